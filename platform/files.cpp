@@ -1,0 +1,118 @@
+// Files as handles on buffered readers: _lread copies out of a block read ahead, so reading
+// one byte per call stays cheap on big files.
+#include "platform/files.h"
+
+#include <QDir>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kBlock = 64 * 1024;
+
+struct OpenFile {
+    int fd = -1;
+    bool writable = false;
+    std::unique_ptr<char[]> buffer{new char[kBlock]};
+    size_t have = 0;     // bytes in buffer
+    size_t at = 0;       // next byte of buffer to hand out
+    off_t bufferPos = 0; // file position of buffer[0]
+};
+
+std::map<HFILE, OpenFile> openFiles;
+HFILE nextHandle = 5;
+
+OpenFile* find(HFILE h) {
+    auto it = openFiles.find(h);
+    return it == openFiles.end() ? nullptr : &it->second;
+}
+
+} // namespace
+
+HFILE _lopen(LPCSTR path, int mode) {
+    if (!path) return HFILE_ERROR;
+    int flags = (mode & 3) == OF_WRITE ? O_WRONLY : (mode & 3) == OF_READWRITE ? O_RDWR : O_RDONLY;
+    int fd = ::open(path, flags | O_CLOEXEC);
+    if (fd < 0) return HFILE_ERROR;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return HFILE_ERROR;
+    }
+    HFILE h = nextHandle++;
+    OpenFile& f = openFiles[h];
+    f.fd = fd;
+    f.writable = flags != O_RDONLY;
+    return h;
+}
+
+UINT _lread(HFILE file, void* buffer, UINT count) {
+    OpenFile* f = find(file);
+    if (!f || (!buffer && count)) return static_cast<UINT>(HFILE_ERROR);
+    char* out = static_cast<char*>(buffer);
+    UINT done = 0;
+    while (done < count) {
+        if (f->at == f->have) {
+            f->bufferPos += static_cast<off_t>(f->have);
+            f->have = f->at = 0;
+            ssize_t n;
+            do n = ::read(f->fd, f->buffer.get(), kBlock);
+            while (n < 0 && errno == EINTR);
+            if (n < 0) return done ? done : static_cast<UINT>(HFILE_ERROR);
+            if (n == 0) break;
+            f->have = static_cast<size_t>(n);
+        }
+        size_t take = std::min(static_cast<size_t>(count - done), f->have - f->at);
+        std::memcpy(out + done, f->buffer.get() + f->at, take);
+        f->at += take;
+        done += static_cast<UINT>(take);
+    }
+    return done;
+}
+
+LONG _llseek(HFILE file, LONG offset, int origin) {
+    OpenFile* f = find(file);
+    if (!f) return -1;
+    off_t current = f->bufferPos + static_cast<off_t>(f->at);
+    off_t target;
+    if (origin == SEEK_FROM_START) target = offset;
+    else if (origin == SEEK_FROM_CURRENT) target = current + offset;
+    else if (origin == SEEK_FROM_END) {
+        struct stat st;
+        if (fstat(f->fd, &st) != 0) return -1;
+        target = st.st_size + offset;
+    } else return -1;
+    if (target < 0) return -1;
+    // Inside the block already read: just move within it.
+    if (target >= f->bufferPos && target <= f->bufferPos + static_cast<off_t>(f->have)) {
+        f->at = static_cast<size_t>(target - f->bufferPos);
+        return static_cast<LONG>(target);
+    }
+    if (::lseek(f->fd, target, SEEK_SET) < 0) return -1;
+    f->bufferPos = target;
+    f->have = f->at = 0;
+    return static_cast<LONG>(target);
+}
+
+HFILE _lclose(HFILE file) {
+    auto it = openFiles.find(file);
+    if (it == openFiles.end()) return HFILE_ERROR;
+    ::close(it->second.fd);
+    openFiles.erase(it);
+    return 0;
+}
+
+UINT GetSystemDirectory(LPSTR buf, UINT size) {
+    QByteArray home = QDir::homePath().toLocal8Bit();
+    if (!buf || size == 0) return static_cast<UINT>(home.size()) + 1;
+    UINT n = std::min(static_cast<UINT>(home.size()), size - 1);
+    std::memcpy(buf, home.constData(), n);
+    buf[n] = 0;
+    return n;
+}

@@ -1,0 +1,338 @@
+// Private-profile files over real INI text: sections and keys match without regard to case,
+// blanks around keys and values are trimmed, the first of duplicate keys counts, and a write
+// replaces the file atomically while keeping every other line as it was.
+#include "platform/profile.h"
+
+#include "platform/defaultprinter.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QString>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+QString profileDirectory() {
+    QByteArray dir = qgetenv("MARDEX_PROFILE_DIR");
+    if (!dir.isEmpty()) return QDir::cleanPath(QString::fromLocal8Bit(dir));
+    QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+    if (!xdg.isEmpty()) return QDir::cleanPath(QString::fromLocal8Bit(xdg) + "/mardex");
+    return QDir::cleanPath(QDir::homePath() + "/.config/mardex");
+}
+
+// A bare name lives in the profile directory; an existing file whose name differs only in
+// case is the same file.
+QString resolvePath(LPCSTR file) {
+    QString name = QString::fromLocal8Bit(file ? file : "");
+    QFileInfo given(name);
+    if (given.isAbsolute()) return given.absoluteFilePath();
+    QString dir = profileDirectory();
+    QDir d(dir);
+    const QStringList entries = d.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0) return QDir(dir).absoluteFilePath(e);
+    return QDir(QDir(dir).absolutePath()).absoluteFilePath(name);
+}
+
+std::string trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    return s.substr(b, e - b);
+}
+
+bool sameName(const std::string& a, const char* b) {
+    size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x < 0x80) x = static_cast<unsigned char>(std::tolower(x));
+        if (y < 0x80) y = static_cast<unsigned char>(std::tolower(y));
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// One line of the file, split into what the reader needs; raw keeps the bytes and its end.
+struct Line {
+    std::string raw;   // the line without its line end
+    std::string ending; // "\n", "\r\n" or "" for a last line without one
+    enum Kind { Other, Section, Entry } kind = Other;
+    std::string name;  // section name or key, trimmed
+    std::string value; // value, trimmed
+};
+
+std::vector<Line> parse(const QByteArray& data) {
+    std::vector<Line> lines;
+    const char* p = data.constData();
+    qsizetype n = data.size(), start = 0;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && p[end] != '\n') ++end;
+        Line l;
+        qsizetype textEnd = end;
+        if (end < n) {
+            l.ending = "\n";
+            if (textEnd > start && p[textEnd - 1] == '\r') {
+                --textEnd;
+                l.ending = "\r\n";
+            }
+        }
+        l.raw.assign(p + start, static_cast<size_t>(textEnd - start));
+        std::string t = trim(l.raw);
+        if (!t.empty() && t[0] == '[') {
+            size_t close = t.find(']');
+            if (close != std::string::npos) {
+                l.kind = Line::Section;
+                l.name = trim(t.substr(1, close - 1));
+            }
+        } else if (!t.empty() && t[0] != ';') {
+            size_t eq = t.find('=');
+            if (eq != std::string::npos) {
+                l.kind = Line::Entry;
+                l.name = trim(t.substr(0, eq));
+                l.value = trim(t.substr(eq + 1));
+            }
+        }
+        lines.push_back(std::move(l));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool readLines(LPCSTR file, std::vector<Line>& lines) {
+    QFile f(resolvePath(file));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    lines = parse(f.readAll());
+    return true;
+}
+
+// Index range [first, last) of the entries of the first section called name; first is -1
+// when there is no such section.
+void findSection(const std::vector<Line>& lines, const char* name, int& first, int& last) {
+    first = -1;
+    last = -1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind != Line::Section) continue;
+        if (first >= 0) {
+            last = static_cast<int>(i);
+            return;
+        }
+        if (sameName(lines[i].name, name)) first = static_cast<int>(i) + 1;
+    }
+    if (first >= 0) last = static_cast<int>(lines.size());
+}
+
+// Cuts to at most max bytes without splitting a UTF-8 sequence.
+size_t cutLength(const char* s, size_t len, size_t max) {
+    if (len <= max) return len;
+    size_t n = max;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    // A lone continuation run with no lead byte is not UTF-8: cut at the byte count then.
+    if (n == 0) return max;
+    return n;
+}
+
+int copyOut(const std::string& s, LPSTR buf, int size) {
+    if (!buf || size <= 0) return 0;
+    size_t n = cutLength(s.data(), s.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buf, s.data(), n);
+    buf[n] = 0;
+    return static_cast<int>(n);
+}
+
+// A list of names, each ended by a zero, the whole ended by a second zero; a name that does
+// not fit whole is cut and the list still ends with two zeros.
+int copyList(const std::vector<std::string>& names, LPSTR buf, int size) {
+    if (!buf || size <= 0) return 0;
+    if (size == 1) {
+        buf[0] = 0;
+        return 0;
+    }
+    int pos = 0;
+    for (const std::string& name : names) {
+        int room = size - 1 - pos; // keep one byte for the final zero
+        if (room <= 0) break;
+        int n = static_cast<int>(name.size());
+        if (n + 1 > room) n = room - 1;
+        if (n < 0) n = 0;
+        std::memcpy(buf + pos, name.data(), static_cast<size_t>(n));
+        pos += n;
+        buf[pos++] = 0;
+        if (n < static_cast<int>(name.size())) break;
+    }
+    buf[pos] = 0;
+    return pos;
+}
+
+bool lookup(LPCSTR file, LPCSTR section, LPCSTR key, std::string& value) {
+    std::vector<Line> lines;
+    if (!readLines(file, lines)) return false;
+    int first, last;
+    findSection(lines, section, first, last);
+    if (first < 0) return false;
+    for (int i = first; i < last; ++i)
+        if (lines[static_cast<size_t>(i)].kind == Line::Entry &&
+            sameName(lines[static_cast<size_t>(i)].name, key)) {
+            value = lines[static_cast<size_t>(i)].value;
+            return true;
+        }
+    return false;
+}
+
+int readString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, int size, LPCSTR file) {
+    if (!buf || size <= 0) return 0;
+    std::vector<Line> lines;
+    bool haveFile = readLines(file, lines);
+    if (!section) {
+        std::vector<std::string> names;
+        if (haveFile)
+            for (const Line& l : lines)
+                if (l.kind == Line::Section) names.push_back(l.name);
+        return copyList(names, buf, size);
+    }
+    if (!key) {
+        std::vector<std::string> names;
+        if (haveFile) {
+            int first, last;
+            findSection(lines, section, first, last);
+            for (int i = first; first >= 0 && i < last; ++i) {
+                const Line& l = lines[static_cast<size_t>(i)];
+                if (l.kind != Line::Entry) continue;
+                bool seen = false;
+                for (const std::string& n : names) seen = seen || sameName(n, l.name.c_str());
+                if (!seen) names.push_back(l.name);
+            }
+        }
+        if (names.empty()) return copyOut(def ? def : "", buf, size);
+        return copyList(names, buf, size);
+    }
+    std::string value;
+    if (haveFile && lookup(file, section, key, value)) return copyOut(value, buf, size);
+    return copyOut(def ? def : "", buf, size);
+}
+
+bool writeLines(const QString& path, const std::vector<Line>& lines) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    QByteArray data;
+    for (const Line& l : lines) {
+        data.append(l.raw.data(), static_cast<qsizetype>(l.raw.size()));
+        data.append(l.ending.data(), static_cast<qsizetype>(l.ending.size()));
+    }
+    if (out.write(data) != data.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+std::string dominantEnding(const std::vector<Line>& lines) {
+    int crlf = 0, lf = 0;
+    for (const Line& l : lines) {
+        if (l.ending == "\r\n") ++crlf;
+        if (l.ending == "\n") ++lf;
+    }
+    return crlf > lf ? "\r\n" : "\n";
+}
+
+Line makeLine(std::string raw, const std::string& ending) {
+    Line l;
+    l.raw = std::move(raw);
+    l.ending = ending;
+    return l;
+}
+
+BOOL writeString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+    if (!section) return FALSE;
+    QString path = resolvePath(file);
+    std::vector<Line> lines;
+    if (QFileInfo::exists(path)) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return FALSE;
+        lines = parse(f.readAll());
+    }
+    std::string eol = dominantEnding(lines);
+    if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = eol;
+    int first, last;
+    findSection(lines, section, first, last);
+    if (!key) {
+        if (first < 0) return TRUE;
+        lines.erase(lines.begin() + (first - 1), lines.begin() + last);
+        return writeLines(path, lines) ? TRUE : FALSE;
+    }
+    // Values are one line: a line end inside one would make a key of its own.
+    std::string v;
+    if (value)
+        for (const char* c = value; *c; ++c) v += (*c == '\r' || *c == '\n') ? ' ' : *c;
+    if (first < 0) {
+        if (!value) return TRUE;
+        lines.push_back(makeLine(std::string("[") + section + "]", eol));
+        lines.push_back(makeLine(std::string(key) + "=" + v, eol));
+        return writeLines(path, lines) ? TRUE : FALSE;
+    }
+    for (int i = first; i < last; ++i) {
+        Line& l = lines[static_cast<size_t>(i)];
+        if (l.kind == Line::Entry && sameName(l.name, key)) {
+            if (!value)
+                lines.erase(lines.begin() + i);
+            else
+                l.raw = std::string(key) + "=" + v;
+            return writeLines(path, lines) ? TRUE : FALSE;
+        }
+    }
+    if (!value) return TRUE;
+    // A new key goes after the section's last entry, before blank lines that end it.
+    int at = last;
+    while (at > first && lines[static_cast<size_t>(at - 1)].kind == Line::Other &&
+           trim(lines[static_cast<size_t>(at - 1)].raw).empty())
+        --at;
+    lines.insert(lines.begin() + at, makeLine(std::string(key) + "=" + v, eol));
+    return writeLines(path, lines) ? TRUE : FALSE;
+}
+
+} // namespace
+
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, int size,
+                            LPCSTR file) {
+    return readString(section, key, def, buf, size, file);
+}
+
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int def, LPCSTR file) {
+    std::string value;
+    if (!section || !key || !lookup(file, section, key, value)) return static_cast<UINT>(def);
+    return static_cast<UINT>(std::atoi(value.c_str()));
+}
+
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+    return writeString(section, key, value, file);
+}
+
+int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, int size) {
+    std::string value;
+    if (section && key && !lookup("win.ini", section, key, value) &&
+        sameName(section, "windows") && sameName(key, "device")) {
+        if (platformDefaultDeviceEntry(value)) return copyOut(value, buf, size);
+    }
+    return readString(section, key, def, buf, size, "win.ini");
+}
+
+BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value) {
+    return writeString(section, key, value, "win.ini");
+}
+
+int GetProfileDirectory(LPSTR buf, int size) {
+    return copyOut(profileDirectory().toStdString(), buf, size);
+}
+
+int GetPrivateProfilePath(LPCSTR file, LPSTR buf, int size) {
+    return copyOut(resolvePath(file).toStdString(), buf, size);
+}

@@ -1,0 +1,16 @@
+#!/bin/sh
+# Installs the Debian 12 packages Mardex needs to build, run and test.
+set -e
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev \
+  fonts-dejavu-core poppler-utils xvfb xauth xdotool x11-utils cups cups-client cups-bsd \
+  printer-driver-cups-pdf"
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y $missing
+fi

@@ -1,0 +1,10 @@
+#!/bin/sh
+# Fails when an application file includes a Qt header: only platform/ may.
+cd "$1" || exit 2
+hits=$(grep -rnE '#\s*include\s*[<"]Q[A-Za-z]' shell labeldefs addresses sheet print prefs resources 2>/dev/null)
+if [ -n "$hits" ]; then
+  echo "Application files include Qt headers:"
+  echo "$hits"
+  exit 1
+fi
+echo "layers: application files include platform headers only"
