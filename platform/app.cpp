@@ -14,7 +14,14 @@ BOOL PlatformHasDisplay() {
                : FALSE;
 }
 
+namespace {
+bool headless = false;
+}
+
+BOOL PlatformIsHeadless() { return headless ? TRUE : FALSE; }
+
 void PlatformInitHeadless(int argc, char** argv) {
+    headless = true;
     if (QCoreApplication::instance()) return;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int keptArgc = argc;

@@ -12,6 +12,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showC
 int PlatformWinMain(int argc, char** argv);
 // True when a display can be used for windows.
 BOOL PlatformHasDisplay();
+// True after PlatformInitHeadless: message boxes go to standard error.
+BOOL PlatformIsHeadless();
 // Starts the platform without a visible display (command-line modes, tests of the
 // application); message boxes then go to standard error. Safe to call more than once.
 void PlatformInitHeadless(int argc, char** argv);
