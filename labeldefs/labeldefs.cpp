@@ -1,0 +1,193 @@
+// Label definitions: ten comma-separated fields per profile value, loaded into labelDefs,
+// listed, written, marked deleted and applied to the current layout.
+#include "labeldefs/labeldefs.h"
+
+#include "shell/int16.h"
+#include "shell/state.h"
+
+#include <cstdio>
+#include <cstring>
+
+std::vector<LabelDefRecord> labelDefs;
+int16_t labelDefCount = 0;
+int16_t currentDefNumber = 0;
+int16_t profileHasKeys = 0;
+LabelDefRecord editedDef;
+
+namespace {
+
+// Values are read whole: a definition written with long brand and product code (up to about
+// 141 characters) must come back as it was stored, so the buffer is larger than any of them.
+constexpr int kValueBuffer = 1024;
+
+std::string labelDefKey(int n) {
+    char key[32];
+    std::snprintf(key, sizeof key, "LabelDef%d", n);
+    return key;
+}
+
+void splitValue(LabelDefRecord& slot, const char* value) {
+    int p = splitField(slot.brand, value, 0, ',');
+    p = splitField(slot.productCode, value, p + 1, ',');
+    p = splitField(slot.columns, value, p + 1, ',');
+    p = splitField(slot.rows, value, p + 1, ',');
+    p = splitField(slot.height, value, p + 1, ',');
+    p = splitField(slot.width, value, p + 1, ',');
+    p = splitField(slot.spare, value, p + 1, ',');
+    p = splitField(slot.columnGap, value, p + 1, ',');
+    p = splitField(slot.topMargin, value, p + 1, ',');
+    splitField(slot.leftMargin, value, p + 1, 0);
+}
+
+void writeKey(const char* key, const char* value) {
+    WritePrivateProfileString(PROFILE_SECTION, key, value, PROFILE_FILE);
+}
+
+void writeIntKey(const char* key, int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    writeKey(key, text);
+}
+
+} // namespace
+
+int splitField(char* dest, size_t cap, const char* source, int start, char delimiter) {
+    int len = static_cast<int>(std::strlen(source));
+    // A field that would start past the end of the text is empty (fewer fields than ten).
+    if (start > len) {
+        if (cap) dest[0] = 0;
+        return len;
+    }
+    int end = start;
+    while (source[end] && source[end] != delimiter) ++end;
+    std::string field(source + start, static_cast<size_t>(end - start));
+    copyText(dest, cap, field.c_str());
+    return end;
+}
+
+int loadLabelDefs() {
+    int n = 0;
+    profileHasKeys = 0;
+    char keys[100];
+    std::memset(keys, 0, sizeof keys);
+    profileHasKeys = to16(GetPrivateProfileString(PROFILE_SECTION, nullptr, "", keys,
+                                                  sizeof keys, PROFILE_FILE));
+    if (profileHasKeys == 0) {
+        labelDefCount = 0;
+        return 1;
+    }
+    std::vector<char> value(kValueBuffer);
+    for (;; ++n) {
+        // Numbers are 16-bit; no profile holds this many definitions.
+        if (n >= INT16_MAX - 1) break;
+        std::fill(value.begin(), value.end(), 0);
+        GetPrivateProfileString(PROFILE_SECTION, labelDefKey(n).c_str(), "", value.data(),
+                                kValueBuffer, PROFILE_FILE);
+        size_t len = std::strlen(value.data());
+        if (len == 0) break;
+        if (len > 18) {
+            labelDefs.resize(static_cast<size_t>(n) + 1);
+            LabelDefRecord& slot = labelDefs[static_cast<size_t>(n)];
+            slot = LabelDefRecord();
+            splitValue(slot, value.data());
+            slot.displayNumber = to16(n + 1);
+            slot.defNumber = to16(n);
+        }
+    }
+    labelDefCount = to16(n);
+    return 1;
+}
+
+std::string formatLabelDefLine(const LabelDefRecord& d) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%5d", d.displayNumber);
+    std::string line;
+    line += d.brand.c_str();
+    line += ':';
+    line += d.productCode.c_str();
+    line += "\t-\t";
+    line += d.columns.c_str();
+    line += '\t';
+    line += d.rows.c_str();
+    line += "           \t\t\t\t\t-";
+    line += number;
+    line += ':';
+    return line;
+}
+
+int fillLabelDefList(HWND dialog, int listId);
+
+BOOL writeLabelDef() {
+    const LabelDefRecord& d = editedDef;
+    std::string value = std::string(d.brand) + "," + d.productCode.c_str() + "," +
+                        d.columns.c_str() + "," + d.rows.c_str() + "," + d.height.c_str() + "," +
+                        d.width.c_str() + ",1," + d.columnGap.c_str() + "," +
+                        d.topMargin.c_str() + "," + d.leftMargin.c_str();
+    return WritePrivateProfileString(PROFILE_SECTION, labelDefKey(currentDefNumber).c_str(),
+                                     value.c_str(), PROFILE_FILE);
+}
+
+void deleteLabelDef() { writeKey(labelDefKey(currentDefNumber).c_str(), DELETED_LABEL_DEF); }
+
+int16_t lineDisplayNumber(const char* line) {
+    const char* dash = std::strrchr(line, '-');
+    if (!dash) return 0;
+    char number[30];
+    splitField(number, sizeof number, line, static_cast<int>(dash - line) + 1, ':');
+    return textToInt16(number);
+}
+
+int applyLabelDef(const char* line, int16_t useAsDefault) {
+    int invalid = 0;
+    snapshotLayout();
+    currentLayout = LabelLayout();
+    int16_t k = lineDisplayNumber(line);
+
+    static const LabelDefRecord none;
+    const LabelDefRecord* slot = &none;
+    for (const LabelDefRecord& d : labelDefs) {
+        if (d.brand.empty()) break;
+        if (d.displayNumber == k) {
+            slot = &d;
+            break;
+        }
+    }
+
+    currentLayout.columns = textToInt16(slot->columns);
+    if (currentLayout.columns == 0) invalid = 1;
+    currentLayout.rows = textToInt16(slot->rows);
+    if (currentLayout.rows == 0) invalid = 1;
+    // The cell table holds 150 labels: a larger (or negative) sheet is refused like an empty one.
+    if (!layoutFitsCellTable(currentLayout.rows, currentLayout.columns)) invalid = 1;
+
+    currentLayout.brand = slot->brand;
+    currentLayout.productCode = slot->productCode;
+    currentLayout.topMargin = slot->topMargin;
+    currentLayout.leftMargin = slot->leftMargin;
+    currentLayout.columnGap = slot->columnGap;
+    currentLayout.height = slot->height;
+    currentLayout.width = slot->width;
+
+    currentDefNumber = slot->defNumber;
+    currentLayout.chosenDefNumber = slot->defNumber;
+    currentLayout.cellCount = mul16(currentLayout.rows, currentLayout.columns);
+
+    if (useAsDefault != 0 && invalid == 0) {
+        writeKey("InitProductCode", currentLayout.productCode);
+        writeKey("InitBrand", currentLayout.brand);
+        writeIntKey("InitCols", currentLayout.columns);
+        writeIntKey("InitRows", currentLayout.rows);
+        writeIntKey("InitType", currentLayout.labelType);
+        writeKey("FE", "nnnnnnnnnn;");
+        writeKey("InitWidth", currentLayout.width);
+        writeKey("InitHeight", currentLayout.height);
+    }
+    if (invalid == 1) restoreLayout();
+    layOutCellTable();
+    return 1;
+}
+
+void freeLabelDefs() {
+    labelDefs.clear();
+    labelDefs.shrink_to_fit();
+}

@@ -1,0 +1,50 @@
+// The store of label definitions kept in the profile as LabelDef0, LabelDef1, ...
+#pragma once
+
+#include "platform/platform.h"
+#include "shell/safetext.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct LabelDefRecord {
+    FixedText<50> productCode;
+    FixedText<50> brand;
+    FixedText<6> height;
+    FixedText<6> width;
+    FixedText<6> columnGap;
+    FixedText<15> topMargin;
+    FixedText<6> leftMargin;
+    FixedText<5> rows;
+    FixedText<10> columns;
+    FixedText<5> spare;
+    int16_t displayNumber = 0;
+    int16_t defNumber = 0;
+};
+
+// The value of a deleted definition.
+#define DELETED_LABEL_DEF "BLANK,BLANK,0,0,0,0,0,0,0,0"
+
+extern std::vector<LabelDefRecord> labelDefs;
+extern int16_t labelDefCount;
+extern int16_t currentDefNumber;
+extern int16_t profileHasKeys;
+extern LabelDefRecord editedDef;
+
+int loadLabelDefs();
+int fillLabelDefList(HWND dialog, int listId);
+BOOL writeLabelDef();
+void deleteLabelDef();
+int applyLabelDef(const char* line, int16_t useAsDefault);
+// Copies source from start up to delimiter (or its end) into dest of capacity cap; returns the
+// position of the delimiter (or of the end) in source.
+int splitField(char* dest, size_t cap, const char* source, int start, char delimiter);
+template <size_t N> int splitField(FixedText<N>& dest, const char* source, int start, char delimiter) {
+    return splitField(dest.text, N, source, start, delimiter);
+}
+int16_t lineDisplayNumber(const char* line);
+// The list line of one definition.
+std::string formatLabelDefLine(const LabelDefRecord& def);
+// Frees the definitions at exit.
+void freeLabelDefs();

@@ -1,0 +1,167 @@
+#include "shell/state.h"
+
+#include "labeldefs/labeldefs.h"
+#include "shell/int16.h"
+#if __has_include("platform/window.h")
+#include "platform/window.h"
+#define HAVE_WINDOWS 1
+#endif
+
+#include <cstdlib>
+#include <cstring>
+
+LabelLayout currentLayout;
+LabelLayout defaultLayout;
+LabelLayout savedLayout;
+LabelCell cellTable[CELL_TABLE_SIZE];
+
+HINSTANCE appInstance = nullptr;
+HWND mainWindow = nullptr;
+int16_t addressFileOpen = 0;
+FixedText<255> addressFilePath;
+HWND addressSelectWindow = nullptr;
+int16_t addressesSelected = 0;
+int16_t multiLabelMode = 0;
+int16_t replicateMode = 0;
+int16_t singleCellIndex = 0;
+int16_t maxLineCount = 0;
+int16_t requiredFields[10] = {};
+int16_t serialNumbering = 0;
+int16_t serialNext = 0;
+int16_t serialIncrement = 0;
+FixedText<50> serialPrefix;
+FixedText<2> serialFillChar;
+int16_t saveSerial = 0;
+int16_t intelligentFonting = 0;
+LOGFONT chosenFont = {};
+HFONT printerFont = nullptr;
+PrinterSetup printerSetup;
+DWORD helpContext = 0;
+UINT fileOkMessage = 0;
+
+namespace {
+
+template <size_t N> void readText(FixedText<N>& into, const char* key, const char* def) {
+    char buf[N];
+    std::memset(buf, 0, N);
+    GetPrivateProfileString(PROFILE_SECTION, key, def, buf, static_cast<int>(N), PROFILE_FILE);
+    into.set(buf);
+}
+
+int16_t readInt(const char* key, int def) {
+    return to16(static_cast<long>(GetPrivateProfileInt(PROFILE_SECTION, key, def, PROFILE_FILE)));
+}
+
+} // namespace
+
+bool layoutFitsCellTable(int rows, int columns) {
+    if (rows < 0 || columns < 0) return false;
+    return static_cast<long>(rows) * columns <= CELL_TABLE_SIZE;
+}
+
+bool setCellLine(LabelCell& cell, int j, const char* text) {
+    if (j < 0 || j >= CELL_LINES) return false;
+    size_t n = text ? std::strlen(text) : 0;
+    char* copy = static_cast<char*>(std::malloc(n + 1));
+    if (!copy) return false;
+    if (n) std::memcpy(copy, text, n);
+    copy[n] = 0;
+    std::free(cell.lineText[j]);
+    cell.lineText[j] = copy;
+    return true;
+}
+
+void releaseCellLines(LabelCell& cell) {
+    for (char*& t : cell.lineText) {
+        std::free(t);
+        t = nullptr;
+    }
+}
+
+void releaseAllCellLines() {
+    for (LabelCell& c : cellTable) releaseCellLines(c);
+}
+
+void loadSettings() {
+    currentLayout = LabelLayout();
+    defaultLayout = LabelLayout();
+
+    readText(defaultLayout.productCode, "InitProductCode", "5163");
+    readText(defaultLayout.brand, "InitBrand", "AVERY");
+    defaultLayout.columns = readInt("InitCols", 3);
+    defaultLayout.rows = readInt("InitRows", 5);
+    // A hand-edited layout larger than the cell table falls back to the built-in 3 x 5 sheet.
+    if (!layoutFitsCellTable(defaultLayout.rows, defaultLayout.columns)) {
+        defaultLayout.columns = 3;
+        defaultLayout.rows = 5;
+    }
+    defaultLayout.labelType = readInt("InitType", 1);
+    defaultLayout.cellCount = mul16(defaultLayout.rows, defaultLayout.columns);
+    readText(defaultLayout.width, "InitWidth", "4");
+    readText(defaultLayout.height, "InitHeight", "2");
+
+    serialNumbering = readInt("SerialNumber", 1);
+    serialNext = readInt("SerialNumberStart", 12);
+    readText(serialPrefix, "SerialNumberPrefix", "QuillSW");
+    readText(serialFillChar, "SerialNumberFillChar", "*");
+    saveSerial = readInt("SaveSerialNumberValue", 1);
+    intelligentFonting = readInt("IntelligentFonting", 1);
+
+    currentLayout.productCode = defaultLayout.productCode;
+    currentLayout.brand = defaultLayout.brand;
+    currentLayout.width = defaultLayout.width;
+    currentLayout.height = defaultLayout.height;
+    currentLayout.columns = defaultLayout.columns;
+    currentLayout.rows = defaultLayout.rows;
+    currentLayout.labelType = defaultLayout.labelType;
+    currentLayout.cellCount = defaultLayout.cellCount;
+
+    addressFileOpen = 0;
+
+    FixedText<11> fe;
+    readText(fe, "FE", "nnnnnnnnnn;");
+    for (int k = 0; k < 10; ++k) requiredFields[k] = fe.text[k] == 'f' ? 1 : 0;
+
+    loadLabelDefs();
+
+    layOutCellTable();
+    int laidOut = currentLayout.rows * currentLayout.columns;
+    for (int k = 0; k < laidOut && k < CELL_TABLE_SIZE; ++k) releaseCellLines(cellTable[k]);
+
+#ifdef HAVE_WINDOWS
+    fileOkMessage = RegisterWindowMessage("commdlg_FileNameOK");
+#endif
+    maxLineCount = 0;
+}
+
+void layOutCellTable() {
+    int k = 0;
+    for (int r = 0; r < currentLayout.rows; ++r)
+        for (int c = 0; c < currentLayout.columns; ++c) {
+            // Never past the table, whatever the layout says.
+            if (k >= CELL_TABLE_SIZE) return;
+            cellTable[k].window = nullptr;
+            cellTable[k].row = static_cast<int16_t>(r);
+            cellTable[k].column = static_cast<int16_t>(c);
+            ++k;
+        }
+}
+
+void snapshotLayout() {
+    savedLayout = LabelLayout();
+    savedLayout.productCode = currentLayout.productCode;
+    savedLayout.brand = currentLayout.brand;
+    savedLayout.rows = currentLayout.rows;
+    savedLayout.labelType = currentLayout.labelType;
+    savedLayout.columns = currentLayout.columns;
+    savedLayout.cellCount = mul16(savedLayout.rows, savedLayout.columns);
+}
+
+void restoreLayout() {
+    currentLayout.productCode = savedLayout.productCode;
+    currentLayout.brand = savedLayout.brand;
+    currentLayout.rows = savedLayout.rows;
+    currentLayout.labelType = savedLayout.labelType;
+    currentLayout.columns = savedLayout.columns;
+    currentLayout.cellCount = mul16(currentLayout.rows, currentLayout.columns);
+}

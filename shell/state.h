@@ -1,0 +1,93 @@
+// The application state shared by every window and dialog: the layout in three copies, the
+// cell table, and the flags and values of the run. Plain global data for the whole run.
+#pragma once
+
+#include "platform/platform.h"
+#include "shell/safetext.h"
+
+#include <cstdint>
+
+// The profile file and its one section.
+#define PROFILE_FILE "Mardex.ini"
+#define PROFILE_SECTION "Mardex"
+
+struct LabelLayout {
+    FixedText<50> productCode;
+    FixedText<50> brand;
+    FixedText<6> height;
+    FixedText<6> width;
+    int16_t rows = 0;
+    int16_t columns = 0;
+    int16_t labelType = 0;
+    int16_t cellCount = 0;
+    FixedText<6> topMargin;
+    FixedText<15> leftMargin;
+    FixedText<6> columnGap;
+    FixedText<26> rowGap;
+    int16_t chosenDefNumber = 0;
+};
+
+extern LabelLayout currentLayout;
+extern LabelLayout defaultLayout;
+extern LabelLayout savedLayout;
+
+#define CELL_TABLE_SIZE 150
+#define CELL_LINES 10
+
+struct LabelCell {
+    HWND window = nullptr;
+    int16_t row = 0;
+    int16_t column = 0;
+    char* lineText[CELL_LINES] = {};
+    int16_t lineCount = 0;
+};
+
+extern LabelCell cellTable[CELL_TABLE_SIZE];
+
+// True when a layout of rows x columns labels fits the cell table. Larger layouts are refused
+// wherever they would become current.
+bool layoutFitsCellTable(int rows, int columns);
+
+// Gives line j of a cell a copy of text of its own (freeing the old one); false when no memory.
+bool setCellLine(LabelCell& cell, int j, const char* text);
+// Frees the line texts of one cell / of every cell of the table.
+void releaseCellLines(LabelCell& cell);
+void releaseAllCellLines();
+
+struct PrinterSetup {
+    HGLOBAL hDevMode = nullptr;
+    HGLOBAL hDevNames = nullptr;
+};
+
+extern HINSTANCE appInstance;
+extern HWND mainWindow;
+extern int16_t addressFileOpen;
+extern FixedText<255> addressFilePath;
+extern HWND addressSelectWindow;
+extern int16_t addressesSelected;
+extern int16_t multiLabelMode;
+extern int16_t replicateMode;
+extern int16_t singleCellIndex;
+extern int16_t maxLineCount;
+extern int16_t requiredFields[10];
+extern int16_t serialNumbering;
+extern int16_t serialNext;
+extern int16_t serialIncrement;
+extern FixedText<50> serialPrefix;
+extern FixedText<2> serialFillChar;
+extern int16_t saveSerial;
+extern int16_t intelligentFonting;
+extern LOGFONT chosenFont;
+extern HFONT printerFont;
+extern PrinterSetup printerSetup;
+extern DWORD helpContext;
+extern UINT fileOkMessage;
+
+// Reads the profile into the state, loads the stored label definitions and lays out the cells.
+void loadSettings();
+// Lays out entries 0 .. rows x columns - 1 of the cell table for currentLayout, row by row.
+void layOutCellTable();
+// Keeps product code, brand, rows, columns and label type of currentLayout in savedLayout.
+void snapshotLayout();
+// Brings those fields back into currentLayout.
+void restoreLayout();
