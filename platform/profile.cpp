@@ -172,9 +172,7 @@ int copyList(const std::vector<std::string>& names, LPSTR buf, int size) {
     return pos;
 }
 
-bool lookup(LPCSTR file, LPCSTR section, LPCSTR key, std::string& value) {
-    std::vector<Line> lines;
-    if (!readLines(file, lines)) return false;
+bool find(const std::vector<Line>& lines, LPCSTR section, LPCSTR key, std::string& value) {
     int first, last;
     findSection(lines, section, first, last);
     if (first < 0) return false;
@@ -185,6 +183,11 @@ bool lookup(LPCSTR file, LPCSTR section, LPCSTR key, std::string& value) {
             return true;
         }
     return false;
+}
+
+bool lookup(LPCSTR file, LPCSTR section, LPCSTR key, std::string& value) {
+    std::vector<Line> lines;
+    return readLines(file, lines) && find(lines, section, key, value);
 }
 
 int readString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, int size, LPCSTR file) {
@@ -215,7 +218,7 @@ int readString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, int size, LPCS
         return copyList(names, buf, size);
     }
     std::string value;
-    if (haveFile && lookup(file, section, key, value)) return copyOut(value, buf, size);
+    if (haveFile && find(lines, section, key, value)) return copyOut(value, buf, size);
     return copyOut(def ? def : "", buf, size);
 }
 

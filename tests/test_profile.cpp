@@ -1,0 +1,207 @@
+// The private-profile service and the file service.
+#include "platform/platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <string>
+
+class TestProfile : public QObject {
+    Q_OBJECT
+    QTemporaryDir* dir = nullptr;
+
+    QString path(const char* name) const { return dir->filePath(name); }
+    void put(const char* name, const QByteArray& bytes) {
+        QFile f(path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray contents(const char* name) const {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static std::string get(const char* section, const char* key, const char* def = "",
+                           int size = 256, const char* file = "Mardex.ini") {
+        std::string buf(static_cast<size_t>(size), '\x7f');
+        int n = GetPrivateProfileString(section, key, def, buf.data(), size, file);
+        buf.resize(static_cast<size_t>(n));
+        return buf;
+    }
+
+private slots:
+    void init() {
+        dir = new QTemporaryDir;
+        qputenv("MARDEX_PROFILE_DIR", dir->path().toLocal8Bit());
+    }
+    void cleanup() {
+        delete dir;
+        dir = nullptr;
+    }
+
+    void reads_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("expected");
+        QByteArray basic = "; settings\n[Mardex]\nInitBrand=ACME\n  InitWidth  =  12.345  \n"
+                           "FE=fff\nInitBrand=SECOND\n[Other]\nInitBrand=OTHER\n";
+        QTest::newRow("case of section and key") << basic << "mARDEX" << "initbrand" << 256 << "ACME";
+        QTest::newRow("blanks trimmed") << basic << "Mardex" << "InitWidth" << 256 << "12.345";
+        QTest::newRow("cut to size - 1") << basic << "Mardex" << "InitWidth" << 6 << "12.34";
+        QTest::newRow("first duplicate counts") << basic << "Mardex" << "InitBrand" << 256 << "ACME";
+        QTest::newRow("other section") << basic << "Other" << "InitBrand" << 256 << "OTHER";
+        QTest::newRow("missing key gives default") << basic << "Mardex" << "Nope" << 256 << "dflt";
+        QTest::newRow("missing section gives default") << basic << "None" << "FE" << 256 << "dflt";
+        QTest::newRow("crlf") << QByteArray("[Mardex]\r\nFE=fnf\r\nX=1\r\n") << "Mardex" << "FE"
+                              << 256 << "fnf";
+        QTest::newRow("no final newline") << QByteArray("[Mardex]\nFE=last") << "Mardex" << "FE"
+                                          << 256 << "last";
+        QTest::newRow("value with equals sign") << QByteArray("[Mardex]\nK=a=b\n") << "Mardex"
+                                                << "K" << 256 << "a=b";
+        QTest::newRow("utf-8 not split") << QByteArray("[Mardex]\nK=ab\xc3\xa9z\n") << "Mardex"
+                                         << "K" << 4 << "ab";
+    }
+    void reads() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(int, size);
+        QFETCH(QString, expected);
+        put("Mardex.ini", file);
+        QCOMPARE(QString::fromStdString(get(section.toUtf8().constData(), key.toUtf8().constData(),
+                                            "dflt", size)),
+                 expected);
+    }
+
+    void keyListHasEveryKeyOnce() {
+        put("Mardex.ini", "[Mardex]\nA=1\nbb=2\nA=3\n[X]\nC=4\n");
+        std::string list = get("Mardex", nullptr);
+        QCOMPARE(list, std::string("A\0bb\0", 5));
+        // A buffer too small for the whole list still ends in two zeros.
+        char small[4];
+        int n = GetPrivateProfileString("Mardex", nullptr, "", small, sizeof small, "Mardex.ini");
+        QVERIFY(n < 4);
+        QCOMPARE(small[n], '\0');
+        QCOMPARE(get("Empty", nullptr), std::string());
+    }
+
+    void integers_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("number") << QByteArray("12") << 12;
+        QTest::newRow("number then text") << QByteArray("40abc") << 40;
+        QTest::newRow("not a number") << QByteArray("abc") << 0;
+        QTest::newRow("negative") << QByteArray("-5") << -5;
+        QTest::newRow("empty value") << QByteArray("") << 0;
+    }
+    void integers() {
+        QFETCH(QByteArray, value);
+        QFETCH(int, expected);
+        put("Mardex.ini", "[Mardex]\nN=" + value + "\n");
+        QCOMPARE(static_cast<int>(GetPrivateProfileInt("Mardex", "N", 77, "Mardex.ini")), expected);
+        QCOMPARE(static_cast<int>(GetPrivateProfileInt("Mardex", "Missing", 77, "Mardex.ini")), 77);
+    }
+
+    void writeCreatesFileAndSection() {
+        QVERIFY(WritePrivateProfileString("Mardex", "InitCols", "4", "mardex.ini"));
+        QCOMPARE(contents("mardex.ini"), QByteArray("[Mardex]\nInitCols=4\n"));
+        // Either spelling names the one file.
+        QCOMPARE(get("Mardex", "InitCols", "", 256, "Mardex.ini"), std::string("4"));
+        QVERIFY(!QFile::exists(path("Mardex.ini")));
+    }
+
+    void writeKeepsEveryOtherLine() {
+        QByteArray before = "; my notes\r\n[Other]\r\nK=v\r\n\r\n[mardex]\r\n  InitCols = 3 \r\n"
+                            "; keep me\r\nInitRows=5\r\n\r\n[Last]\r\nZ=1";
+        put("Mardex.ini", before);
+        QVERIFY(WritePrivateProfileString("Mardex", "initcols", "4", "Mardex.ini"));
+        QVERIFY(WritePrivateProfileString("Mardex", "FE", "fff", "Mardex.ini"));
+        QVERIFY(WritePrivateProfileString("Last", "Y", "2", "Mardex.ini"));
+        QCOMPARE(contents("Mardex.ini"),
+                 QByteArray("; my notes\r\n[Other]\r\nK=v\r\n\r\n[mardex]\r\ninitcols=4\r\n"
+                            "; keep me\r\nInitRows=5\r\nFE=fff\r\n\r\n[Last]\r\nZ=1\r\nY=2\r\n"));
+    }
+
+    void garbageIsReadAndKept() {
+        QByteArray garbage;
+        for (int i = 0; i < 4096; ++i) garbage.append(static_cast<char>((i * 7919) % 256));
+        QByteArray longLine(2 * 1024 * 1024, 'x');
+        QByteArray file = garbage + "\n[Mardex]\nA=" + longLine + "\nB=2\n" + garbage;
+        put("Mardex.ini", file);
+        QCOMPARE(get("Mardex", "B"), std::string("2"));
+        QCOMPARE(get("Mardex", "A", "", 10), std::string("xxxxxxxxx"));
+        QVERIFY(WritePrivateProfileString("Mardex", "C", "3", "Mardex.ini"));
+        QByteArray after = contents("Mardex.ini");
+        QVERIFY(after.startsWith(garbage + "\n[Mardex]\nA=" + longLine + "\nB=2\n"));
+        QVERIFY(after.contains("\nC=3"));
+        QVERIFY(after.contains(garbage.mid(100)));
+    }
+
+    void unwritableDirectoryFailsCleanly() {
+        // A profile directory that can never be created: the write reports failure.
+        qputenv("MARDEX_PROFILE_DIR", "/proc/mardex-no-such-dir");
+        QVERIFY(!WritePrivateProfileString("Mardex", "A", "1", "Mardex.ini"));
+        QCOMPARE(get("Mardex", "A", "dflt"), std::string("dflt"));
+        // A profile directory that is a file.
+        QFile blocker(path("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        qputenv("MARDEX_PROFILE_DIR", path("blocker").toLocal8Bit());
+        QVERIFY(!WritePrivateProfileString("Mardex", "A", "1", "Mardex.ini"));
+    }
+
+    void profileDirectoryOrder() {
+        QTemporaryDir xdg;
+        qunsetenv("MARDEX_PROFILE_DIR");
+        qputenv("XDG_CONFIG_HOME", xdg.path().toLocal8Bit());
+        char buf[512];
+        GetPrivateProfilePath("Mardex.ini", buf, sizeof buf);
+        QCOMPARE(QString(buf), QDir(xdg.path()).filePath("mardex/Mardex.ini"));
+        qunsetenv("XDG_CONFIG_HOME");
+        GetProfileDirectory(buf, sizeof buf);
+        QCOMPARE(QString(buf), QDir::homePath() + "/.config/mardex");
+    }
+
+    void winIniDevice() {
+        put("win.ini", "[windows]\ndevice=Office Laser,LASER,LPT1:\n");
+        char buf[64];
+        GetProfileString("windows", "device", "", buf, sizeof buf);
+        QCOMPARE(QString(buf), QString("Office Laser,LASER,LPT1:"));
+        QFile::remove(path("win.ini"));
+        // Without an entry the platform offers a printer of its own.
+        GetProfileString("windows", "device", "", buf, sizeof buf);
+        QVERIFY(QString(buf).count(',') == 2);
+    }
+
+    void fileServiceReadsByteByByte() {
+        QByteArray data;
+        for (int i = 0; i < 200000; ++i) data.append(static_cast<char>(i % 251));
+        put("data.bin", data);
+        HFILE h = _lopen(path("data.bin").toLocal8Bit().constData(), OF_READ);
+        QVERIFY(h != HFILE_ERROR);
+        QCOMPARE(_llseek(h, 0, SEEK_FROM_END), static_cast<LONG>(data.size()));
+        QCOMPARE(_llseek(h, 0, SEEK_FROM_START), 0);
+        QByteArray back;
+        char c;
+        while (_lread(h, &c, 1) == 1) back.append(c);
+        QCOMPARE(back, data);
+        QCOMPARE(_lread(h, &c, 1), 0u);
+        QCOMPARE(_llseek(h, 70000, SEEK_FROM_START), 70000);
+        QCOMPARE(_lread(h, &c, 1), 1u);
+        QCOMPARE(c, data[70000]);
+        QCOMPARE(_llseek(h, -1, SEEK_FROM_CURRENT), 70000);
+        char block[10];
+        QCOMPARE(_lread(h, block, 10), 10u);
+        QCOMPARE(QByteArray(block, 10), data.mid(70000, 10));
+        QCOMPARE(_lclose(h), 0);
+        QCOMPARE(_lread(h, &c, 1), static_cast<UINT>(HFILE_ERROR));
+        QCOMPARE(_lopen(path("missing").toLocal8Bit().constData(), OF_READ), HFILE_ERROR);
+        QCOMPARE(_lopen(dir->path().toLocal8Bit().constData(), OF_READ), HFILE_ERROR);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProfile)
+#include "test_profile.moc"
