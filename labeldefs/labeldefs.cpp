@@ -115,8 +115,6 @@ std::string formatLabelDefLine(const LabelDefRecord& d) {
     return line;
 }
 
-int fillLabelDefList(HWND dialog, int listId);
-
 BOOL writeLabelDef() {
     const LabelDefRecord& d = editedDef;
     std::string value = std::string(d.brand) + "," + d.productCode.c_str() + "," +

@@ -18,7 +18,7 @@ LabelCell cellTable[CELL_TABLE_SIZE];
 HINSTANCE appInstance = nullptr;
 HWND mainWindow = nullptr;
 int16_t addressFileOpen = 0;
-FixedText<255> addressFilePath;
+FixedText<4096> addressFilePath;
 HWND addressSelectWindow = nullptr;
 int16_t addressesSelected = 0;
 int16_t multiLabelMode = 0;

@@ -62,7 +62,8 @@ struct PrinterSetup {
 extern HINSTANCE appInstance;
 extern HWND mainWindow;
 extern int16_t addressFileOpen;
-extern FixedText<255> addressFilePath;
+// Room for any path the system can open: a longer path cut short would name another file.
+extern FixedText<4096> addressFilePath;
 extern HWND addressSelectWindow;
 extern int16_t addressesSelected;
 extern int16_t multiLabelMode;
