@@ -1,0 +1,111 @@
+// Reading an address file: a line is a run of bytes ended by a control byte, at most 99 bytes;
+// a record is the run of lines up to two empty reads in a row; its list entry joins the lines
+// with " ** ".
+#include "addresses/addrfile.h"
+
+#include "shell/state.h"
+
+#include <cstring>
+
+namespace {
+
+// Bytes 0x80 and up are text (UTF-8 names must survive); only bytes below 0x20 end a line.
+bool isControlByte(unsigned char c) { return c < 0x20; }
+
+// Length of the incomplete UTF-8 sequence at the end of text[0..n), 0 when it ends whole.
+int incompleteTail(const char* text, int n) {
+    int k = n - 1, back = 0;
+    while (k >= 0 && back < 4 && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80) {
+        --k;
+        ++back;
+    }
+    if (k < 0) return 0;
+    unsigned char lead = static_cast<unsigned char>(text[k]);
+    int need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (lead < 0xC0) return 0; // ASCII, or continuation bytes with no lead: nothing to keep whole
+    return back + 1 < need ? back + 1 : 0;
+}
+
+} // namespace
+
+int readTextLine(HFILE file, char* buffer, int size) {
+    std::memset(buffer, 0, static_cast<size_t>(size) + 1);
+    int n = 0, stored = 0;
+    bool ended = false;
+    while (n < size) {
+        unsigned char c;
+        if (_lread(file, &c, 1) != 1) {
+            std::memset(buffer, 0, static_cast<size_t>(size) + 1);
+            return 0;
+        }
+        ++n;
+        if (isControlByte(c)) {
+            ended = true;
+            break;
+        }
+        buffer[stored++] = static_cast<char>(c);
+    }
+    // A line cut at its length limit never ends inside a character: the bytes of the cut
+    // character go back to the file and start the next line.
+    if (!ended) {
+        int tail = incompleteTail(buffer, stored);
+        if (tail > 0 && tail < stored && _llseek(file, -tail, SEEK_FROM_CURRENT) >= 0) {
+            stored -= tail;
+            n -= tail;
+            std::memset(buffer + stored, 0, static_cast<size_t>(tail));
+        }
+    }
+    return buffer[0] == 0 ? 1 : n;
+}
+
+void readAddressEntries(HFILE file, const std::function<void(const std::string&)>& add) {
+    LONG size = _llseek(file, 0, SEEK_FROM_END);
+    _llseek(file, 0, SEEK_FROM_START);
+    char line[LINE_BYTES + 1];
+    std::vector<std::string> recordLines;
+    auto emit = [&]() {
+        if (!recordLines.empty() && !recordLines[0].empty()) {
+            std::string entry = recordLines[0];
+            for (size_t j = 1; j < recordLines.size(); ++j) entry += ENTRY_JOINER + recordLines[j];
+            add(entry);
+        }
+        recordLines.clear();
+    };
+    for (;;) {
+        int previous = 2, r;
+        for (;;) {
+            r = readTextLine(file, line, LINE_BYTES);
+            if (r <= 0) break;
+            if (r == 1) {
+                if (previous == 1) break;
+                previous = 1;
+                continue;
+            }
+            // A record longer than a cell holds goes on as an entry of its own, so no line
+            // of the file is lost from the list.
+            if (recordLines.size() == RECORD_LINES) emit();
+            recordLines.emplace_back(line);
+            previous = r;
+        }
+        emit();
+        if (r <= 0 || _llseek(file, 0, SEEK_FROM_CURRENT) == size) break;
+    }
+}
+
+std::vector<std::string> splitEntryLines(const char* entry) {
+    std::vector<std::string> lines;
+    size_t len = std::strlen(entry), start = 0, m = 0;
+    while (m < len) {
+        if (entry[m] == '*') {
+            lines.emplace_back(entry + start, m - start);
+            start = m + 3;
+            m = start;
+        } else {
+            ++m;
+        }
+    }
+    lines.emplace_back(start < len ? std::string(entry + start) : std::string());
+    // A cell holds ten lines; further pieces (from asterisks inside lines) are not printed.
+    if (lines.size() > CELL_LINES) lines.resize(CELL_LINES);
+    return lines;
+}
