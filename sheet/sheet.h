@@ -1,0 +1,30 @@
+// The label sheet: the on-screen picture of one sheet, with one cell window per label.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <cstdint>
+
+// Where the cells and buttons of a sheet stand, in 16-bit pixels of its client area.
+struct SheetGeometry {
+    int16_t top = 0;        // T
+    int16_t left = 0;       // L
+    int16_t gap = 0;        // G
+    int16_t cellWidth = 0;  // cw
+    int16_t cellHeight = 0; // ch
+    int16_t buttonTop = 0;     // by
+    int16_t buttonWidth = 0;   // bw
+    int16_t buttonHeight = 0;  // bh
+    int16_t buttonSpacing = 0; // s
+};
+
+// Hundredths of an inch of a margin text as the screen reads it: ".25" is 25, ".5" is 5,
+// and a text that does not start with "." is 0.
+int16_t screenMarginHundredths(const char* text);
+// The lay-out of currentLayout on a client area of width x height in the current mode.
+SheetGeometry computeSheetGeometry(int width, int height);
+// The top left corner of cell k of the table on the sheet.
+POINT sheetCellOrigin(const SheetGeometry& g, int k);
+
+LRESULT SHEETPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT LABELWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

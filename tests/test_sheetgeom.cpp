@@ -1,0 +1,76 @@
+// Where the label sheet puts its cells and buttons.
+#include "sheet/sheet.h"
+#include "shell/state.h"
+
+#include <QTest>
+
+class TestSheetGeom : public QObject {
+    Q_OBJECT
+    static void layout(int rows, int columns, const char* top, const char* left, const char* gap) {
+        currentLayout = LabelLayout();
+        currentLayout.rows = static_cast<int16_t>(rows);
+        currentLayout.columns = static_cast<int16_t>(columns);
+        currentLayout.cellCount = static_cast<int16_t>(rows * columns);
+        currentLayout.topMargin = top;
+        currentLayout.leftMargin = left;
+        currentLayout.columnGap = gap;
+        layOutCellTable();
+    }
+
+private slots:
+    void marginTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("hundredths");
+        QTest::newRow(".25") << ".25" << 25;
+        QTest::newRow(".5 is five") << ".5" << 5;
+        QTest::newRow(".50") << ".50" << 50;
+        QTest::newRow("1") << "1" << 0;
+        QTest::newRow("1.25") << "1.25" << 0;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow(". 7") << ". 7" << 7;
+    }
+    void marginTexts() {
+        QFETCH(QString, text);
+        QFETCH(int, hundredths);
+        QCOMPARE(int(screenMarginHundredths(text.toUtf8().constData())), hundredths);
+    }
+
+    void workedExample() {
+        layout(5, 2, ".50", ".15", ".19");
+        multiLabelMode = 1;
+        replicateMode = 0;
+        SheetGeometry g = computeSheetGeometry(600, 660);
+        QCOMPARE(QList<int>({g.top, g.left, g.gap, g.cellWidth, g.cellHeight}),
+                 QList<int>({30, 11, 14, 282, 100}));
+        POINT p = sheetCellOrigin(g, 5); // row 2, column 1
+        QCOMPARE(QList<int>({p.x, p.y}), QList<int>({307, 230}));
+        QCOMPARE(QList<int>({g.buttonHeight, g.buttonTop, g.buttonWidth, g.buttonSpacing}),
+                 QList<int>({33, 593, 150, 37}));
+    }
+
+    void modesAndEdges() {
+        // No margins, one column: the cell is the whole width from the top edge.
+        layout(5, 1, "", "", "");
+        multiLabelMode = 0;
+        SheetGeometry g = computeSheetGeometry(600, 660);
+        QCOMPARE(QList<int>({g.top, g.left, g.cellWidth, g.cellHeight}), QList<int>({0, 0, 600, 132}));
+        // A gap with one column changes nothing.
+        layout(5, 1, "", "", ".50");
+        QCOMPARE(int(computeSheetGeometry(600, 660).cellWidth), 600);
+        // More than ten rows in Multiple mode: buttons take half the rest.
+        layout(12, 1, "", "", "");
+        multiLabelMode = 1;
+        g = computeSheetGeometry(600, 660);
+        QCOMPARE(int(g.cellHeight), 660 / 13);
+        QCOMPARE(int(g.buttonHeight), (660 - 12 * (660 / 13)) / 2);
+        // Nothing divides by zero.
+        layout(0, 0, "", "", "");
+        multiLabelMode = 0;
+        g = computeSheetGeometry(600, 660);
+        QCOMPARE(int(g.cellWidth), 600);
+        QCOMPARE(int(g.cellHeight), 660);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSheetGeom)
+#include "test_sheetgeom.moc"
