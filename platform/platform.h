@@ -7,3 +7,4 @@
 #include "platform/files.h"
 #include "platform/app.h"
 // Services added by later work are included here as they land.
+#include "platform/gdi.h"

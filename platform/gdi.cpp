@@ -1,0 +1,739 @@
+// Drawing service on QPainter: objects, attributes, lines, rectangles, text and bitmaps.
+#include "platform/gdi.h"
+#include "platform/gdi_internal.h"
+#include "platform/gdi_qt.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPen>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_set>
+
+namespace {
+
+std::unordered_set<DeviceContext*> liveDCs;
+std::unordered_set<GdiObject*> liveObjects;
+
+GdiObject* newObject(GdiKind kind) {
+    auto* obj = new GdiObject;
+    obj->kind = kind;
+    liveObjects.insert(obj);
+    return obj;
+}
+
+void destroyObject(GdiObject* obj) {
+    liveObjects.erase(obj);
+    delete obj;
+}
+
+GdiObject* makeStock(int index) {
+    GdiObject* obj = nullptr;
+    auto brush = [&](COLORREF c, bool none) {
+        obj = newObject(GdiKind::Brush);
+        obj->color = c;
+        obj->nullBrush = none;
+    };
+    auto pen = [&](COLORREF c, int style) {
+        obj = newObject(GdiKind::Pen);
+        obj->color = c;
+        obj->penStyle = style;
+    };
+    auto font = [&](double points, bool fixed, int weight) {
+        obj = newObject(GdiKind::Font);
+        obj->stockPoints = points;
+        obj->fixedPitch = fixed;
+        obj->lf.lfWeight = weight;
+    };
+    switch (index) {
+    case WHITE_BRUSH: brush(RGB(255, 255, 255), false); break;
+    case LTGRAY_BRUSH: brush(RGB(192, 192, 192), false); break;
+    case GRAY_BRUSH: brush(RGB(128, 128, 128), false); break;
+    case DKGRAY_BRUSH: brush(RGB(64, 64, 64), false); break;
+    case BLACK_BRUSH: brush(RGB(0, 0, 0), false); break;
+    case NULL_BRUSH: brush(0, true); break;
+    case WHITE_PEN: pen(RGB(255, 255, 255), PS_SOLID); break;
+    case BLACK_PEN: pen(RGB(0, 0, 0), PS_SOLID); break;
+    case NULL_PEN: pen(0, PS_NULL); break;
+    case OEM_FIXED_FONT:
+    case ANSI_FIXED_FONT:
+    case SYSTEM_FIXED_FONT: font(9, true, FW_NORMAL); break;
+    case ANSI_VAR_FONT:
+    case SYSTEM_FONT: font(9, false, FW_NORMAL); break;
+    case DEVICE_DEFAULT_FONT: font(12, false, FW_NORMAL); break;
+    default: return nullptr;
+    }
+    obj->stock = true;
+    return obj;
+}
+
+GdiObject* stockBitmap() {
+    static GdiObject* bmp = [] {
+        GdiObject* b = newObject(GdiKind::Bitmap);
+        b->stock = true;
+        b->image = QImage(1, 1, QImage::Format_RGB32);
+        b->image.fill(Qt::white);
+        return b;
+    }();
+    return bmp;
+}
+
+// Takes obj out of one selection, releasing it when a delete waited for that.
+void unselect(GdiObject* obj) {
+    if (!obj) return;
+    if (obj->selectCount > 0) --obj->selectCount;
+    if (obj->selectCount == 0 && obj->deletePending && !obj->stock) destroyObject(obj);
+}
+
+void select(GdiObject*& slot, GdiObject* obj) {
+    ++obj->selectCount;
+    GdiObject* old = slot;
+    slot = obj;
+    unselect(old);
+}
+
+QString fontFamily(const GdiObject* font) {
+    if (font->lf.lfFaceName[0]) return QString::fromUtf8(font->lf.lfFaceName);
+    if (font->fixedPitch) return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+// Character heights of the recording model: see platform/recorddc.h.
+void modelMetrics(const GdiObject* font, int dpiY, TEXTMETRIC& tm) {
+    int cell = 0, ch = 0;
+    if (font->stockPoints > 0 || font->lf.lfHeight == 0) {
+        double pts = font->stockPoints > 0 ? font->stockPoints : 12;
+        ch = static_cast<int>(std::lround(pts * dpiY / 72.0));
+        cell = ch + ch / 4;
+    } else if (font->lf.lfHeight < 0) {
+        ch = -font->lf.lfHeight;
+        cell = ch + ch / 4;
+    } else {
+        cell = font->lf.lfHeight;
+        ch = cell * 4 / 5;
+    }
+    tm.tmHeight = cell;
+    tm.tmDescent = ch / 4;
+    tm.tmAscent = cell - tm.tmDescent;
+    tm.tmInternalLeading = cell - ch;
+    tm.tmExternalLeading = 0;
+    tm.tmAveCharWidth = ch * 5 / 8;
+    tm.tmMaxCharWidth = ch;
+}
+
+RealizedFont* realize(GdiObject* font, int dpi, bool print, bool model, QPaintDevice* device) {
+    for (auto& r : font->realized)
+        if (r->dpi == dpi && r->print == print) return r.get();
+    auto r = std::make_unique<RealizedFont>();
+    r->dpi = dpi;
+    r->print = print;
+    const LOGFONT& lf = font->lf;
+    int weight = lf.lfWeight > 0 ? std::clamp(lf.lfWeight, 1, 1000) : FW_NORMAL;
+    TEXTMETRIC& tm = r->tm;
+    if (model) {
+        modelMetrics(font, dpi, tm);
+    } else {
+        QFont f(fontFamily(font));
+        if (font->fixedPitch) f.setStyleHint(QFont::Monospace);
+        f.setWeight(static_cast<QFont::Weight>(weight));
+        f.setItalic(lf.lfItalic != 0);
+        f.setUnderline(lf.lfUnderline != 0);
+        f.setStrikeOut(lf.lfStrikeOut != 0);
+        if (print) f.setHintingPreference(QFont::PreferNoHinting);
+        int px = 0;
+        if (font->stockPoints > 0 || lf.lfHeight == 0) {
+            double pts = font->stockPoints > 0 ? font->stockPoints : 12;
+            px = static_cast<int>(std::lround(pts * dpi / 72.0));
+        } else if (lf.lfHeight < 0) {
+            px = -lf.lfHeight;
+        } else {
+            // A cell height: scale the em so that ascent and descent add up to it.
+            QFont probe(f);
+            probe.setPixelSize(1000);
+            QFontMetricsF fm(probe);
+            double cell = fm.ascent() + fm.descent();
+            px = cell > 0 ? static_cast<int>(std::lround(lf.lfHeight * 1000.0 / cell)) : lf.lfHeight;
+        }
+        f.setPixelSize(std::max(1, px));
+        if (lf.lfWidth > 0) {
+            QFontMetrics natural(f, device);
+            int ave = natural.averageCharWidth();
+            if (ave > 0) f.setStretch(std::clamp(lf.lfWidth * 100 / ave, 1, 4000));
+        }
+        r->font = f;
+        r->metrics = device ? QFontMetrics(f, device) : QFontMetrics(f);
+        const QFontMetrics& fm = r->metrics;
+        tm.tmAscent = fm.ascent();
+        tm.tmDescent = fm.descent();
+        tm.tmHeight = tm.tmAscent + tm.tmDescent;
+        tm.tmInternalLeading = std::max(0, tm.tmHeight - std::max(1, px));
+        tm.tmExternalLeading = std::max(0, fm.leading());
+        tm.tmAveCharWidth = fm.averageCharWidth();
+        tm.tmMaxCharWidth = fm.maxWidth();
+    }
+    tm.tmWeight = weight;
+    tm.tmItalic = lf.lfItalic;
+    tm.tmUnderlined = lf.lfUnderline;
+    tm.tmStruckOut = lf.lfStrikeOut;
+    tm.tmFirstChar = 32;
+    tm.tmLastChar = 255;
+    tm.tmDefaultChar = '?';
+    tm.tmBreakChar = ' ';
+    tm.tmPitchAndFamily = font->fixedPitch ? FIXED_PITCH : VARIABLE_PITCH;
+    tm.tmCharSet = lf.lfCharSet;
+    tm.tmDigitizedAspectX = dpi;
+    tm.tmDigitizedAspectY = dpi;
+    font->realized.push_back(std::move(r));
+    return font->realized.back().get();
+}
+
+int textWidth(HDC dc, const RealizedFont& rf, const QString& s) {
+    if (dc->target->modelMetrics()) return static_cast<int>(s.size()) * rf.tm.tmAveCharWidth;
+    return rf.metrics.horizontalAdvance(s);
+}
+
+int byteCount(LPCSTR text, int count) {
+    if (!text) return 0;
+    return count < 0 ? static_cast<int>(std::strlen(text)) : count;
+}
+
+QPen qtPen(const GdiObject* pen) {
+    if (!pen || pen->penStyle == PS_NULL) return QPen(Qt::NoPen);
+    QPen p(gdiColor(pen->color));
+    p.setWidth(std::max(1, pen->penWidth));
+    if (pen->penWidth <= 1) p.setCosmetic(true);
+    switch (pen->penStyle) {
+    case PS_DASH: p.setStyle(Qt::DashLine); break;
+    case PS_DOT: p.setStyle(Qt::DotLine); break;
+    case PS_DASHDOT: p.setStyle(Qt::DashDotLine); break;
+    case PS_DASHDOTDOT: p.setStyle(Qt::DashDotDotLine); break;
+    default: p.setStyle(Qt::SolidLine); break;
+    }
+    return p;
+}
+
+QBrush qtBrush(const GdiObject* brush) {
+    if (!brush || brush->nullBrush) return QBrush(Qt::NoBrush);
+    return QBrush(gdiColor(brush->color));
+}
+
+// Hands out the painter for one drawing call and gives it back at the end of the scope.
+class Paint {
+public:
+    explicit Paint(HDC dc) : dc_(dc), p_(dc->target->beginPaint()) {}
+    ~Paint() {
+        if (p_) dc_->target->endPaint();
+    }
+    QPainter* operator->() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    QPainter* get() const { return p_; }
+
+private:
+    HDC dc_;
+    QPainter* p_;
+};
+
+// Painting on a painter that someone else owns: a widget's paint event or an image.
+class PainterTarget : public DcTarget {
+public:
+    PainterTarget(QPainter* painter, QPaintDevice* device) : painter_(painter), device_(device) {}
+    QPainter* beginPaint() override { return painter_ && painter_->isActive() ? painter_ : nullptr; }
+    QPaintDevice* metricsDevice() override { return device_; }
+    DeviceGeometry geometry() override {
+        DeviceGeometry g;
+        if (device_) {
+            g.dpiX = device_->logicalDpiX();
+            g.dpiY = device_->logicalDpiY();
+            g.horzRes = g.physWidth = device_->width();
+            g.vertRes = g.physHeight = device_->height();
+            g.bitsPixel = device_->depth();
+        }
+        return g;
+    }
+    void detach() { painter_ = nullptr; }
+
+private:
+    QPainter* painter_;
+    QPaintDevice* device_;
+};
+
+// The screen, for measuring only (a context made for "DISPLAY", or to be compatible with).
+class ScreenInfoTarget : public DcTarget {
+public:
+    QPainter* beginPaint() override { return nullptr; }
+    DeviceGeometry geometry() override {
+        DeviceGeometry g;
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            if (QScreen* s = app->primaryScreen()) {
+                g.dpiX = static_cast<int>(std::lround(s->logicalDotsPerInchX()));
+                g.dpiY = static_cast<int>(std::lround(s->logicalDotsPerInchY()));
+                g.horzRes = g.physWidth = s->geometry().width();
+                g.vertRes = g.physHeight = s->geometry().height();
+                g.bitsPixel = s->depth();
+            }
+        }
+        return g;
+    }
+};
+
+// A memory context: draws on the image of the bitmap selected into it.
+class MemoryTarget : public DcTarget {
+public:
+    explicit MemoryTarget(DeviceGeometry screen) : screen_(screen) {}
+    QPainter* beginPaint() override {
+        if (!bitmap_ || bitmap_->stock || bitmap_->image.isNull()) return nullptr;
+        if (!painter_.begin(&bitmap_->image)) return nullptr;
+        return &painter_;
+    }
+    void endPaint() override { painter_.end(); }
+    QPaintDevice* metricsDevice() override { return bitmap_ ? &bitmap_->image : nullptr; }
+    DeviceGeometry geometry() override {
+        DeviceGeometry g = screen_;
+        if (bitmap_) {
+            g.horzRes = g.physWidth = bitmap_->image.width();
+            g.vertRes = g.physHeight = bitmap_->image.height();
+            g.bitsPixel = bitmap_->image.depth();
+        }
+        return g;
+    }
+    void bitmapSelected(GdiObject* bitmap) override { bitmap_ = bitmap; }
+
+private:
+    DeviceGeometry screen_;
+    GdiObject* bitmap_ = nullptr;
+    QPainter painter_;
+};
+
+void applyState(HDC dc, QPainter* p) {
+    p->setPen(qtPen(dc->pen));
+    p->setBrush(qtBrush(dc->brush));
+    p->setBackgroundMode(dc->bkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
+    p->setBackground(gdiColor(dc->bkColor));
+}
+
+// The image behind a context that can be read from (memory contexts, painters on images).
+const QImage* sourceImage(HDC dc) {
+    if (dc->bitmap) return &dc->bitmap->image;
+    if (auto* t = dynamic_cast<PainterTarget*>(dc->target.get()))
+        if (t->metricsDevice() && t->metricsDevice()->devType() == QInternal::Image)
+            return static_cast<const QImage*>(t->metricsDevice());
+    return nullptr;
+}
+
+} // namespace
+
+QColor gdiColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+bool gdiValidDC(HDC dc) { return dc && liveDCs.count(dc); }
+bool gdiValidObject(HGDIOBJ obj) { return obj && liveObjects.count(obj); }
+
+HDC gdiCreateDC(std::unique_ptr<DcTarget> target) {
+    auto* dc = new DeviceContext;
+    bool printer = target->isPrinter();
+    dc->target = std::move(target);
+    liveDCs.insert(dc);
+    select(dc->pen, GetStockObject(BLACK_PEN));
+    select(dc->brush, GetStockObject(WHITE_BRUSH));
+    select(dc->font, GetStockObject(printer ? DEVICE_DEFAULT_FONT : SYSTEM_FONT));
+    return dc;
+}
+
+const RealizedFont& gdiRealizedFont(HDC dc) {
+    DeviceGeometry g = dc->target->geometry();
+    return *realize(dc->font, g.dpiY, dc->target->isPrinter(), dc->target->modelMetrics(),
+                    dc->target->metricsDevice());
+}
+
+// ---- seam for the window system ----
+
+HDC gdiCreatePainterDC(QPainter* painter, QPaintDevice* device) {
+    return gdiCreateDC(std::make_unique<PainterTarget>(painter, device));
+}
+
+void gdiReleasePainterDC(HDC dc) { DeleteDC(dc); }
+
+HBITMAP gdiCreateBitmapFromImage(const QImage& image) {
+    GdiObject* b = newObject(GdiKind::Bitmap);
+    b->image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return b;
+}
+
+bool gdiBrushColor(HBRUSH brush, COLORREF& color) {
+    if (!gdiValidObject(brush) || brush->kind != GdiKind::Brush || brush->nullBrush) return false;
+    color = brush->color;
+    return true;
+}
+
+// ---- objects ----
+
+HGDIOBJ GetStockObject(int index) {
+    static GdiObject* stock[SYSTEM_FIXED_FONT + 1] = {};
+    if (index < 0 || index > SYSTEM_FIXED_FONT) return nullptr;
+    if (!stock[index]) stock[index] = makeStock(index);
+    return stock[index];
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+    GdiObject* b = newObject(GdiKind::Brush);
+    b->color = color & 0xFFFFFF;
+    return b;
+}
+
+HPEN CreatePen(int style, int width, COLORREF color) {
+    if (style < PS_SOLID || style > PS_NULL) style = PS_SOLID;
+    GdiObject* p = newObject(GdiKind::Pen);
+    p->penStyle = style;
+    p->penWidth = std::max(0, width);
+    p->color = color & 0xFFFFFF;
+    return p;
+}
+
+HFONT CreateFontIndirect(const LOGFONT* font) {
+    if (!font) return nullptr;
+    GdiObject* f = newObject(GdiKind::Font);
+    f->lf = *font;
+    f->lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    return f;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return nullptr;
+    (void)dc;
+    GdiObject* b = newObject(GdiKind::Bitmap);
+    b->image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (b->image.isNull()) {
+        destroyObject(b);
+        return nullptr;
+    }
+    b->image.fill(Qt::black);
+    return b;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
+    if (!gdiValidDC(dc) || !gdiValidObject(obj) || obj->deletePending) return nullptr;
+    switch (obj->kind) {
+    case GdiKind::Pen: {
+        GdiObject* old = dc->pen;
+        select(dc->pen, obj);
+        return old;
+    }
+    case GdiKind::Brush: {
+        GdiObject* old = dc->brush;
+        select(dc->brush, obj);
+        return old;
+    }
+    case GdiKind::Font: {
+        GdiObject* old = dc->font;
+        select(dc->font, obj);
+        dc->appliedFont = nullptr;
+        return old;
+    }
+    case GdiKind::Bitmap: {
+        if (!dynamic_cast<MemoryTarget*>(dc->target.get())) return nullptr;
+        GdiObject* old = dc->bitmap;
+        select(dc->bitmap, obj);
+        dc->target->bitmapSelected(obj);
+        return old;
+    }
+    }
+    return nullptr;
+}
+
+BOOL DeleteObject(HGDIOBJ obj) {
+    if (!gdiValidObject(obj) || obj->deletePending) return FALSE;
+    if (obj->stock) return TRUE;
+    if (obj->selectCount > 0) {
+        obj->deletePending = true;
+        return TRUE;
+    }
+    destroyObject(obj);
+    return TRUE;
+}
+
+int GetObject(HGDIOBJ obj, int size, void* buffer) {
+    if (!gdiValidObject(obj)) return 0;
+    auto copyOut = [&](const void* src, int n) {
+        if (!buffer) return n;
+        n = std::min(n, size);
+        if (n <= 0) return 0;
+        std::memcpy(buffer, src, static_cast<size_t>(n));
+        return n;
+    };
+    switch (obj->kind) {
+    case GdiKind::Bitmap: {
+        BITMAP bm{};
+        bm.bmType = 0;
+        bm.bmWidth = obj->image.width();
+        bm.bmHeight = obj->image.height();
+        bm.bmWidthBytes = static_cast<int>(obj->image.bytesPerLine());
+        bm.bmPlanes = 1;
+        bm.bmBitsPixel = static_cast<BYTE>(obj->image.depth());
+        bm.bmBits = nullptr;
+        return copyOut(&bm, sizeof bm);
+    }
+    case GdiKind::Font: return copyOut(&obj->lf, sizeof obj->lf);
+    case GdiKind::Pen: {
+        LOGPEN lp{static_cast<UINT>(obj->penStyle), {obj->penWidth, 0}, obj->color};
+        return copyOut(&lp, sizeof lp);
+    }
+    case GdiKind::Brush: {
+        LOGBRUSH lb{obj->nullBrush ? static_cast<UINT>(BS_NULL) : static_cast<UINT>(BS_SOLID),
+                    obj->color, 0};
+        return copyOut(&lb, sizeof lb);
+    }
+    }
+    return 0;
+}
+
+// ---- device contexts ----
+
+HDC CreateCompatibleDC(HDC dc) {
+    DeviceGeometry g = gdiValidDC(dc) ? dc->target->geometry() : ScreenInfoTarget().geometry();
+    HDC mem = gdiCreateDC(std::make_unique<MemoryTarget>(g));
+    select(mem->bitmap, stockBitmap());
+    mem->target->bitmapSelected(mem->bitmap);
+    return mem;
+}
+
+HDC gdiCreateScreenInfoDC() { return gdiCreateDC(std::make_unique<ScreenInfoTarget>()); }
+
+BOOL DeleteDC(HDC dc) {
+    if (!gdiValidDC(dc)) return FALSE;
+    if (dc->target->docOpen()) dc->target->abortDoc();
+    liveDCs.erase(dc);
+    dc->target->bitmapSelected(nullptr);
+    unselect(dc->pen);
+    unselect(dc->brush);
+    unselect(dc->font);
+    unselect(dc->bitmap);
+    delete dc;
+    return TRUE;
+}
+
+int GetDeviceCaps(HDC dc, int index) {
+    if (!gdiValidDC(dc)) return 0;
+    DeviceGeometry g = dc->target->geometry();
+    switch (index) {
+    case DRIVERVERSION: return 0x0300;
+    case TECHNOLOGY: return g.technology;
+    case HORZSIZE: return g.dpiX > 0 ? g.horzRes * 254 / (g.dpiX * 10) : 0;
+    case VERTSIZE: return g.dpiY > 0 ? g.vertRes * 254 / (g.dpiY * 10) : 0;
+    case HORZRES: return g.horzRes;
+    case VERTRES: return g.vertRes;
+    case BITSPIXEL: return g.bitsPixel;
+    case PLANES: return 1;
+    case NUMCOLORS: return g.bitsPixel >= 16 ? -1 : (1 << g.bitsPixel);
+    case RASTERCAPS: return RC_BITBLT;
+    case LOGPIXELSX: return g.dpiX;
+    case LOGPIXELSY: return g.dpiY;
+    case PHYSICALWIDTH: return g.physWidth;
+    case PHYSICALHEIGHT: return g.physHeight;
+    case PHYSICALOFFSETX: return g.offsetX;
+    case PHYSICALOFFSETY: return g.offsetY;
+    default: return 0;
+    }
+}
+
+// ---- attributes ----
+
+int SetBkMode(HDC dc, int mode) {
+    if (!gdiValidDC(dc) || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+    int old = dc->bkMode;
+    dc->bkMode = mode;
+    return old;
+}
+int GetBkMode(HDC dc) { return gdiValidDC(dc) ? dc->bkMode : 0; }
+
+COLORREF SetBkColor(HDC dc, COLORREF color) {
+    if (!gdiValidDC(dc)) return 0xFFFFFFFF;
+    COLORREF old = dc->bkColor;
+    dc->bkColor = color & 0xFFFFFF;
+    return old;
+}
+COLORREF GetBkColor(HDC dc) { return gdiValidDC(dc) ? dc->bkColor : 0xFFFFFFFF; }
+
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+    if (!gdiValidDC(dc)) return 0xFFFFFFFF;
+    COLORREF old = dc->textColor;
+    dc->textColor = color & 0xFFFFFF;
+    return old;
+}
+COLORREF GetTextColor(HDC dc) { return gdiValidDC(dc) ? dc->textColor : 0xFFFFFFFF; }
+
+// ---- drawing ----
+
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
+    if (!gdiValidDC(dc)) return FALSE;
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
+    Paint p(dc);
+    if (!p) return TRUE;
+    if (!dc->brush->nullBrush) p->fillRect(QRect(left, top, right - left, bottom - top), qtBrush(dc->brush));
+    if (dc->pen->penStyle != PS_NULL && right - left > 0 && bottom - top > 0) {
+        applyState(dc, p.get());
+        p->setBrush(Qt::NoBrush);
+        int w = std::max(1, dc->pen->penWidth);
+        // Keep the outline inside the rectangle's right and bottom edges, as one-pixel frames are.
+        p->drawRect(QRect(left + (w - 1) / 2, top + (w - 1) / 2, right - left - w, bottom - top - w));
+    }
+    return TRUE;
+}
+
+BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
+    if (!gdiValidDC(dc)) return FALSE;
+    Paint p(dc);
+    if (!p) return TRUE;
+    applyState(dc, p.get());
+    p->drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+    return TRUE;
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    if (!gdiValidDC(dc) || !rect || !gdiValidObject(brush) || brush->kind != GdiKind::Brush)
+        return 0;
+    Paint p(dc);
+    if (p && !brush->nullBrush)
+        p->fillRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
+                    gdiColor(brush->color));
+    return 1;
+}
+
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    if (!gdiValidDC(dc) || !rect || !gdiValidObject(brush) || brush->kind != GdiKind::Brush)
+        return 0;
+    Paint p(dc);
+    if (p && !brush->nullBrush) {
+        QColor c = gdiColor(brush->color);
+        int w = rect->right - rect->left, h = rect->bottom - rect->top;
+        p->fillRect(QRect(rect->left, rect->top, w, 1), c);
+        p->fillRect(QRect(rect->left, rect->bottom - 1, w, 1), c);
+        p->fillRect(QRect(rect->left, rect->top, 1, h), c);
+        p->fillRect(QRect(rect->right - 1, rect->top, 1, h), c);
+    }
+    return 1;
+}
+
+DWORD MoveTo(HDC dc, int x, int y) {
+    if (!gdiValidDC(dc)) return 0;
+    POINT old = dc->pos;
+    dc->pos = {x, y};
+    return MAKELONG(old.x, old.y);
+}
+
+BOOL LineTo(HDC dc, int x, int y) {
+    if (!gdiValidDC(dc)) return FALSE;
+    {
+        Paint p(dc);
+        if (p && dc->pen->penStyle != PS_NULL) {
+            applyState(dc, p.get());
+            p->drawLine(dc->pos.x, dc->pos.y, x, y);
+        }
+    }
+    dc->pos = {x, y};
+    return TRUE;
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
+    if (!gdiValidDC(dc)) return 0xFFFFFFFF;
+    Paint p(dc);
+    if (p) p->fillRect(QRect(x, y, 1, 1), gdiColor(color));
+    return color & 0xFFFFFF;
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY,
+                int srcWidth, int srcHeight, DWORD rop) {
+    if (!gdiValidDC(dest)) return FALSE;
+    QRect target(x, y, width, height);
+    if (rop == BLACKNESS || rop == WHITENESS || rop == PATCOPY) {
+        Paint p(dest);
+        if (p) {
+            QColor c = rop == BLACKNESS ? QColor(Qt::black)
+                       : rop == WHITENESS ? QColor(Qt::white)
+                                          : gdiColor(dest->brush->color);
+            p->fillRect(target, c);
+        }
+        return TRUE;
+    }
+    if (!gdiValidDC(src)) return FALSE;
+    const QImage* img = sourceImage(src);
+    if (!img) return FALSE;
+    // A copy, so that a context may copy from its own surface.
+    QImage part = img->copy(srcX, srcY, srcWidth, srcHeight);
+    if (rop == NOTSRCCOPY) part.invertPixels();
+    Paint p(dest);
+    if (!p) return TRUE;
+    p->save();
+    switch (rop) {
+    case SRCPAINT: p->setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
+    case SRCAND: p->setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
+    case SRCINVERT: p->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+    default: p->setCompositionMode(QPainter::CompositionMode_SourceOver); break;
+    }
+    p->drawImage(target, part);
+    p->restore();
+    return TRUE;
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
+    return StretchBlt(dest, x, y, width, height, src, srcX, srcY, width, height, rop);
+}
+
+// ---- text ----
+
+BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
+    if (!gdiValidDC(dc) || !text) return FALSE;
+    int n = byteCount(text, count);
+    QString s = QString::fromUtf8(text, n);
+    const RealizedFont& rf = gdiRealizedFont(dc);
+    {
+        Paint p(dc);
+        if (p) {
+            if (dc->bkMode == OPAQUE)
+                p->fillRect(QRect(x, y, textWidth(dc, rf, s), rf.tm.tmHeight), gdiColor(dc->bkColor));
+            bool cache = dc->target->ownsPainter();
+            if (!cache || dc->appliedFont != &rf) {
+                p->setFont(rf.font);
+                dc->appliedFont = &rf;
+            }
+            if (!cache || dc->appliedTextColor != dc->textColor) {
+                p->setPen(gdiColor(dc->textColor));
+                dc->appliedTextColor = dc->textColor;
+            }
+            p->drawText(x, y + rf.tm.tmAscent, s);
+        }
+    }
+    dc->target->textDrawn(dc, x, y, s, rf.tm);
+    return TRUE;
+}
+
+BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
+    if (!gdiValidDC(dc) || !metrics) return FALSE;
+    *metrics = gdiRealizedFont(dc).tm;
+    return TRUE;
+}
+
+DWORD GetTextExtent(HDC dc, LPCSTR text, int count) {
+    if (!gdiValidDC(dc)) return 0;
+    const RealizedFont& rf = gdiRealizedFont(dc);
+    int n = byteCount(text, count);
+    int w = n ? textWidth(dc, rf, QString::fromUtf8(text, n)) : 0;
+    return MAKELONG(std::min(w, 0xFFFF), rf.tm.tmHeight);
+}
+
+int GetTextFace(HDC dc, int size, LPSTR face) {
+    if (!gdiValidDC(dc) || size <= 0 || !face) return 0;
+    QByteArray name = dc->target->modelMetrics() && !dc->font->lf.lfFaceName[0]
+                          ? QByteArray("Model")
+                          : gdiRealizedFont(dc).font.family().toUtf8();
+    if (dc->font->lf.lfFaceName[0]) name = dc->font->lf.lfFaceName;
+    int n = std::min(static_cast<int>(name.size()), size - 1);
+    std::memcpy(face, name.constData(), static_cast<size_t>(n));
+    face[n] = 0;
+    return n;
+}

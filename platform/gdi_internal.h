@@ -1,0 +1,121 @@
+// Inside the platform only: what stands behind HDC and HGDIOBJ, shared by the drawing, printing
+// and recording services.
+#pragma once
+
+#include "platform/gdi.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPaintDevice;
+
+enum class GdiKind { Pen, Brush, Font, Bitmap };
+
+// A font made concrete for one resolution.
+struct RealizedFont {
+    int dpi = 0;
+    bool print = false;
+    QFont font;
+    QFontMetrics metrics{QFont()};
+    TEXTMETRIC tm{};
+};
+
+struct GdiObject {
+    GdiKind kind = GdiKind::Pen;
+    bool stock = false;
+    bool deletePending = false;
+    int selectCount = 0;
+    // Pens and brushes.
+    int penStyle = PS_SOLID;
+    int penWidth = 0;
+    bool nullBrush = false;
+    COLORREF color = 0;
+    // Fonts. Stock fonts carry their size in points, made device units per device.
+    LOGFONT lf{};
+    double stockPoints = 0;
+    bool fixedPitch = false;
+    std::vector<std::unique_ptr<RealizedFont>> realized;
+    // Bitmaps.
+    QImage image;
+};
+
+// The resolution and size of a device, in its own units.
+struct DeviceGeometry {
+    int dpiX = 96;
+    int dpiY = 96;
+    int horzRes = 0; // printable width
+    int vertRes = 0;
+    int physWidth = 0; // whole page
+    int physHeight = 0;
+    int offsetX = 0; // printable area inside the page
+    int offsetY = 0;
+    int technology = DT_RASDISPLAY;
+    int bitsPixel = 24;
+};
+
+struct DeviceContext;
+
+// What a device context draws on. Painter-backed targets hand out a painter for each drawing
+// call; the recording target hands out none and records instead.
+class DcTarget {
+public:
+    virtual ~DcTarget() = default;
+    // A painter to draw one call with, or null when nothing is drawn now.
+    virtual QPainter* beginPaint() = 0;
+    virtual void endPaint() {}
+    virtual DeviceGeometry geometry() = 0;
+    // The device for font metrics (may be null).
+    virtual QPaintDevice* metricsDevice() { return nullptr; }
+    // Printers and recorders: device-unit fonts without hinting, printer default font.
+    virtual bool isPrinter() const { return false; }
+    // The recording target may compute text metrics from a fixed model instead of real fonts.
+    virtual bool modelMetrics() const { return false; }
+    // Called for every text drawn, after the drawing.
+    virtual void textDrawn(DeviceContext*, int, int, const QString&, const TEXTMETRIC&) {}
+    // The painter this target owns alone (its state may be cached between calls).
+    virtual bool ownsPainter() const { return false; }
+    // Memory contexts: the bitmap selected in has changed.
+    virtual void bitmapSelected(GdiObject*) {}
+    // Document control, printers and recorders only. Negative results are failures.
+    virtual int startDoc(const char* /*docName*/, const char* /*output*/) { return -1; }
+    virtual int startPage() { return -1; }
+    virtual int endPage() { return -1; }
+    virtual int endDoc() { return -1; }
+    // Abandons the document: nothing is delivered.
+    virtual int abortDoc() { return -1; }
+    virtual bool docOpen() const { return false; }
+};
+
+struct DeviceContext {
+    std::unique_ptr<DcTarget> target;
+    GdiObject* pen = nullptr;
+    GdiObject* brush = nullptr;
+    GdiObject* font = nullptr;
+    GdiObject* bitmap = nullptr; // memory contexts only
+    int bkMode = OPAQUE;
+    COLORREF bkColor = RGB(255, 255, 255);
+    COLORREF textColor = RGB(0, 0, 0);
+    POINT pos{0, 0};
+    // Printing.
+    ABORTPROC_T abortProc = nullptr;
+    bool aborted = false;
+    // Font state last put on an owned painter, so repeated texts do not set it again.
+    const RealizedFont* appliedFont = nullptr;
+    COLORREF appliedTextColor = 0xFFFFFFFF;
+};
+
+// A new context on target with the default objects selected.
+HDC gdiCreateDC(std::unique_ptr<DcTarget> target);
+bool gdiValidDC(HDC dc);
+bool gdiValidObject(HGDIOBJ obj);
+// The selected font of dc made concrete for its device.
+const RealizedFont& gdiRealizedFont(HDC dc);
+QColor gdiColor(COLORREF c);
+// A context on the screen for measuring (nothing is drawn through it).
+HDC gdiCreateScreenInfoDC();
