@@ -82,6 +82,9 @@ public:
     virtual bool ownsPainter() const { return false; }
     // Memory contexts: the bitmap selected in has changed.
     virtual void bitmapSelected(GdiObject*) {}
+    // SetAbortProc: negative refuses the procedure. Called after each call of the procedure.
+    virtual int abortProcAccepted() { return isPrinter() ? 1 : -1; }
+    virtual void abortProcCalled() {}
     // Document control, printers and recorders only. Negative results are failures.
     virtual int startDoc(const char* /*docName*/, const char* /*output*/) { return -1; }
     virtual int startPage() { return -1; }

@@ -1,0 +1,331 @@
+// Print, Printer Setup and Font dialogs on Qt's QPrintDialog and QFontDialog. The printer chosen
+// comes back as DEVMODE and DEVNAMES blocks of our own layout (platform/print.h).
+#include "platform/commdlg_print.h"
+
+#include "platform/app.h"
+#include "platform/gdi_internal.h"
+#include "platform/print_internal.h"
+#include "platform/profile.h"
+#include "platform/recorddc.h"
+#include "platform/testseam.h"
+#include "platform/window_qt.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+namespace {
+
+struct Printer {
+    std::string driver, device, port;
+};
+
+bool isPdf(const Printer& p) { return strcasecmp(p.driver.c_str(), PDF_PRINTER_DRIVER) == 0; }
+
+// The printer named by a DEVNAMES block.
+bool fromDevNames(HGLOBAL block, Printer& p) {
+    DWORD size = GlobalSize(block);
+    const char* base = static_cast<const char*>(GlobalLock(block));
+    if (!base) return false;
+    bool ok = size >= sizeof(DEVNAMES);
+    WORD off[3] = {};
+    if (ok) std::memcpy(off, base, sizeof off);
+    for (WORD o : off)
+        if (ok && (o >= size || !std::memchr(base + o, 0, size - o))) ok = false;
+    if (ok) p = {base + off[0], base + off[1], base + off[2]};
+    GlobalUnlock(block);
+    return ok;
+}
+
+// "device,driver,port" (blanks after the commas skipped).
+bool fromEntry(const std::string& entry, Printer& p) {
+    size_t a = entry.find(',');
+    if (a == std::string::npos) return false;
+    size_t b = entry.find(',', a + 1);
+    if (b == std::string::npos) return false;
+    auto trim = [](std::string s) {
+        size_t i = s.find_first_not_of(' ');
+        size_t j = s.find_last_not_of(' ');
+        return i == std::string::npos ? std::string() : s.substr(i, j - i + 1);
+    };
+    p = {trim(entry.substr(a + 1, b - a - 1)), trim(entry.substr(0, a)), trim(entry.substr(b + 1))};
+    return !p.device.empty() && !p.driver.empty() && !p.port.empty();
+}
+
+Printer currentPrinter(const PRINTDLG* pd) {
+    Printer p;
+    if (pd->hDevNames && fromDevNames(pd->hDevNames, p)) return p;
+    char entry[256];
+    GetProfileString("windows", "device", "", entry, sizeof entry);
+    if (fromEntry(entry, p)) return p;
+    return {PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT};
+}
+
+// The printer an answer of the automation seam names: "device,driver,port", the PDF printer's
+// device name, or a CUPS queue.
+bool namedPrinter(const std::string& name, Printer& p) {
+    if (fromEntry(name, p)) return true;
+    if (strcasecmp(name.c_str(), PDF_PRINTER_DEVICE) == 0) {
+        p = {PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT};
+        return true;
+    }
+    p = {CUPS_PRINTER_DRIVER, name, CUPS_PRINTER_PORT};
+    return true;
+}
+
+DEVMODE startSettings(const PRINTDLG* pd, const Printer& p) {
+    DEVMODE dm{};
+    if (pd->hDevMode && GlobalSize(pd->hDevMode) >= sizeof(DEVMODE)) {
+        if (auto* old = static_cast<const DEVMODE*>(GlobalLock(pd->hDevMode))) {
+            dm = *old;
+            GlobalUnlock(pd->hDevMode);
+        }
+    }
+    if (std::strncmp(dm.dmDeviceName, p.device.c_str(), CCHDEVICENAME - 1) != 0) {
+        // Another printer: its own defaults, keeping only the paper.
+        short paper = dm.dmPaperSize, w = dm.dmPaperWidth, l = dm.dmPaperLength;
+        dm = DEVMODE{};
+        dm.dmPaperSize = paper ? paper : DMPAPER_LETTER;
+        dm.dmPaperWidth = w;
+        dm.dmPaperLength = l;
+    }
+    std::snprintf(dm.dmDeviceName, sizeof dm.dmDeviceName, "%s", p.device.c_str());
+    dm.dmSize = sizeof(DEVMODE);
+    dm.dmSpecVersion = 0x0300;
+    dm.dmFields |= DM_PAPERSIZE | DM_COPIES;
+    if (!dm.dmPaperSize && !(dm.dmPaperWidth > 0 && dm.dmPaperLength > 0))
+        dm.dmPaperSize = DMPAPER_LETTER;
+    if (isPdf(p) && dm.dmPrintQuality <= 0) {
+        dm.dmPrintQuality = dm.dmYResolution = 300;
+        dm.dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+    }
+    if (dm.dmCopies <= 0) dm.dmCopies = 1;
+    return dm;
+}
+
+HGLOBAL blockOf(const DEVMODE& dm) {
+    HGLOBAL h = GlobalAlloc(GHND, sizeof(DEVMODE));
+    if (auto* p = static_cast<DEVMODE*>(GlobalLock(h))) {
+        *p = dm;
+        GlobalUnlock(h);
+    }
+    return h;
+}
+
+// Puts the printer chosen into the record, releasing the blocks it held.
+BOOL confirm(PRINTDLG* pd, const Printer& p, const DEVMODE& dm, int copies) {
+    HGLOBAL mode = blockOf(dm);
+    HGLOBAL names = PrintMakeDevNames(p.driver.c_str(), p.device.c_str(), p.port.c_str(), FALSE);
+    if (!mode || !names) {
+        GlobalFree(mode);
+        GlobalFree(names);
+        return FALSE;
+    }
+    if (pd->hDevMode) GlobalFree(pd->hDevMode);
+    if (pd->hDevNames) GlobalFree(pd->hDevNames);
+    pd->hDevMode = mode;
+    pd->hDevNames = names;
+    pd->nCopies = static_cast<WORD>(copies < 1 ? 1 : copies > 9999 ? 9999 : copies);
+    if (pd->Flags & (PD_RETURNDC | PD_RETURNIC))
+        pd->hDC = CreateDC(p.driver.c_str(), p.device.c_str(), p.port.c_str(), &dm);
+    return TRUE;
+}
+
+QWidget* ownerWidget(HWND owner) {
+    if (!owner || !isLiveWindow(owner)) return nullptr;
+    if (owner->frame) return owner->frame;
+    return owner->client ? owner->client->window() : nullptr;
+}
+
+// Runs a Qt dialog modally inside our message loop, so the program's messages keep flowing.
+int runQtDialog(QDialog& dlg) {
+    dlg.setWindowModality(Qt::ApplicationModal);
+    dlg.open();
+    runModalLoop([&] { return !dlg.isVisible(); });
+    if (dlg.isVisible()) dlg.reject();
+    return dlg.result();
+}
+
+BOOL runPrintDialog(PRINTDLG* pd, const Printer& start, DEVMODE dm) {
+    bool setup = pd->Flags & PD_PRINTSETUP;
+    QPrinter printer(QPrinter::HighResolution);
+    char file[1024];
+    PrintPdfOutputPath(&dm, "PRNCDLG", file, sizeof file);
+    if (isPdf(start)) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromUtf8(file));
+    } else {
+        printer.setPrinterName(QString::fromStdString(start.device));
+    }
+    printer.setPageSize(printPageSize(&dm));
+    printer.setCopyCount(pd->nCopies > 0 ? pd->nCopies : 1);
+    printer.setCollateCopies(pd->Flags & PD_COLLATE);
+    QPrintDialog dlg(&printer, ownerWidget(pd->hwndOwner));
+    dlg.setOption(QAbstractPrintDialog::PrintToFile, true); // the PDF printer stays in the list
+    dlg.setOption(QAbstractPrintDialog::PrintSelection, !(pd->Flags & PD_NOSELECTION));
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, !(pd->Flags & PD_NOPAGENUMS));
+    dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dlg.setOption(QAbstractPrintDialog::PrintCollateCopies, !setup);
+    if (setup) {
+        dlg.setWindowTitle("Print Setup");
+        // Printer Setup chooses, it does not print.
+        for (QDialogButtonBox* box : dlg.findChildren<QDialogButtonBox*>())
+            for (QAbstractButton* b : box->buttons())
+                if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) b->setText("OK");
+    }
+    if (runQtDialog(dlg) != QDialog::Accepted) return FALSE;
+
+    Printer chosen;
+    DEVMODE out = dm;
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        chosen = {PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT};
+        if (!isPdf(start)) out = DEVMODE{};
+        std::snprintf(out.dmOutputFile, sizeof out.dmOutputFile, "%s",
+                      printer.outputFileName().toUtf8().constData());
+        out.dmFields |= DM_OUTPUTFILE;
+        if (out.dmPrintQuality <= 0) out.dmPrintQuality = out.dmYResolution = 300;
+    } else {
+        chosen = {CUPS_PRINTER_DRIVER, printer.printerName().toStdString(), CUPS_PRINTER_PORT};
+        if (isPdf(start)) out = DEVMODE{};
+        out.dmPrintQuality = out.dmYResolution = static_cast<short>(printer.resolution());
+        out.dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+    }
+    std::snprintf(out.dmDeviceName, sizeof out.dmDeviceName, "%s", chosen.device.c_str());
+    out.dmSize = sizeof(DEVMODE);
+    QPageLayout layout = printer.pageLayout();
+    QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
+    out.dmPaperSize = layout.pageSize().id() == QPageSize::Letter ? DMPAPER_LETTER
+                      : layout.pageSize().id() == QPageSize::Legal ? DMPAPER_LEGAL
+                      : layout.pageSize().id() == QPageSize::A4    ? DMPAPER_A4
+                                                                   : DMPAPER_USER;
+    out.dmPaperWidth = static_cast<short>(std::lround(mm.width() * 10));
+    out.dmPaperLength = static_cast<short>(std::lround(mm.height() * 10));
+    out.dmOrientation = layout.orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE
+                                                                        : DMORIENT_PORTRAIT;
+    out.dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_ORIENTATION;
+    int copies = setup ? (pd->nCopies > 0 ? pd->nCopies : 1) : printer.copyCount();
+    out.dmCopies = static_cast<short>(copies);
+    if (!setup) {
+        if (printer.collateCopies())
+            pd->Flags |= PD_COLLATE;
+        else
+            pd->Flags &= ~static_cast<DWORD>(PD_COLLATE);
+    }
+    return confirm(pd, chosen, out, copies);
+}
+
+} // namespace
+
+BOOL PrintDlg(PRINTDLG* pd) {
+    if (!pd) return FALSE;
+    bool setup = pd->Flags & PD_PRINTSETUP;
+    Printer start = currentPrinter(pd);
+    DEVMODE dm = startSettings(pd, start);
+    int copies = pd->nCopies > 0 ? pd->nCopies : 1;
+    if (pd->Flags & PD_RETURNDEFAULT) return confirm(pd, start, dm, copies);
+
+    if (SeamEnabled()) {
+        SeamShown shown{SeamKind::PrintDialog, "", setup ? "Print Setup" : "Print", start.device,
+                        static_cast<UINT>(pd->Flags)};
+        SeamRecord(shown);
+        SeamAnswer a;
+        // An unscripted dialog in a test is cancelled rather than left waiting for a user.
+        if (!SeamTake(SeamKind::PrintDialog, a) || !a.result) return FALSE;
+        Printer chosen = start;
+        if (!a.printer.empty()) namedPrinter(a.printer, chosen);
+        DEVMODE out = startSettings(pd, chosen);
+        if (!a.path.empty()) {
+            std::snprintf(out.dmOutputFile, sizeof out.dmOutputFile, "%s", a.path.c_str());
+            out.dmFields |= DM_OUTPUTFILE;
+        }
+        return confirm(pd, chosen, out, setup ? copies : a.copies);
+    }
+    // Without a display there is no one to ask: the current printer, as it is.
+    if (PlatformIsHeadless() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return confirm(pd, start, dm, copies);
+    return runPrintDialog(pd, start, dm);
+}
+
+// ---- Font dialog ----
+
+namespace {
+
+int deviceDpiY(HDC dc) {
+    if (gdiValidDC(dc)) return GetDeviceCaps(dc, LOGPIXELSY);
+    HDC screen = gdiCreateScreenInfoDC();
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    DeleteDC(screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+void storeChoice(CHOOSEFONT* cf, const LOGFONT& chosen, int tenths, int dpi) {
+    LOGFONT lf = chosen;
+    lf.lfHeight = -static_cast<int>(std::lround(tenths * dpi / 720.0));
+    lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    *cf->lpLogFont = lf;
+    cf->iPointSize = tenths;
+    WORD type = cf->hDC ? PRINTER_FONTTYPE : SCREEN_FONTTYPE;
+    type |= lf.lfWeight >= FW_BOLD ? BOLD_FONTTYPE : REGULAR_FONTTYPE;
+    if (lf.lfItalic) type |= ITALIC_FONTTYPE;
+    cf->nFontType = type;
+}
+
+} // namespace
+
+BOOL ChooseFont(CHOOSEFONT* cf) {
+    if (!cf || !cf->lpLogFont) return FALSE;
+    int dpi = deviceDpiY(cf->hDC);
+    const LOGFONT start = *cf->lpLogFont;
+
+    if (SeamEnabled()) {
+        SeamRecord({SeamKind::FontDialog, "", "Font", start.lfFaceName, static_cast<UINT>(cf->Flags)});
+        SeamAnswer a;
+        if (!SeamTake(SeamKind::FontDialog, a) || !a.result) return FALSE;
+        storeChoice(cf, a.font, a.pointSize > 0 ? a.pointSize : 100, dpi);
+        return TRUE;
+    }
+    if (PlatformIsHeadless() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return FALSE;
+
+    QFont initial = QApplication::font();
+    if (cf->Flags & CF_INITTOLOGFONTSTRUCT) {
+        if (start.lfFaceName[0]) initial.setFamily(QString::fromUtf8(start.lfFaceName));
+        if (start.lfHeight < 0) initial.setPointSizeF(-start.lfHeight * 72.0 / dpi);
+        if (start.lfWeight > 0) initial.setWeight(static_cast<QFont::Weight>(std::clamp(start.lfWeight, 1, 1000)));
+        initial.setItalic(start.lfItalic);
+        initial.setUnderline(start.lfUnderline);
+        initial.setStrikeOut(start.lfStrikeOut);
+    }
+    QFontDialog dlg(initial, ownerWidget(cf->hwndOwner));
+    QFontDialog::FontDialogOptions opts;
+    if (cf->Flags & CF_SCALABLEONLY) opts |= QFontDialog::ScalableFonts;
+    if (cf->Flags & CF_FIXEDPITCHONLY) opts |= QFontDialog::MonospacedFonts;
+    dlg.setOptions(opts);
+    dlg.setWindowTitle("Font");
+    if (runQtDialog(dlg) != QDialog::Accepted) return FALSE;
+    QFont f = dlg.selectedFont();
+    LOGFONT lf = start;
+    std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", f.family().toUtf8().constData());
+    lf.lfWeight = f.weight();
+    lf.lfItalic = f.italic();
+    lf.lfUnderline = (cf->Flags & CF_EFFECTS) ? f.underline() : 0;
+    lf.lfStrikeOut = (cf->Flags & CF_EFFECTS) ? f.strikeOut() : 0;
+    lf.lfWidth = 0;
+    lf.lfEscapement = lf.lfOrientation = 0;
+    double pts = f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize() * 72.0 / dpi;
+    storeChoice(cf, lf, static_cast<int>(std::lround(pts * 10)), dpi);
+    return TRUE;
+}

@@ -1,0 +1,173 @@
+// Printer device contexts and the document calls, over the targets of print_pdf.cpp,
+// print_cups.cpp and recorddc.cpp.
+#include "platform/print.h"
+#include "platform/print_internal.h"
+#include "platform/recorddc.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPrinterInfo>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+namespace {
+
+std::string defaultOutput;
+
+bool same(LPCSTR a, LPCSTR b) { return a && b && strcasecmp(a, b) == 0; }
+
+// Lets the abort procedure decide; false once the job is abandoned.
+bool keepGoing(HDC dc) {
+    if (dc->aborted) return false;
+    if (!dc->abortProc) return true;
+    BOOL go = dc->abortProc(dc, 0);
+    if (!gdiValidDC(dc)) return false;
+    dc->target->abortProcCalled();
+    if (go) return true;
+    if (dc->target->docOpen()) dc->target->abortDoc();
+    dc->aborted = true;
+    return false;
+}
+
+bool validPrinter(HDC dc) { return gdiValidDC(dc) && dc->target->isPrinter(); }
+
+} // namespace
+
+QPageSize printPageSize(const DEVMODE* init) {
+    if (init) {
+        switch (init->dmPaperSize) {
+        case DMPAPER_LETTER: return QPageSize(QPageSize::Letter);
+        case DMPAPER_LEGAL: return QPageSize(QPageSize::Legal);
+        case DMPAPER_A4: return QPageSize(QPageSize::A4);
+        default: break;
+        }
+        if (init->dmPaperWidth > 0 && init->dmPaperLength > 0)
+            return QPageSize(QSizeF(init->dmPaperWidth / 10.0, init->dmPaperLength / 10.0),
+                             QPageSize::Millimeter);
+    }
+    return QPageSize(QPageSize::Letter);
+}
+
+int printResolution(const DEVMODE* init, int def) {
+    if (init && init->dmPrintQuality > 0) return init->dmPrintQuality;
+    return def;
+}
+
+void printApplyUmask(const QString& path) {
+    mode_t mask = umask(0);
+    umask(mask);
+    chmod(QFile::encodeName(path).constData(), 0666 & ~mask);
+}
+
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR port, const DEVMODE* init) {
+    if (!driver) return nullptr;
+    if (same(driver, "DISPLAY")) return gdiCreateScreenInfoDC();
+    if (same(driver, PDF_PRINTER_DRIVER)) return gdiCreateDC(makePdfTarget(init));
+    if (same(driver, RECORD_DRIVER)) return gdiCreateDC(makeRecordTarget(device, port));
+    if (same(driver, CUPS_PRINTER_DRIVER)) {
+        auto target = makeCupsTarget(device, init);
+        return target ? gdiCreateDC(std::move(target)) : nullptr;
+    }
+    return nullptr;
+}
+
+int SetAbortProc(HDC dc, ABORTPROC_T proc) {
+    if (!validPrinter(dc)) return SP_ERROR;
+    int r = dc->target->abortProcAccepted();
+    if (r < 0) return r;
+    dc->abortProc = proc;
+    return 1;
+}
+
+int StartDoc(HDC dc, const DOCINFO* info) {
+    if (!validPrinter(dc) || dc->target->docOpen()) return SP_ERROR;
+    dc->aborted = false;
+    return dc->target->startDoc(info ? info->lpszDocName : nullptr, info ? info->lpszOutput : nullptr);
+}
+
+int StartPage(HDC dc) {
+    if (!validPrinter(dc)) return SP_ERROR;
+    if (!keepGoing(dc)) return SP_APPABORT;
+    dc->appliedFont = nullptr;
+    dc->appliedTextColor = 0xFFFFFFFF;
+    return dc->target->startPage();
+}
+
+int EndPage(HDC dc) {
+    if (!validPrinter(dc)) return SP_ERROR;
+    if (dc->aborted) return SP_APPABORT;
+    int r = dc->target->endPage();
+    if (!keepGoing(dc)) return SP_APPABORT;
+    return r;
+}
+
+int EndDoc(HDC dc) {
+    if (!validPrinter(dc)) return SP_ERROR;
+    if (dc->aborted) return SP_APPABORT;
+    return dc->target->endDoc();
+}
+
+int AbortDoc(HDC dc) {
+    if (!validPrinter(dc)) return SP_ERROR;
+    dc->aborted = true;
+    return dc->target->docOpen() ? dc->target->abortDoc() : 1;
+}
+
+HGLOBAL PrintMakeDevNames(LPCSTR driver, LPCSTR device, LPCSTR port, BOOL isDefault) {
+    const char* names[3] = {driver ? driver : "", device ? device : "", port ? port : ""};
+    size_t total = sizeof(DEVNAMES);
+    for (const char* n : names) total += std::strlen(n) + 1;
+    if (total > 0xFFFF) return nullptr;
+    HGLOBAL h = GlobalAlloc(GHND, static_cast<DWORD>(total));
+    auto* base = static_cast<char*>(GlobalLock(h));
+    if (!base) {
+        GlobalFree(h);
+        return nullptr;
+    }
+    auto* dn = reinterpret_cast<DEVNAMES*>(base);
+    WORD offsets[3];
+    size_t at = sizeof(DEVNAMES);
+    for (int i = 0; i < 3; ++i) {
+        offsets[i] = static_cast<WORD>(at);
+        std::memcpy(base + at, names[i], std::strlen(names[i]) + 1);
+        at += std::strlen(names[i]) + 1;
+    }
+    dn->wDriverOffset = offsets[0];
+    dn->wDeviceOffset = offsets[1];
+    dn->wOutputOffset = offsets[2];
+    dn->wDefault = isDefault ? DN_DEFAULTPRN : 0;
+    GlobalUnlock(h);
+    return h;
+}
+
+void PrintSetDefaultOutput(LPCSTR path) { defaultOutput = path ? path : ""; }
+
+int PrintPdfOutputPath(const DEVMODE* init, LPCSTR docName, LPSTR buf, int size) {
+    if (!buf || size <= 0) return 0;
+    std::string path;
+    if (init && init->dmOutputFile[0])
+        path.assign(init->dmOutputFile, strnlen(init->dmOutputFile, CCHOUTPUTFILE));
+    else if (!defaultOutput.empty())
+        path = defaultOutput;
+    else
+        path = QDir::homePath().toStdString() + "/" + (docName && *docName ? docName : "labels") + ".pdf";
+    int n = std::snprintf(buf, static_cast<size_t>(size), "%s", path.c_str());
+    return n < size ? n : size - 1;
+}
+
+int PrintListPrinters(char (*entries)[128], int max) {
+    int count = 0;
+    auto add = [&](const std::string& e) {
+        if (entries && count < max) std::snprintf(entries[count], 128, "%s", e.c_str());
+        ++count;
+    };
+    add(std::string(PDF_PRINTER_DEVICE) + "," + PDF_PRINTER_DRIVER + "," + PDF_PRINTER_PORT);
+    for (const QString& q : QPrinterInfo::availablePrinterNames())
+        add(q.toStdString() + "," + CUPS_PRINTER_DRIVER + "," + CUPS_PRINTER_PORT);
+    return count;
+}

@@ -1,0 +1,318 @@
+// Printer device contexts: the PDF printer's geometry and real output read back, abandoned jobs
+// leaving nothing, the recording printer, DEVNAMES blocks and the default printer entry.
+#include "platform/platform.h"
+#include "platform/print.h"
+#include "platform/recorddc.h"
+#include "support/pdfwords.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+
+namespace {
+
+DEVMODE pdfSettings(const QString& file, int dpi = 300) {
+    DEVMODE dm{};
+    std::snprintf(dm.dmDeviceName, sizeof dm.dmDeviceName, "%s", PDF_PRINTER_DEVICE);
+    dm.dmSize = sizeof dm;
+    dm.dmFields = DM_OUTPUTFILE | DM_PAPERSIZE | DM_PRINTQUALITY;
+    dm.dmPaperSize = DMPAPER_LETTER;
+    dm.dmPrintQuality = static_cast<short>(dpi);
+    dm.dmYResolution = static_cast<short>(dpi);
+    std::snprintf(dm.dmOutputFile, sizeof dm.dmOutputFile, "%s", file.toUtf8().constData());
+    return dm;
+}
+
+int abortCalls = 0;
+int abortAfter = 0; // answer 0 from this call on
+BOOL countingAbort(HDC, int) {
+    ++abortCalls;
+    return abortCalls < abortAfter ? TRUE : FALSE;
+}
+
+QStringList filesIn(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestPrintDC : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void pdfGeometry_data();
+    void pdfGeometry();
+    void pdfTextPositionsReadBack();
+    void abandonedJobLeavesNothing_data();
+    void abandonedJobLeavesNothing();
+    void documentWithoutPageDeliversNothing();
+    void unwritableOutputFailsAtStartDoc();
+    void unknownPrinterGivesNoContext();
+    void recordingPrinter();
+    void devNamesLayout();
+    void globalBlocks();
+    void defaultPrinterEntry();
+
+private:
+    QTemporaryDir profile;
+};
+
+void TestPrintDC::initTestCase() {
+    QVERIFY(profile.isValid());
+    qputenv("MARDEX_PROFILE_DIR", profile.path().toUtf8());
+}
+
+void TestPrintDC::pdfGeometry_data() {
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("300 dpi") << 300;
+    QTest::newRow("600 dpi") << 600;
+}
+
+void TestPrintDC::pdfGeometry() {
+    QFETCH(int, dpi);
+    DEVMODE dm = pdfSettings("/tmp/unused.pdf", dpi);
+    HDC dc = CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, &dm);
+    QVERIFY(dc);
+    QCOMPARE(GetDeviceCaps(dc, LOGPIXELSX), dpi);
+    QCOMPARE(GetDeviceCaps(dc, LOGPIXELSY), dpi);
+    // Letter, the whole page printable.
+    QCOMPARE(GetDeviceCaps(dc, HORZRES), dpi * 17 / 2);
+    QCOMPARE(GetDeviceCaps(dc, VERTRES), dpi * 11);
+    QCOMPARE(GetDeviceCaps(dc, PHYSICALOFFSETX), 0);
+    QCOMPARE(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+    // The default font is 12 points on this device.
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    QCOMPARE(tm.tmHeight - tm.tmInternalLeading, dpi / 6);
+    DeleteDC(dc);
+    // Without settings: 300 dpi, Letter.
+    dc = CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, nullptr);
+    QCOMPARE(GetDeviceCaps(dc, LOGPIXELSY), 300);
+    QCOMPARE(GetDeviceCaps(dc, HORZRES), 2550);
+    DeleteDC(dc);
+}
+
+void TestPrintDC::pdfTextPositionsReadBack() {
+    QTemporaryDir dir;
+    QString out = dir.filePath("labels.pdf");
+    DEVMODE dm = pdfSettings(out);
+    HDC dc = CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, &dm);
+    LOGFONT lf{};
+    lf.lfHeight = -50;
+    std::strcpy(lf.lfFaceName, "DejaVu Sans");
+    HFONT font = CreateFontIndirect(&lf);
+    SelectObject(dc, font);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    DOCINFO di{sizeof(DOCINFO), "PRNCDLG", nullptr};
+    QVERIFY(StartDoc(dc, &di) > 0);
+    StartPage(dc);
+    TextOut(dc, 44, 150, "Hamburg", -1);
+    TextOut(dc, 1410, 750, "Oslo", -1);
+    int width = LOWORD(GetTextExtent(dc, "Oslo", 4));
+    EndPage(dc);
+    StartPage(dc);
+    TextOut(dc, 300, 600, "Second", -1);
+    EndPage(dc);
+    // Nothing under the final name until the document is delivered.
+    QVERIFY(!QFile::exists(out));
+    QVERIFY(EndDoc(dc) > 0);
+    DeleteDC(dc);
+    DeleteObject(font);
+    QCOMPARE(filesIn(dir.path()), QStringList{"labels.pdf"});
+
+    QVector<PdfWord> words;
+    QVector<PdfPage> pages;
+    QVERIFY(readPdfWords(out, words, &pages));
+    QCOMPARE(pages.size(), 2);
+    QCOMPARE(pages[0].width, 612.0);
+    QCOMPARE(words.size(), 3);
+    struct Want {
+        const char* text;
+        int page, x, y;
+    } want[] = {{"Hamburg", 1, 44, 150}, {"Oslo", 1, 1410, 750}, {"Second", 2, 300, 600}};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(words[i].text, QString(want[i].text));
+        QCOMPARE(words[i].page, want[i].page);
+        // Left edge: the device x (44 is 10.56 points), less than a point of side bearing.
+        QVERIFY2(std::abs(words[i].xMin - devToPoints(want[i].x, 300)) < 1.0,
+                 qPrintable(QString("%1 x %2").arg(want[i].text).arg(words[i].xMin)));
+        // Top and bottom of the text line: y and y + tmHeight.
+        QVERIFY2(std::abs(words[i].yMin - devToPoints(want[i].y, 300)) < 1.5,
+                 qPrintable(QString("%1 y %2").arg(want[i].text).arg(words[i].yMin)));
+        QVERIFY2(std::abs(words[i].yMax - devToPoints(want[i].y + tm.tmHeight, 300)) < 1.5,
+                 qPrintable(QString("%1 yMax %2").arg(want[i].text).arg(words[i].yMax)));
+    }
+    // The extent the program measures is the width printed.
+    QVERIFY(std::abs((words[1].xMax - words[1].xMin) - devToPoints(width, 300)) < 1.0);
+}
+
+void TestPrintDC::abandonedJobLeavesNothing_data() {
+    QTest::addColumn<int>("how");
+    QTest::newRow("abort procedure answers 0") << 0;
+    QTest::newRow("AbortDoc") << 1;
+    QTest::newRow("DeleteDC with the document open") << 2;
+}
+
+void TestPrintDC::abandonedJobLeavesNothing() {
+    QFETCH(int, how);
+    QTemporaryDir dir;
+    QString out = dir.filePath("job.pdf");
+    DEVMODE dm = pdfSettings(out);
+    HDC dc = CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, &dm);
+    abortCalls = 0;
+    abortAfter = 3; // StartPage 1 and EndPage 1 go on, StartPage 2 abandons
+    if (how == 0) QVERIFY(SetAbortProc(dc, countingAbort) > 0);
+    DOCINFO di{sizeof(DOCINFO), "PRNCDLG", nullptr};
+    QVERIFY(StartDoc(dc, &di) > 0);
+    for (int page = 0; page < 3; ++page) {
+        int r = StartPage(dc);
+        TextOut(dc, 100, 100, "text", 4);
+        EndPage(dc);
+        if (how == 0 && page >= 1) QCOMPARE(r, SP_APPABORT);
+    }
+    if (how == 0) {
+        QCOMPARE(abortCalls, 3); // no calls once abandoned
+        QCOMPARE(EndDoc(dc), SP_APPABORT);
+    } else if (how == 1) {
+        QVERIFY(AbortDoc(dc) > 0);
+    }
+    DeleteDC(dc);
+    QVERIFY(filesIn(dir.path()).isEmpty());
+}
+
+void TestPrintDC::documentWithoutPageDeliversNothing() {
+    QTemporaryDir dir;
+    DEVMODE dm = pdfSettings(dir.filePath("empty.pdf"));
+    HDC dc = CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, &dm);
+    DOCINFO di{sizeof(DOCINFO), "PRNCDLG", nullptr};
+    QVERIFY(StartDoc(dc, &di) > 0);
+    QVERIFY(EndDoc(dc) > 0);
+    DeleteDC(dc);
+    QVERIFY(filesIn(dir.path()).isEmpty());
+}
+
+void TestPrintDC::unwritableOutputFailsAtStartDoc() {
+    DEVMODE dm = pdfSettings("/nonexistent-folder/x/labels.pdf");
+    HDC dc = CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, &dm);
+    DOCINFO di{sizeof(DOCINFO), "PRNCDLG", nullptr};
+    QVERIFY(StartDoc(dc, &di) < 0);
+    DeleteDC(dc);
+}
+
+void TestPrintDC::unknownPrinterGivesNoContext() {
+    QVERIFY(!CreateDC("LASER", "Office Laser", "LPT1:", nullptr));
+    QVERIFY(!CreateDC(CUPS_PRINTER_DRIVER, "no-such-queue-here", CUPS_PRINTER_PORT, nullptr));
+    QVERIFY(!CreateDC(nullptr, nullptr, nullptr, nullptr));
+    HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+    QVERIFY(screen);
+    QVERIFY(GetDeviceCaps(screen, LOGPIXELSY) > 0);
+    QVERIFY(StartDoc(screen, nullptr) < 0);
+    DeleteDC(screen);
+}
+
+void TestPrintDC::recordingPrinter() {
+    RecordReset();
+    RecordConfig cfg;
+    cfg.dpiX = 600;
+    cfg.dpiY = 400;
+    cfg.modelMetrics = true;
+    RecordConfigure(cfg);
+    HDC dc = CreateDC(RECORD_DRIVER, "Bench Recorder", "REC:", nullptr);
+    QVERIFY(dc);
+    QCOMPARE(GetDeviceCaps(dc, LOGPIXELSX), 600);
+    QCOMPARE(GetDeviceCaps(dc, LOGPIXELSY), 400);
+    LOGFONT lf{};
+    lf.lfHeight = -40;
+    lf.lfItalic = 1;
+    std::strcpy(lf.lfFaceName, "Serif");
+    HFONT f = CreateFontIndirect(&lf);
+    SelectObject(dc, f);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    QCOMPARE(tm.tmHeight, 50);
+    QCOMPARE(tm.tmAveCharWidth, 25);
+    QCOMPARE(static_cast<int>(LOWORD(GetTextExtent(dc, "abcd", 4))), 100);
+    DOCINFO di{sizeof(DOCINFO), "PRNCDLG", nullptr};
+    StartDoc(dc, &di);
+    StartPage(dc);
+    TextOut(dc, 12, 34, "first", -1);
+    EndPage(dc);
+    StartPage(dc);
+    SelectObject(dc, GetStockObject(DEVICE_DEFAULT_FONT));
+    TextOut(dc, 56, 78, "second", 3);
+    EndPage(dc);
+    EndDoc(dc);
+    DeleteDC(dc);
+    DeleteObject(f);
+    const auto& docs = RecordedDocs();
+    QCOMPARE(docs.size(), size_t(1));
+    const RecordedDoc& d = docs[0];
+    QCOMPARE(d.device, std::string("Bench Recorder"));
+    QCOMPARE(d.docName, std::string("PRNCDLG"));
+    QVERIFY(d.started && d.ended && !d.abandoned && d.deleted);
+    QCOMPARE(d.pagesStarted, 2);
+    QCOMPARE(d.texts.size(), size_t(2));
+    QCOMPARE(d.texts[0].page, 1);
+    QCOMPARE(d.texts[0].x, 12);
+    QCOMPARE(d.texts[0].y, 34);
+    QCOMPARE(d.texts[0].fontHeight, -40);
+    QCOMPARE(d.texts[0].cellHeight, 50);
+    QCOMPARE(d.texts[0].face, std::string("Serif"));
+    QVERIFY(d.texts[0].italic);
+    QCOMPARE(d.texts[1].text, std::string("sec"));
+    QCOMPARE(d.texts[1].page, 2);
+    QCOMPARE(d.texts[1].fontHeight, 0);
+    // 12 points at 400 dpi: character height 67.
+    QCOMPARE(d.texts[1].cellHeight, 67 + 67 / 4);
+    RecordReset();
+}
+
+void TestPrintDC::devNamesLayout() {
+    HGLOBAL h = PrintMakeDevNames("CUPS", "Office Laser", "CUPS:", FALSE);
+    QVERIFY(h);
+    auto* base = static_cast<const char*>(GlobalLock(h));
+    WORD drv, dev, port;
+    std::memcpy(&drv, base + 0, 2);
+    std::memcpy(&dev, base + 2, 2);
+    std::memcpy(&port, base + 4, 2);
+    QCOMPARE(QString(base + drv), QString("CUPS"));
+    QCOMPARE(QString(base + dev), QString("Office Laser"));
+    QCOMPARE(QString(base + port), QString("CUPS:"));
+    QVERIFY(port + 6 <= static_cast<int>(GlobalSize(h)));
+    GlobalUnlock(h);
+    QVERIFY(!GlobalFree(h));
+}
+
+void TestPrintDC::globalBlocks() {
+    HGLOBAL h = GlobalAlloc(GHND, 100);
+    QVERIFY(h);
+    auto* p = static_cast<unsigned char*>(GlobalLock(h));
+    QVERIFY(p);
+    for (int i = 0; i < 100; ++i) QCOMPARE(int(p[i]), 0);
+    QCOMPARE(GlobalSize(h), DWORD(100));
+    QVERIFY(!GlobalUnlock(h));
+    QVERIFY(!GlobalFree(h));
+    // A freed handle is refused, not touched.
+    QVERIFY(!GlobalLock(h));
+    QCOMPARE(GlobalFree(h), h);
+}
+
+void TestPrintDC::defaultPrinterEntry() {
+    QFile::remove(profile.filePath("win.ini"));
+    char buf[64];
+    GetProfileString("windows", "device", "", buf, sizeof buf);
+    QString entry(buf);
+    // Either the CUPS default queue or the PDF printer, in "device,driver,port" form.
+    QStringList parts = entry.split(',');
+    QCOMPARE(parts.size(), 3);
+    QVERIFY2(entry == "PDF,MARDEXPDF,FILE:" || parts[1] == "CUPS", qPrintable(entry));
+    WriteProfileString("windows", "device", "Recorder,MARDEXREC,REC:");
+    GetProfileString("windows", "device", "", buf, sizeof buf);
+    QCOMPARE(QString(buf), QString("Recorder,MARDEXREC,REC:"));
+}
+
+QTEST_MAIN(TestPrintDC)
+#include "test_printdc.moc"
