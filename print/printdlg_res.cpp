@@ -1,0 +1,34 @@
+// The printing dialog PRINTDLG: the page line, the document line and the printer line read as
+// one sentence above the Cancel button.
+#include "platform/resource.h"
+#include "platform/window.h"
+#include "print/printjob.h"
+
+namespace {
+
+const DLGITEMDEF printDlgItems[] = {
+    {"BUTTON", "Cancel", IDCANCEL, 81, 49, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {"EDIT", "", IDC_PRINT_PAGE, 6, 18, 187, 12, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP},
+    {"STATIC", "", IDC_PRINT_DOCUMENT, 6, 32, 187, 8, SS_CENTER},
+    {"STATIC", "", IDC_PRINT_PRINTER, 6, 41, 187, 8, SS_CENTER},
+};
+
+const DLGTEMPLATEDEF printDlgTemplate = {
+    "PRINTDLG",
+    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_SYSMODAL |
+        DS_ABSALIGN | DS_SETFONT,
+    25, 25, 197, 71,
+    "Mardex Printing...",
+    8, "MS Sans Serif",
+    printDlgItems, ARRAY_COUNT(printDlgItems),
+};
+
+const DLGTEMPLATEDEF* const printDialogs[] = {&printDlgTemplate};
+
+const RESOURCEMODULE printModule = {
+    nullptr, 0, nullptr, 0, nullptr, 0, printDialogs, ARRAY_COUNT(printDialogs), nullptr, 0, nullptr, 0,
+};
+
+} // namespace
+
+void addPrintResources() { AddResourceModule(&printModule); }

@@ -1,0 +1,107 @@
+// Printer choice and fonts: the printer device context, Printer Setup and the Font dialog.
+#include "print/printer.h"
+
+#include "platform/commdlg_print.h"
+#include "platform/print.h"
+#include "platform/window.h"
+#include "shell/int16.h"
+#include "shell/state.h"
+
+#include <cstring>
+
+PrinterNames printerNames;
+COLORREF chosenColor = 0;
+
+namespace {
+
+// Takes the three names of a DEVNAMES block; false when the block is not one.
+bool namesFromDevNames(HGLOBAL block) {
+    DWORD size = GlobalSize(block);
+    const char* base = static_cast<const char*>(GlobalLock(block));
+    if (!base || size < sizeof(DEVNAMES)) {
+        if (base) GlobalUnlock(block);
+        return false;
+    }
+    WORD offsets[3];
+    std::memcpy(offsets, base, sizeof offsets);
+    bool ok = true;
+    for (WORD off : offsets)
+        if (off >= size || !std::memchr(base + off, 0, size - off)) ok = false;
+    if (ok) {
+        printerNames.driver = base + offsets[0];
+        printerNames.device = base + offsets[1];
+        printerNames.port = base + offsets[2];
+    }
+    GlobalUnlock(block);
+    return ok;
+}
+
+// Splits "device,driver,port" of the default-printer entry.
+bool namesFromDefaultEntry() {
+    char entry[64];
+    GetProfileString("windows", "device", "", entry, sizeof entry);
+    char* device = std::strtok(entry, ",");
+    char* driver = std::strtok(nullptr, ", ");
+    char* port = std::strtok(nullptr, ", ");
+    if (!device || !driver || !port) return false;
+    printerNames.device = device;
+    printerNames.driver = driver;
+    printerNames.port = port;
+    return true;
+}
+
+} // namespace
+
+int16_t printerFontHeight(int pointSizeTenths, int dpiY) {
+    return div16(mul16(div16(pointSizeTenths, -10), dpiY), 72);
+}
+
+HDC createPrinterDC() {
+    printerNames = PrinterNames();
+    const DEVMODE* init = nullptr;
+    if (printerSetup.hDevMode && GlobalSize(printerSetup.hDevMode) >= sizeof(DEVMODE))
+        init = static_cast<const DEVMODE*>(GlobalLock(printerSetup.hDevMode));
+    bool named = printerSetup.hDevNames ? namesFromDevNames(printerSetup.hDevNames)
+                                        : namesFromDefaultEntry();
+    HDC dc = named ? CreateDC(printerNames.driver, printerNames.device, printerNames.port, init)
+                   : nullptr;
+    if (init) GlobalUnlock(printerSetup.hDevMode);
+    return dc;
+}
+
+int printerSetupDialog(HWND owner) {
+    PRINTDLG pd{};
+    pd.lStructSize = 52;
+    pd.hwndOwner = owner;
+    pd.hDevMode = printerSetup.hDevMode;
+    pd.hDevNames = printerSetup.hDevNames;
+    pd.Flags = PD_PRINTSETUP;
+    pd.hInstance = appInstance;
+    BOOL ok = PrintDlg(&pd);
+    printerSetup.hDevMode = pd.hDevMode;
+    printerSetup.hDevNames = pd.hDevNames;
+    return ok ? 1 : 0;
+}
+
+void chooseFonts(HWND owner) {
+    HDC dc = createPrinterDC();
+    if (!dc) return;
+    CHOOSEFONT cf{};
+    cf.lStructSize = 46;
+    cf.hwndOwner = owner;
+    cf.hDC = dc;
+    cf.lpLogFont = &chosenFont;
+    cf.Flags = CF_BOTH | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS | CF_WYSIWYG | CF_SCALABLEONLY;
+    cf.rgbColors = chosenColor;
+    cf.hInstance = appInstance;
+    cf.nFontType = PRINTER_FONTTYPE;
+    if (ChooseFont(&cf)) {
+        chosenColor = cf.rgbColors;
+        LOGFONT lf = chosenFont;
+        lf.lfHeight = printerFontHeight(cf.iPointSize, GetDeviceCaps(dc, LOGPIXELSY));
+        if (printerFont) DeleteObject(printerFont);
+        printerFont = CreateFontIndirect(&lf);
+        InvalidateRect(owner, nullptr, TRUE);
+    }
+    DeleteDC(dc);
+}

@@ -1,0 +1,39 @@
+// The print job: the Print dialog, the printer font fitted to the label height, every filled
+// cell drawn at its place on the sheet with its serial number, and the printing dialog.
+#pragma once
+
+#include "platform/platform.h"
+#include "shell/state.h"
+
+#include <cstdint>
+
+// Controls of the printing dialog PRINTDLG.
+#define IDC_PRINT_PAGE 100
+#define IDC_PRINT_DOCUMENT 101
+#define IDC_PRINT_PRINTER 102
+// The address list of the address selection window.
+#define IDC_ADDRESS_LIST 599
+
+// 1 once a command reached the printing dialog; cleared at the start of every job.
+extern int16_t abortFlag;
+// The printing dialog of the running job.
+extern HWND printingDialog;
+
+// The print command: the Print dialog, then the job. Non-zero when a job ran to its end.
+int16_t printLabels(HWND owner);
+// The job proper, after a confirmed Print dialog; every copy carries the same labels.
+int16_t runPrintJob(HWND owner, int copies);
+
+// A decimal-inch text as device units at dpi (16-bit, truncated toward zero).
+int16_t inchesToDevice(const char* text, int dpi);
+// The left and top edges of a cell on the printed page.
+int16_t cellOriginX(const LabelCell& cell, int dpiX);
+int16_t cellOriginY(const LabelCell& cell, int dpiY);
+// How far serialNext moves after each serial number printed.
+int16_t serialStep();
+
+BOOL PRINTABORTPROC(HDC dc, int code);
+BOOL PRINTABORTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The template of the printing dialog, added to the resources on first use.
+void addPrintResources();
