@@ -291,7 +291,7 @@ BOOL PRINTABORTPROC(HDC, int) {
     return abortFlag ? FALSE : TRUE;
 }
 
-BOOL PRINTABORTDLG(HWND dialog, UINT message, WPARAM, LPARAM) {
+BOOL PRINTABORTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG: {
         SetFocus(dialog);
@@ -309,7 +309,10 @@ BOOL PRINTABORTDLG(HWND dialog, UINT message, WPARAM, LPARAM) {
         SetDlgItemText(dialog, IDC_PRINT_PRINTER, line);
         return TRUE;
     }
-    case WM_COMMAND: abortFlag = 1; return TRUE;
+    case WM_COMMAND:
+        // The page line's own notices (its text changes with every page) are no command.
+        if (LOWORD(wParam) != IDC_PRINT_PAGE) abortFlag = 1;
+        return TRUE;
     }
     return FALSE;
 }
