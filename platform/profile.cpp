@@ -13,6 +13,9 @@
 #include <QString>
 
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,6 +37,8 @@ QString resolvePath(LPCSTR file) {
     QFileInfo given(name);
     if (given.isAbsolute()) return given.absoluteFilePath();
     QString dir = profileDirectory();
+    QString exact = QDir(QDir(dir).absolutePath()).absoluteFilePath(name);
+    if (QFileInfo::exists(exact)) return exact;
     QDir d(dir);
     const QStringList entries = d.entryList(QDir::Files | QDir::Hidden);
     for (const QString& e : entries)
@@ -107,12 +112,70 @@ std::vector<Line> parse(const QByteArray& data) {
     return lines;
 }
 
-bool readLines(LPCSTR file, std::vector<Line>& lines) {
-    QFile f(resolvePath(file));
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    lines = parse(f.readAll());
-    return true;
+std::string lower(const std::string& s) {
+    std::string out = s;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
 }
+
+// A parsed file with an index of its values (first section of a name, first key of a name).
+// Kept while the file on disk stays the same (device, inode, size, modification time), so
+// reading many keys does not parse the file again for each one.
+struct Parsed {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    struct timespec modified = {};
+    std::vector<Line> lines;
+    std::unordered_map<std::string, std::string> values;
+};
+
+std::unordered_map<std::string, Parsed> parsedFiles;
+
+std::string indexKey(const char* section, const char* key) {
+    return lower(section) + '\n' + lower(key);
+}
+
+const Parsed* loadParsed(LPCSTR file) {
+    std::string path = resolvePath(file).toStdString();
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        parsedFiles.erase(path);
+        return nullptr;
+    }
+    auto it = parsedFiles.find(path);
+    if (it != parsedFiles.end() && it->second.device == st.st_dev &&
+        it->second.inode == st.st_ino && it->second.size == st.st_size &&
+        it->second.modified.tv_sec == st.st_mtim.tv_sec &&
+        it->second.modified.tv_nsec == st.st_mtim.tv_nsec)
+        return &it->second;
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly)) {
+        parsedFiles.erase(path);
+        return nullptr;
+    }
+    Parsed p;
+    p.device = st.st_dev;
+    p.inode = st.st_ino;
+    p.size = st.st_size;
+    p.modified = st.st_mtim;
+    p.lines = parse(f.readAll());
+    std::unordered_map<std::string, bool> seenSections;
+    std::string section;
+    bool counting = false;
+    for (const Line& l : p.lines) {
+        if (l.kind == Line::Section) {
+            section = lower(l.name);
+            counting = seenSections.emplace(section, true).second;
+        } else if (l.kind == Line::Entry && counting) {
+            p.values.emplace(section + '\n' + lower(l.name), l.value);
+        }
+    }
+    return &(parsedFiles[path] = std::move(p));
+}
+
+void forgetParsed(const QString& path) { parsedFiles.erase(path.toStdString()); }
 
 // Index range [first, last) of the entries of the first section called name; first is -1
 // when there is no such section.
@@ -172,57 +235,45 @@ int copyList(const std::vector<std::string>& names, LPSTR buf, int size) {
     return pos;
 }
 
-bool find(const std::vector<Line>& lines, LPCSTR section, LPCSTR key, std::string& value) {
-    int first, last;
-    findSection(lines, section, first, last);
-    if (first < 0) return false;
-    for (int i = first; i < last; ++i)
-        if (lines[static_cast<size_t>(i)].kind == Line::Entry &&
-            sameName(lines[static_cast<size_t>(i)].name, key)) {
-            value = lines[static_cast<size_t>(i)].value;
-            return true;
-        }
-    return false;
-}
-
 bool lookup(LPCSTR file, LPCSTR section, LPCSTR key, std::string& value) {
-    std::vector<Line> lines;
-    return readLines(file, lines) && find(lines, section, key, value);
+    const Parsed* p = loadParsed(file);
+    if (!p) return false;
+    auto it = p->values.find(indexKey(section, key));
+    if (it == p->values.end()) return false;
+    value = it->second;
+    return true;
 }
 
 int readString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, int size, LPCSTR file) {
     if (!buf || size <= 0) return 0;
-    std::vector<Line> lines;
-    bool haveFile = readLines(file, lines);
+    if (section && key) {
+        std::string value;
+        if (lookup(file, section, key, value)) return copyOut(value, buf, size);
+        return copyOut(def ? def : "", buf, size);
+    }
+    const Parsed* p = loadParsed(file);
+    std::vector<std::string> names;
     if (!section) {
-        std::vector<std::string> names;
-        if (haveFile)
-            for (const Line& l : lines)
+        if (p)
+            for (const Line& l : p->lines)
                 if (l.kind == Line::Section) names.push_back(l.name);
         return copyList(names, buf, size);
     }
-    if (!key) {
-        std::vector<std::string> names;
-        if (haveFile) {
-            int first, last;
-            findSection(lines, section, first, last);
-            for (int i = first; first >= 0 && i < last; ++i) {
-                const Line& l = lines[static_cast<size_t>(i)];
-                if (l.kind != Line::Entry) continue;
-                bool seen = false;
-                for (const std::string& n : names) seen = seen || sameName(n, l.name.c_str());
-                if (!seen) names.push_back(l.name);
-            }
+    if (p) {
+        int first, last;
+        findSection(p->lines, section, first, last);
+        std::unordered_set<std::string> seen;
+        for (int i = first; first >= 0 && i < last; ++i) {
+            const Line& l = p->lines[static_cast<size_t>(i)];
+            if (l.kind == Line::Entry && seen.insert(lower(l.name)).second) names.push_back(l.name);
         }
-        if (names.empty()) return copyOut(def ? def : "", buf, size);
-        return copyList(names, buf, size);
     }
-    std::string value;
-    if (haveFile && find(lines, section, key, value)) return copyOut(value, buf, size);
-    return copyOut(def ? def : "", buf, size);
+    if (names.empty()) return copyOut(def ? def : "", buf, size);
+    return copyList(names, buf, size);
 }
 
 bool writeLines(const QString& path, const std::vector<Line>& lines) {
+    forgetParsed(path);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) return false;

@@ -2,10 +2,6 @@
 
 #include "labeldefs/labeldefs.h"
 #include "shell/int16.h"
-#if __has_include("platform/window.h")
-#include "platform/window.h"
-#define HAVE_WINDOWS 1
-#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -128,9 +124,7 @@ void loadSettings() {
     int laidOut = currentLayout.rows * currentLayout.columns;
     for (int k = 0; k < laidOut && k < CELL_TABLE_SIZE; ++k) releaseCellLines(cellTable[k]);
 
-#ifdef HAVE_WINDOWS
     fileOkMessage = RegisterWindowMessage("commdlg_FileNameOK");
-#endif
     maxLineCount = 0;
 }
 
