@@ -1,0 +1,695 @@
+// The print job over a cell table filled by the test and a layout applied from a stored
+// definition: every text's device position on the recording printer, fitted fonts, the Font and
+// Printer Setup choices, modes, failures, Cancel, copies, the saved serial number, and real
+// PDF output read back.
+#include "labeldefs/labeldefs.h"
+#include "platform/commdlg_print.h"
+#include "platform/print.h"
+#include "platform/recorddc.h"
+#include "platform/testseam.h"
+#include "platform/window.h"
+#include "print/printer.h"
+#include "print/printjob.h"
+#include "shell/state.h"
+#include "support/pdfwords.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// 2 columns x 5 rows of 4 x 1 inch labels, column gap .2, top margin .5, left margin .15.
+const char* kDefinition = "LabelDef0=TEST,T10,2,5,1,4,0,.2,.5,.15\n";
+const char* kRecorder = "Recorder,MARDEXREC,REC:";
+
+void fill(int k, std::vector<std::string> lines) {
+    LabelCell& c = cellTable[k];
+    for (size_t j = 0; j < lines.size(); ++j) QVERIFY(setCellLine(c, static_cast<int>(j), lines[j].c_str()));
+    c.lineCount = static_cast<int16_t>(lines.size());
+}
+
+struct Text {
+    int x, y;
+    std::string text;
+    bool operator==(const Text& o) const { return x == o.x && y == o.y && text == o.text; }
+};
+
+std::vector<Text> textsOf(const RecordedDoc& d, int page = 0) {
+    std::vector<Text> out;
+    for (const RecordedText& t : d.texts)
+        if (page == 0 || t.page == page) out.push_back({t.x, t.y, t.text});
+    return out;
+}
+
+char* toString(const std::vector<Text>& v) {
+    QString s;
+    for (const Text& t : v) s += QString("(%1,%2 %3) ").arg(t.x).arg(t.y).arg(t.text.c_str());
+    return qstrdup(s.toUtf8().constData());
+}
+
+// What one label must look like: the serial number ending one average width inside the right
+// edge, fillers every average width to its left down to the lines' left edge, then the lines.
+std::vector<Text> expectedLabel(int x, int y, int width, int aveW, int lineH, const std::string& serial,
+                                const std::string& fillChar, const std::vector<std::string>& lines) {
+    std::vector<Text> out;
+    int s = 0;
+    if (!serial.empty()) {
+        s = 1;
+        int xs = x + width - static_cast<int>(serial.size()) * aveW - aveW; // model: every char aveW
+        out.push_back({xs, y, serial});
+        if (!fillChar.empty())
+            for (int k = 1;; ++k) {
+                out.push_back({xs - k * aveW, y, fillChar});
+                if (xs - k * aveW <= x + aveW) break;
+            }
+    }
+    for (size_t j = 0; j < lines.size(); ++j)
+        out.push_back({x + aveW, y + static_cast<int>(j + s) * lineH, lines[j]});
+    return out;
+}
+
+std::vector<std::string> messages() {
+    std::vector<std::string> out;
+    for (const SeamShown& s : SeamLog())
+        if (s.kind == SeamKind::MessageBox) out.push_back(s.caption + ": " + s.text);
+    return out;
+}
+
+void freePrinterState() {
+    if (printerFont) DeleteObject(printerFont);
+    printerFont = nullptr;
+    chosenFont = LOGFONT{};
+    chosenColor = 0;
+    if (printerSetup.hDevMode) GlobalFree(printerSetup.hDevMode);
+    if (printerSetup.hDevNames) GlobalFree(printerSetup.hDevNames);
+    printerSetup = PrinterSetup();
+}
+
+HFONT fontOfHeight(int h, const char* face = "") {
+    LOGFONT lf{};
+    lf.lfHeight = h;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", face);
+    return CreateFontIndirect(&lf);
+}
+
+} // namespace
+
+class TestPrintJob : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> dir;
+
+    void writeFile(const char* name, const QByteArray& body) {
+        QFile f(dir->filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(body);
+    }
+    QByteArray profileValue(const char* key) {
+        char buf[64];
+        GetPrivateProfileString(PROFILE_SECTION, key, "<none>", buf, sizeof buf, PROFILE_FILE);
+        return buf;
+    }
+    // A fresh profile with the test definition applied, the recording printer as default.
+    void prepare(const char* device = kRecorder, bool model = true, int dpi = 300) {
+        dir = std::make_unique<QTemporaryDir>();
+        qputenv("MARDEX_PROFILE_DIR", dir->path().toUtf8());
+        writeFile("Mardex.ini", QByteArray("[Mardex]\n") + kDefinition);
+        writeFile("win.ini", QByteArray("[windows]\ndevice=") + device + "\n");
+        freeLabelDefs();
+        freePrinterState();
+        releaseAllCellLines();
+        for (LabelCell& c : cellTable) c.lineCount = 0;
+        loadSettings();
+        applyLabelDef(formatLabelDefLine(labelDefs[0]).c_str(), 0);
+        multiLabelMode = 1;
+        intelligentFonting = 0;
+        serialNumbering = 1;
+        serialNext = 12;
+        serialPrefix = "QuillSW";
+        serialFillChar = "*";
+        serialIncrement = 0;
+        saveSerial = 0;
+        RecordReset();
+        RecordConfig cfg;
+        cfg.dpiX = cfg.dpiY = dpi;
+        cfg.modelMetrics = model;
+        RecordConfigure(cfg);
+        SeamReset();
+        SeamEnable(true);
+    }
+    const RecordedDoc& lastDoc() {
+        static RecordedDoc none;
+        const auto& docs = RecordedDocs();
+        return docs.empty() ? none : docs.back();
+    }
+
+private slots:
+    void initTestCase() { addPrintResources(); }
+    void cleanup() {
+        SeamEnable(false);
+        SeamReset();
+    }
+
+    void inchesToDeviceTable_data();
+    void inchesToDeviceTable();
+    void cellOrigins();
+    void positionsOfEveryText();
+    void exampleLabelOfTheWorkedNumbers();
+    void fillerEdgeCases();
+    void fittedFonts();
+    void fontDialogChoiceReachesPrinter_data();
+    void fontDialogChoiceReachesPrinter();
+    void cancelledFontDialogChangesNothing();
+    void printerSetupChoiceIsUsedNext();
+    void singleMultipleAndEmptySheet();
+    void noPrinter_data();
+    void noPrinter();
+    void documentFailuresKeepCells_data();
+    void documentFailuresKeepCells();
+    void cancelDuringJob();
+    void copiesCarryTheSameLabels();
+    void serialSavedOnlyWhenAsked();
+    void serialStepFromSettings();
+    void printDialogCancelAndConfirm();
+    void pdfPositionsReadBack();
+    void cancelledPdfJobLeavesNoFile();
+};
+
+void TestPrintJob::inchesToDeviceTable_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("units");
+    QTest::newRow("4") << "4" << 300 << 1200;
+    QTest::newRow(".5") << ".5" << 300 << 150;
+    QTest::newRow("1.25") << "1.25" << 300 << 375;
+    QTest::newRow(".333") << ".333" << 300 << 99;
+    QTest::newRow("empty") << "" << 300 << 0;
+    QTest::newRow(".15 truncates to 44") << ".15" << 300 << 44;
+    QTest::newRow(".3") << ".3" << 300 << 89;
+    QTest::newRow(".7") << ".7" << 300 << 209;
+    QTest::newRow("2.3") << "2.3" << 300 << 689;
+    QTest::newRow("point alone") << "." << 300 << 0;
+    QTest::newRow("one digit is an integer") << "5" << 600 << 3000;
+    QTest::newRow("16-bit product") << "9" << 8000 << static_cast<int>(static_cast<int16_t>(72000 - 65536));
+    QTest::newRow("blanks and sign") << " -.5" << 300 << -150;
+    QTest::newRow("not a number") << "ab" << 300 << 0;
+    QTest::newRow("600 dpi") << ".15" << 600 << 89;
+}
+
+void TestPrintJob::inchesToDeviceTable() {
+    QFETCH(QString, text);
+    QFETCH(int, dpi);
+    QFETCH(int, units);
+    QCOMPARE(static_cast<int>(inchesToDevice(text.toUtf8().constData(), dpi)), units);
+}
+
+void TestPrintJob::cellOrigins() {
+    prepare();
+    currentLayout.width = "4";
+    currentLayout.columnGap = ".2";
+    currentLayout.leftMargin = ".5";
+    currentLayout.height = "1";
+    currentLayout.topMargin = ".5";
+    LabelCell c;
+    c.row = 2;
+    c.column = 1;
+    QCOMPARE(static_cast<int>(cellOriginX(c, 300)), 1410);
+    QCOMPARE(static_cast<int>(cellOriginY(c, 300)), 750);
+}
+
+void TestPrintJob::positionsOfEveryText() {
+    prepare();
+    fill(0, {"Ann Archer", "1 Oak Lane", "Leeds"});
+    fill(3, {"Bob Baker", "2 Elm Road"});
+    fill(9, {"Cy Cole"});
+    QCOMPARE(static_cast<int>(runPrintJob(nullptr, 1)), 1);
+    // Default printer font, 12 points at 300 dpi in the model: character 50, cell 62, width 31.
+    const int aveW = 31, lineH = 62, width = 1200;
+    std::vector<Text> want;
+    auto add = [&](const std::vector<Text>& v) { want.insert(want.end(), v.begin(), v.end()); };
+    // Cell 3: row 1, column 1: x = 1 x (1200 + 60) + 44, y = 1 x 300 + 150.
+    add(expectedLabel(44, 150, width, aveW, lineH, "QuillSW12", "*", {"Ann Archer", "1 Oak Lane", "Leeds"}));
+    add(expectedLabel(1304, 450, width, aveW, lineH, "QuillSW13", "*", {"Bob Baker", "2 Elm Road"}));
+    add(expectedLabel(1304, 1350, width, aveW, lineH, "QuillSW14", "*", {"Cy Cole"}));
+    const RecordedDoc& d = lastDoc();
+    QCOMPARE(textsOf(d), want);
+    QVERIFY(d.started && d.ended && !d.abandoned && d.deleted);
+    QCOMPARE(d.docName, std::string("PRNCDLG"));
+    QCOMPARE(d.pagesStarted, 1);
+    QCOMPARE(static_cast<int>(serialNext), 15);
+    // The printed cells are empty and hold no texts.
+    for (int k = 0; k < currentLayout.cellCount; ++k) {
+        QCOMPARE(static_cast<int>(cellTable[k].lineCount), 0);
+        for (char* t : cellTable[k].lineText) QVERIFY(!t);
+    }
+    QVERIFY(messages().empty());
+}
+
+void TestPrintJob::exampleLabelOfTheWorkedNumbers() {
+    // Origin 150, 150; width 1200; aveW 25, lineH 50 (a font of character height 40 in the
+    // model); a serial text 250 units wide.
+    prepare();
+    currentLayout.leftMargin = ".5";
+    printerFont = fontOfHeight(-40);
+    serialNext = 123; // "QuillSW123": 10 characters of 25
+    fill(0, {"one", "two", "three"});
+    runPrintJob(nullptr, 1);
+    std::vector<Text> got = textsOf(lastDoc());
+    QCOMPARE(got[0], (Text{1075, 150, "QuillSW123"}));
+    int fillers = 0;
+    for (const Text& t : got)
+        if (t.text == "*") ++fillers;
+    QCOMPARE(fillers, 36);
+    QCOMPARE(got[36], (Text{175, 150, "*"}));
+    QCOMPARE(got[37], (Text{175, 200, "one"}));
+    QCOMPARE(got[39], (Text{175, 300, "three"}));
+}
+
+void TestPrintJob::fillerEdgeCases() {
+    // No filler character: the number alone. Nearly full label: exactly one filler.
+    prepare();
+    serialFillChar = "";
+    fill(0, {"a"});
+    runPrintJob(nullptr, 1);
+    QCOMPARE(textsOf(lastDoc()).size(), size_t(2));
+
+    prepare();
+    serialFillChar = "#";
+    serialPrefix = std::string(36, 'P').c_str(); // 36 + 2 digits = 38 x 31 = 1178 of 1200
+    fill(0, {"a"});
+    runPrintJob(nullptr, 1);
+    std::vector<Text> got = textsOf(lastDoc());
+    QCOMPARE(got.size(), size_t(3));
+    QCOMPARE(got[1].text, std::string("#"));
+    QCOMPARE(got[1].x, 44 + 1200 - 38 * 31 - 31 - 31);
+
+    // A cell whose first line is none gets no number and uses none; its lines still start one
+    // line lower.
+    prepare();
+    fill(0, {"x", "second"});
+    std::free(cellTable[0].lineText[0]);
+    cellTable[0].lineText[0] = nullptr;
+    runPrintJob(nullptr, 1);
+    QCOMPARE(textsOf(lastDoc()), (std::vector<Text>{{44 + 31, 150 + 2 * 62, "second"}}));
+    QCOMPARE(static_cast<int>(serialNext), 12);
+}
+
+void TestPrintJob::fittedFonts() {
+    // Too big: slot 300 / 7 = 42 < 62, so character height 42 / 5 x 3 = 24.
+    prepare();
+    intelligentFonting = 1;
+    maxLineCount = 0;
+    std::strcpy(chosenFont.lfFaceName, "DejaVu Serif");
+    chosenFont.lfItalic = 1;
+    fill(0, {"a", "b"});
+    runPrintJob(nullptr, 1);
+    QCOMPARE(static_cast<int>(maxLineCount), 6);
+    QVERIFY(printerFont);
+    LOGFONT lf{};
+    GetObject(printerFont, sizeof lf, &lf);
+    QCOMPARE(lf.lfHeight, -24);
+    QCOMPARE(QString(lf.lfFaceName), QString("DejaVu Serif"));
+    QVERIFY(lf.lfItalic);
+    const RecordedDoc& d = lastDoc();
+    for (const RecordedText& t : d.texts) QCOMPARE(t.fontHeight, -24);
+    // Lines at the fitted font's line height (30) and average width (15).
+    QCOMPARE(d.texts.back().x, 44 + 15);
+    QCOMPARE(d.texts.back().y, 150 + 2 * 30);
+
+    // Without serial numbers the divisor is 6: 300 / 6 = 50 < 62, so 50 / 5 x 3 = 30.
+    prepare();
+    intelligentFonting = 1;
+    serialNumbering = 0;
+    fill(0, {"a"});
+    runPrintJob(nullptr, 1);
+    GetObject(printerFont, sizeof lf, &lf);
+    QCOMPARE(lf.lfHeight, -30);
+
+    // A font that fits stays as it is (height 20: line 25 <= 42).
+    prepare();
+    intelligentFonting = 1;
+    HFONT small = fontOfHeight(-20);
+    printerFont = small;
+    fill(0, {"a"});
+    runPrintJob(nullptr, 1);
+    QCOMPARE(printerFont, small);
+    QCOMPARE(lastDoc().texts.back().fontHeight, -20);
+}
+
+void TestPrintJob::fontDialogChoiceReachesPrinter_data() {
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("tenths");
+    QTest::addColumn<int>("height");
+    QTest::newRow("12 pt at 300") << 300 << 120 << -50;
+    QTest::newRow("12 pt at 600") << 600 << 120 << -100;
+    QTest::newRow("10.5 pt drops the half") << 300 << 105 << -41;
+    QTest::newRow("7.5 pt") << 300 << 75 << -29;
+}
+
+void TestPrintJob::fontDialogChoiceReachesPrinter() {
+    QFETCH(int, dpi);
+    QFETCH(int, tenths);
+    QFETCH(int, height);
+    prepare(kRecorder, true, dpi);
+    SeamAnswer a;
+    a.kind = SeamKind::FontDialog;
+    a.result = 1;
+    std::strcpy(a.font.lfFaceName, "DejaVu Sans");
+    a.font.lfWeight = FW_BOLD;
+    a.font.lfUnderline = 1;
+    a.pointSize = tenths;
+    SeamQueue(a);
+    chooseFonts(nullptr);
+    QCOMPARE(QString(chosenFont.lfFaceName), QString("DejaVu Sans"));
+    QCOMPARE(chosenFont.lfWeight, FW_BOLD);
+    // The dialog was opened on the printer.
+    QCOMPARE(RecordedDocs().size(), size_t(1));
+    QVERIFY(RecordedDocs()[0].deleted);
+    fill(0, {"label"});
+    runPrintJob(nullptr, 1);
+    const RecordedText& t = lastDoc().texts.back();
+    QCOMPARE(t.fontHeight, height);
+    QCOMPARE(t.face, std::string("DejaVu Sans"));
+    QCOMPARE(t.weight, FW_BOLD);
+    QVERIFY(t.underline);
+}
+
+void TestPrintJob::cancelledFontDialogChangesNothing() {
+    prepare();
+    HFONT before = fontOfHeight(-33);
+    printerFont = before;
+    std::strcpy(chosenFont.lfFaceName, "Kept");
+    chosenColor = RGB(1, 2, 3);
+    SeamAnswer a;
+    a.kind = SeamKind::FontDialog;
+    a.result = 0;
+    std::strcpy(a.font.lfFaceName, "Other");
+    SeamQueue(a);
+    chooseFonts(nullptr);
+    QCOMPARE(printerFont, before);
+    QCOMPARE(QString(chosenFont.lfFaceName), QString("Kept"));
+    QCOMPARE(chosenColor, RGB(1, 2, 3));
+    // No printer: no dialog at all.
+    prepare("Office Laser,LASER,LPT1:");
+    chooseFonts(nullptr);
+    bool shown = false;
+    for (const SeamShown& s : SeamLog()) shown |= s.kind == SeamKind::FontDialog;
+    QVERIFY(!shown);
+}
+
+void TestPrintJob::printerSetupChoiceIsUsedNext() {
+    prepare();
+    SeamAnswer a;
+    a.kind = SeamKind::PrintDialog;
+    a.result = 1;
+    a.printer = "Other Recorder,MARDEXREC,OUT2:";
+    SeamQueue(a);
+    QCOMPARE(printerSetupDialog(nullptr), 1);
+    QVERIFY(printerSetup.hDevMode && printerSetup.hDevNames);
+    QCOMPARE(SeamLog().back().style & PD_PRINTSETUP, static_cast<UINT>(PD_PRINTSETUP));
+    fill(0, {"x"});
+    runPrintJob(nullptr, 1);
+    QCOMPARE(lastDoc().device, std::string("Other Recorder"));
+    QCOMPARE(lastDoc().port, std::string("OUT2:"));
+    QCOMPARE(std::string(printerNames.device.c_str()), std::string("Other Recorder"));
+    a.kind = SeamKind::FontDialog;
+    a.pointSize = 100;
+    SeamQueue(a);
+    chooseFonts(nullptr);
+    QCOMPARE(lastDoc().device, std::string("Other Recorder"));
+    // A cancelled Printer Setup keeps the choice.
+    a.kind = SeamKind::PrintDialog;
+    a.result = 0;
+    SeamQueue(a);
+    QCOMPARE(printerSetupDialog(nullptr), 0);
+    fill(0, {"x"});
+    runPrintJob(nullptr, 1);
+    QCOMPARE(lastDoc().device, std::string("Other Recorder"));
+}
+
+void TestPrintJob::singleMultipleAndEmptySheet() {
+    // Single: the first cell with lines at or after singleCellIndex, and that one only.
+    prepare();
+    multiLabelMode = 0;
+    singleCellIndex = 3;
+    fill(2, {"before"});
+    fill(5, {"chosen"});
+    fill(7, {"after"});
+    runPrintJob(nullptr, 1);
+    std::vector<Text> got = textsOf(lastDoc());
+    QCOMPARE(got.back(), (Text{1304 + 31, 2 * 300 + 150 + 62, "chosen"}));
+    for (const Text& t : got) QVERIFY(t.text != "before" && t.text != "after");
+    QCOMPARE(static_cast<int>(serialNext), 13);
+
+    // Multiple: every cell with lines, in table order.
+    prepare();
+    fill(8, {"last"});
+    fill(1, {"first"});
+    runPrintJob(nullptr, 1);
+    got = textsOf(lastDoc());
+    QCOMPARE(got.front().text, std::string("QuillSW12"));
+    QCOMPARE(got.front().y, 150);
+    QCOMPARE(got.back().text, std::string("last"));
+
+    // No cell holds lines: one empty page, a normal end.
+    prepare();
+    QCOMPARE(static_cast<int>(runPrintJob(nullptr, 1)), 1);
+    QCOMPARE(lastDoc().pagesStarted, 1);
+    QVERIFY(lastDoc().texts.empty());
+    QVERIFY(lastDoc().ended);
+}
+
+void TestPrintJob::noPrinter_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("unknown driver") << "Office Laser,LASER,LPT1:";
+    QTest::newRow("no port") << "Office Laser,MARDEXREC";
+    QTest::newRow("empty") << "";
+}
+
+void TestPrintJob::noPrinter() {
+    QFETCH(QString, entry);
+    QByteArray e = entry.toUtf8();
+    prepare(e.constData());
+    fill(0, {"kept"});
+    QCOMPARE(static_cast<int>(runPrintJob(nullptr, 1)), 0);
+    QCOMPARE(messages(), std::vector<std::string>{"ERROR: Cannot create printer DC!"});
+    QCOMPARE(static_cast<int>(cellTable[0].lineCount), 1);
+    QVERIFY(RecordedDocs().empty());
+    // The default entry is split at its commas, blanks after them skipped.
+    prepare("Office Laser, MARDEXREC, LPT1:");
+    HDC dc = createPrinterDC();
+    QVERIFY(dc);
+    DeleteDC(dc);
+    QCOMPARE(lastDoc().device, std::string("Office Laser"));
+    QCOMPARE(lastDoc().port, std::string("LPT1:"));
+}
+
+void TestPrintJob::documentFailuresKeepCells_data() {
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("SetAbortProc") << 0 << "ERROR: The SetAbortProc function failed.";
+    QTest::newRow("StartDoc") << 1 << "ERROR: STARTDOC escape problem";
+    QTest::newRow("EndDoc") << 2 << "ERROR: EndDoc function problem";
+}
+
+void TestPrintJob::documentFailuresKeepCells() {
+    QFETCH(int, which);
+    QFETCH(QString, message);
+    prepare();
+    saveSerial = 1;
+    RecordConfig cfg;
+    cfg.modelMetrics = true;
+    cfg.failSetAbortProc = which == 0;
+    cfg.failStartDoc = which == 1;
+    cfg.failEndDoc = which == 2;
+    RecordConfigure(cfg);
+    fill(0, {"a"});
+    fill(1, {"b"});
+    QCOMPARE(static_cast<int>(runPrintJob(nullptr, 1)), 0);
+    QCOMPARE(messages(), std::vector<std::string>{message.toStdString()});
+    QVERIFY(lastDoc().deleted);
+    QVERIFY(!printingDialog);
+    QCOMPARE(profileValue("SerialNumberStart"), QByteArray("<none>"));
+    // Cells not printed keep their lines (the EndDoc failure comes after the drawing).
+    if (which < 2) {
+        QCOMPARE(static_cast<int>(cellTable[0].lineCount), 1);
+        QVERIFY(cellTable[1].lineText[0]);
+    } else {
+        QVERIFY(lastDoc().abandoned);
+    }
+}
+
+void TestPrintJob::cancelDuringJob() {
+    prepare();
+    saveSerial = 1;
+    fill(0, {"a"});
+    fill(4, {"b"});
+    QString page, document, printer;
+    // While the job runs, its abort procedure pumps the program's events: press Cancel then.
+    QTimer::singleShot(0, [&] {
+        QVERIFY(printingDialog);
+        char buf[128];
+        GetDlgItemText(printingDialog, IDC_PRINT_PAGE, buf, sizeof buf);
+        page = buf;
+        GetDlgItemText(printingDialog, IDC_PRINT_DOCUMENT, buf, sizeof buf);
+        document = buf;
+        GetDlgItemText(printingDialog, IDC_PRINT_PRINTER, buf, sizeof buf);
+        printer = buf;
+        SendMessage(printingDialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    QCOMPARE(static_cast<int>(runPrintJob(nullptr, 1)), 1);
+    QCOMPARE(page, QString("Now printing Page 1 of"));
+    QCOMPARE(document, QString("'PRNCDLG' on the"));
+    QCOMPARE(printer, QString("Recorder on REC:"));
+    const RecordedDoc& d = lastDoc();
+    QVERIFY(d.abandoned);
+    QVERIFY(!d.ended);
+    QCOMPARE(static_cast<int>(abortFlag), 1);
+    // The job still ran through: cells emptied, both numbers used, the next one saved.
+    QCOMPARE(static_cast<int>(serialNext), 14);
+    QCOMPARE(static_cast<int>(cellTable[4].lineCount), 0);
+    QCOMPARE(profileValue("SerialNumberStart"), QByteArray("14"));
+    QVERIFY(!printingDialog);
+}
+
+void TestPrintJob::copiesCarryTheSameLabels() {
+    prepare();
+    fill(0, {"a", "b"});
+    fill(3, {"c"});
+    runPrintJob(nullptr, 3);
+    const RecordedDoc& d = lastDoc();
+    QCOMPARE(d.pagesStarted, 3);
+    QVERIFY(!textsOf(d, 1).empty());
+    QCOMPARE(textsOf(d, 2), textsOf(d, 1));
+    QCOMPARE(textsOf(d, 3), textsOf(d, 1));
+    QVERIFY(d.ended);
+    // A copy repeats the labels, numbers included: two numbers used, not six.
+    QCOMPARE(static_cast<int>(serialNext), 14);
+}
+
+void TestPrintJob::serialSavedOnlyWhenAsked() {
+    prepare();
+    WritePrivateProfileString(PROFILE_SECTION, "SerialNumberStart", "12", PROFILE_FILE);
+    saveSerial = 0;
+    fill(0, {"a"});
+    runPrintJob(nullptr, 1);
+    QCOMPARE(profileValue("SerialNumberStart"), QByteArray("12"));
+    saveSerial = 1;
+    fill(0, {"a"});
+    runPrintJob(nullptr, 1);
+    QCOMPARE(profileValue("SerialNumberStart"), QByteArray("14"));
+}
+
+void TestPrintJob::serialStepFromSettings() {
+    prepare();
+    QCOMPARE(static_cast<int>(serialStep()), 1);
+    WritePrivateProfileString(PROFILE_SECTION, "IncrementSerial", "5", PROFILE_FILE);
+    QCOMPARE(static_cast<int>(serialStep()), 5);
+    WritePrivateProfileString(PROFILE_SECTION, "IncrementSerial", "0", PROFILE_FILE);
+    QCOMPARE(static_cast<int>(serialStep()), 1);
+    serialIncrement = 10; // the serial settings dialog's value wins once it has run
+    fill(0, {"a"});
+    fill(1, {"b"});
+    runPrintJob(nullptr, 1);
+    QCOMPARE(static_cast<int>(serialNext), 32);
+    QCOMPARE(lastDoc().texts[0].text, std::string("QuillSW12"));
+}
+
+void TestPrintJob::printDialogCancelAndConfirm() {
+    prepare();
+    fill(0, {"a"});
+    SeamAnswer a;
+    a.kind = SeamKind::PrintDialog;
+    a.result = 0;
+    SeamQueue(a);
+    QCOMPARE(static_cast<int>(printLabels(nullptr)), 0);
+    QVERIFY(RecordedDocs().empty());
+    UINT flags = SeamLog().back().style;
+    QCOMPARE(flags & (PD_NOSELECTION | PD_NOPAGENUMS | PD_COLLATE | PD_HIDEPRINTTOFILE),
+             static_cast<UINT>(PD_NOSELECTION | PD_NOPAGENUMS | PD_COLLATE | PD_HIDEPRINTTOFILE));
+    a.result = 1;
+    a.copies = 2;
+    SeamQueue(a);
+    QCOMPARE(static_cast<int>(printLabels(nullptr)), 1);
+    QCOMPARE(lastDoc().pagesStarted, 2);
+    QVERIFY(printerSetup.hDevNames);
+}
+
+void TestPrintJob::pdfPositionsReadBack() {
+    prepare(kRecorder, false);
+    QString out = dir->filePath("sheet.pdf");
+    SeamAnswer a;
+    a.kind = SeamKind::PrintDialog;
+    a.printer = "PDF";
+    a.path = out.toStdString();
+    SeamQueue(a);
+    printerFont = fontOfHeight(-40, "DejaVu Sans");
+    fill(0, {"Ann", "Oak"});
+    fill(5, {"Bob", "Elm"});
+    QCOMPARE(static_cast<int>(printLabels(nullptr)), 1);
+    QVERIFY(QFile::exists(out));
+    // The metrics of the font on the PDF printer, for the expected positions.
+    HDC dc = createPrinterDC();
+    SelectObject(dc, printerFont);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    int extent = LOWORD(GetTextExtent(dc, "QuillSW13", 9));
+    DeleteDC(dc);
+    int aveW = tm.tmAveCharWidth, lineH = tm.tmHeight + tm.tmExternalLeading;
+    QVector<PdfWord> words;
+    QVERIFY(readPdfWords(out, words));
+    auto find = [&](const QString& t) {
+        for (const PdfWord& w : words)
+            if (w.text.endsWith(t)) return w;
+        return PdfWord{};
+    };
+    struct Want {
+        const char* text;
+        int x, y;
+    } want[] = {{"Ann", 44 + aveW, 150 + lineH}, {"Oak", 44 + aveW, 150 + 2 * lineH},
+                // cell 5: row 2, column 1
+                {"Bob", 1304 + aveW, 750 + lineH}, {"Elm", 1304 + aveW, 750 + 2 * lineH}};
+    for (const Want& w : want) {
+        PdfWord got = find(w.text);
+        QVERIFY2(!got.text.isEmpty(), w.text);
+        QVERIFY2(std::abs(got.xMin - devToPoints(w.x, 300)) < 1.0, qPrintable(QString("%1 x %2").arg(w.text).arg(got.xMin)));
+        QVERIFY2(std::abs(got.yMin - devToPoints(w.y, 300)) < 1.5, qPrintable(QString("%1 y %2").arg(w.text).arg(got.yMin)));
+    }
+    // The serial number ends one average width inside the label's right edge; the fillers
+    // reach down to the lines' left edge.
+    PdfWord serial = find("QuillSW13");
+    QVERIFY(!serial.text.isEmpty());
+    QVERIFY(std::abs(serial.xMax - devToPoints(1304 + 1200 - aveW, 300)) < 1.0);
+    QVERIFY(std::abs(serial.yMin - devToPoints(750, 300)) < 1.5);
+    double leftmost = 1e9;
+    for (const PdfWord& w : words)
+        if (w.text.startsWith('*') && std::abs(w.yMin - serial.yMin) < 0.5) leftmost = std::min(leftmost, w.xMin);
+    QVERIFY2(leftmost > devToPoints(1304, 300) - 0.5 && leftmost < devToPoints(1304 + aveW, 300) + 1.0,
+             qPrintable(QString::number(leftmost)));
+    Q_UNUSED(extent);
+}
+
+void TestPrintJob::cancelledPdfJobLeavesNoFile() {
+    prepare(kRecorder, false);
+    QString out = dir->filePath("cancelled.pdf");
+    SeamAnswer a;
+    a.kind = SeamKind::PrintDialog;
+    a.printer = "PDF";
+    a.path = out.toStdString();
+    SeamQueue(a);
+    fill(0, {"a"});
+    QTimer::singleShot(0, [] { SendMessage(printingDialog, WM_COMMAND, IDCANCEL, 0); });
+    QCOMPARE(static_cast<int>(printLabels(nullptr)), 1);
+    QVERIFY(!QFile::exists(out));
+    QStringList left = QDir(dir->path()).entryList({"*.part", "*.pdf"}, QDir::Files | QDir::Hidden);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(",")));
+}
+
+QTEST_MAIN(TestPrintJob)
+#include "test_printjob.moc"
