@@ -345,9 +345,12 @@ HDC gdiCreateDC(std::unique_ptr<DcTarget> target) {
 }
 
 const RealizedFont& gdiRealizedFont(HDC dc) {
+    // Memory contexts change their device with the bitmap; others keep it.
+    if (dc->realizedFont && !dc->bitmap) return *dc->realizedFont;
     DeviceGeometry g = dc->target->geometry();
-    return *realize(dc->font, g.dpiY, dc->target->isPrinter(), dc->target->modelMetrics(),
-                    dc->target->metricsDevice());
+    dc->realizedFont = realize(dc->font, g.dpiY, dc->target->isPrinter(), dc->target->modelMetrics(),
+                               dc->target->metricsDevice());
+    return *dc->realizedFont;
 }
 
 // ---- seam for the window system ----
@@ -432,6 +435,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
         GdiObject* old = dc->font;
         select(dc->font, obj);
         dc->appliedFont = nullptr;
+        dc->realizedFont = nullptr;
         return old;
     }
     case GdiKind::Bitmap: {
@@ -694,7 +698,9 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
     {
         Paint p(dc);
         if (p) {
-            if (dc->bkMode == OPAQUE)
+            // On paper a white background is the paper itself: printers skip drawing it.
+            bool paper = dc->target->isPrinter() && dc->bkColor == RGB(255, 255, 255);
+            if (dc->bkMode == OPAQUE && !paper)
                 p->fillRect(QRect(x, y, textWidth(dc, rf, s), rf.tm.tmHeight), gdiColor(dc->bkColor));
             bool cache = dc->target->ownsPainter();
             if (!cache || dc->appliedFont != &rf) {

@@ -110,6 +110,8 @@ struct DeviceContext {
     bool aborted = false;
     // Font state last put on an owned painter, so repeated texts do not set it again.
     const RealizedFont* appliedFont = nullptr;
+    // The selected font made concrete for this device, until another font is selected.
+    const RealizedFont* realizedFont = nullptr;
     COLORREF appliedTextColor = 0xFFFFFFFF;
 };
 

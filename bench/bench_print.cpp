@@ -1,0 +1,130 @@
+// Prints 10,000 labels (1,000 pages of a 2 x 5 sheet, five lines and a serial number with its
+// filler each) to the PDF printer through Mardex's device context, and the same texts straight
+// onto QPdfWriter; reports labels per second, peak memory and the ratio of the two times.
+// Usage: bench_print [pages] [output folder]
+#include "platform/platform.h"
+#include "platform/print.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Item {
+    int x, y;
+    std::string text;
+};
+
+// The texts of one page as the print job places them: 2 columns x 5 rows of 4 x 2 inch labels.
+std::vector<Item> pageItems(int page, int lineH, int aveW, int serialWidth) {
+    std::vector<Item> items;
+    for (int cell = 0; cell < 10; ++cell) {
+        int x = (cell % 2) * (1200 + 60) + 44, y = (cell / 2) * 600 + 150;
+        int xs = x + 1200 - serialWidth - aveW;
+        items.push_back({xs, y, "QuillSW" + std::to_string(10000 + page * 10 + cell)});
+        for (int fx = xs - aveW;; fx -= aveW) {
+            items.push_back({fx, y, "*"});
+            if (fx <= x + aveW) break;
+        }
+        for (int j = 0; j < 5; ++j)
+            items.push_back({x + aveW, y + (j + 1) * lineH,
+                             "Line " + std::to_string(j) + " of label " + std::to_string(page * 10 + cell)});
+    }
+    return items;
+}
+
+long peakKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    int pages = argc > 1 ? std::atoi(argv[1]) : 1000;
+    QTemporaryDir tmp;
+    QString dir = argc > 2 ? QString(argv[2]) : tmp.path();
+
+    // Mardex: the PDF printer behind CreateDC, the printer font, TextOut per text.
+    DEVMODE dm{};
+    dm.dmPaperSize = DMPAPER_LETTER;
+    dm.dmPrintQuality = dm.dmYResolution = 300;
+    std::snprintf(dm.dmOutputFile, sizeof dm.dmOutputFile, "%s", QDir(dir).filePath("mardex.pdf").toUtf8().constData());
+    HDC dc = CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, &dm);
+    LOGFONT lf{};
+    lf.lfHeight = -42;
+    std::strcpy(lf.lfFaceName, "DejaVu Sans");
+    HFONT font = CreateFontIndirect(&lf);
+    SelectObject(dc, font);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    int lineH = tm.tmHeight + tm.tmExternalLeading, aveW = tm.tmAveCharWidth;
+    QElapsedTimer t;
+    t.start();
+    DOCINFO di{10, "PRNCDLG", nullptr};
+    StartDoc(dc, &di);
+    long memAt100 = 0;
+    for (int p = 0; p < pages; ++p) {
+        StartPage(dc);
+        for (int cell = 0; cell < 10; ++cell) {
+            // The serial number is measured per label, as the job does.
+            std::string s = "QuillSW" + std::to_string(10000 + p * 10 + cell);
+            int w = LOWORD(GetTextExtent(dc, s.c_str(), static_cast<int>(s.size())));
+            (void)w;
+        }
+        for (const Item& it : pageItems(p, lineH, aveW, 9 * aveW))
+            TextOut(dc, it.x, it.y, it.text.c_str(), static_cast<int>(it.text.size()));
+        EndPage(dc);
+        if (p == 99) memAt100 = peakKb();
+    }
+    EndDoc(dc);
+    DeleteDC(dc);
+    DeleteObject(font);
+    double mardexSec = t.elapsed() / 1000.0;
+    long mardexPeak = peakKb();
+
+    // The same texts straight onto Qt's PDF writer.
+    t.restart();
+    QPdfWriter writer(QDir(dir).filePath("direct.pdf"));
+    writer.setResolution(300);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    QFont qf("DejaVu Sans");
+    qf.setPixelSize(42);
+    qf.setHintingPreference(QFont::PreferNoHinting);
+    painter.setFont(qf);
+    QFontMetrics fm(qf);
+    for (int p = 0; p < pages; ++p) {
+        if (p) writer.newPage();
+        for (int cell = 0; cell < 10; ++cell)
+            (void)fm.horizontalAdvance(QString::fromStdString("QuillSW" + std::to_string(10000 + p * 10 + cell)));
+        for (const Item& it : pageItems(p, lineH, aveW, 9 * aveW))
+            painter.drawText(it.x, it.y + fm.ascent(), QString::fromUtf8(it.text.c_str()));
+    }
+    painter.end();
+    double directSec = t.elapsed() / 1000.0;
+
+    int labels = pages * 10;
+    std::printf("labels: %d on %d pages\n", labels, pages);
+    std::printf("mardex: %.2f s, %.0f labels/s, PDF %lld bytes\n", mardexSec, labels / mardexSec,
+                static_cast<long long>(QFile(QDir(dir).filePath("mardex.pdf")).size()));
+    std::printf("direct QPdfWriter: %.2f s, %.0f labels/s\n", directSec, labels / directSec);
+    std::printf("ratio mardex / direct: %.2f\n", mardexSec / directSec);
+    std::printf("peak memory: %ld KB after 100 pages, %ld KB after %d pages\n", memAt100, mardexPeak, pages);
+    return 0;
+}
