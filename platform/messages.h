@@ -37,10 +37,29 @@
 #define WM_LBUTTONUP 0x0202
 #define WM_LBUTTONDBLCLK 0x0203
 #define WM_RBUTTONDOWN 0x0204
+#define WM_NCDESTROY 0x0082
+#define WM_GETDLGCODE 0x0087
+#define WM_TIMER 0x0113
 #define WM_USER 0x0400
 
+// Mouse key flags in wParam of the mouse messages.
+#define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
+
+// WM_SIZE kinds.
+#define SIZE_RESTORED 0
+#define SIZE_MINIMIZED 1
+#define SIZE_MAXIMIZED 2
+
 // System commands.
+#define SC_SIZE 0xF000
+#define SC_MOVE 0xF010
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
 #define SC_CLOSE 0xF060
+#define SC_RESTORE 0xF120
 
 // Show commands.
 #define SW_HIDE 0
@@ -48,6 +67,9 @@
 #define SW_SHOWMINIMIZED 2
 #define SW_SHOWMAXIMIZED 3
 #define SW_SHOW 5
+#define SW_MINIMIZE 6
+#define SW_SHOWNA 8
+#define SW_RESTORE 9
 
 // Window styles.
 #define WS_OVERLAPPED 0x00000000L
@@ -97,18 +119,34 @@
 #define BN_CLICKED 0
 #define BM_GETCHECK (WM_USER + 0)
 #define BM_SETCHECK (WM_USER + 1)
+#define BM_GETSTATE (WM_USER + 2)
+#define BM_SETSTATE (WM_USER + 3)
+#define BM_SETSTYLE (WM_USER + 4)
+#define BST_UNCHECKED 0
+#define BST_CHECKED 1
+#define BN_DOUBLECLICKED 5
 
 // Edit styles and messages.
 #define ES_LEFT 0x0000L
 #define ES_UPPERCASE 0x0008L
 #define ES_AUTOHSCROLL 0x0080L
+#define ES_CENTER 0x0001L
+#define ES_RIGHT 0x0002L
+#define ES_PASSWORD 0x0020L
+#define ES_READONLY 0x0800L
+#define EM_GETSEL (WM_USER + 40)
+#define EM_SETSEL (WM_USER + 41)
 #define EM_LIMITTEXT (WM_USER + 21)
+#define EM_SETREADONLY (WM_USER + 31)
+#define EN_SETFOCUS 0x0100
+#define EN_KILLFOCUS 0x0200
 #define EN_CHANGE 0x0300
 
 // Static styles.
 #define SS_LEFT 0x00L
 #define SS_CENTER 0x01L
 #define SS_RIGHT 0x02L
+#define SS_NOPREFIX 0x80L
 
 // List box styles (notify, sort and multiple selection make 0x000B), messages, notifications.
 #define LBS_NOTIFY 0x0001L
@@ -133,11 +171,20 @@
 #define LB_GETSELCOUNT (WM_USER + 117)
 #define LB_GETSELITEMS (WM_USER + 118)
 #define LB_SETTABSTOPS (WM_USER + 119)
+#define LB_SETTOPINDEX (WM_USER + 120)
+#define LB_GETTOPINDEX (WM_USER + 121)
+#define LB_FINDSTRINGEXACT (WM_USER + 122)
+#define LB_GETITEMDATA (WM_USER + 123)
+#define LB_SETITEMDATA (WM_USER + 124)
+#define LBS_NOINTEGRALHEIGHT 0x0100L
+#define LBS_EXTENDEDSEL 0x0800L
 #define LB_ERR (-1)
 #define LB_ERRSPACE (-2)
 #define LBN_ERRSPACE (-2)
 #define LBN_SELCHANGE 1
 #define LBN_DBLCLK 2
+#define LBN_SETFOCUS 4
+#define LBN_KILLFOCUS 5
 
 // Dialog results and standard ids.
 #define IDOK 1
@@ -147,6 +194,11 @@
 #define IDIGNORE 5
 #define IDYES 6
 #define IDNO 7
+
+// Dialog manager messages.
+#define DM_GETDEFID (WM_USER + 0)
+#define DM_SETDEFID (WM_USER + 1)
+#define DC_HASDEFID 0x534B
 
 // Message box styles.
 #define MB_OK 0x0000
@@ -159,6 +211,13 @@
 #define MB_ICONEXCLAMATION 0x0030
 #define MB_ICONASTERISK 0x0040
 #define MB_ICONINFORMATION MB_ICONASTERISK
+#define MB_ICONWARNING MB_ICONEXCLAMATION
+#define MB_RETRYCANCEL 0x0005
+#define MB_ABORTRETRYIGNORE 0x0002
+#define MB_DEFBUTTON2 0x0100
+#define MB_APPLMODAL 0x0000
+#define MB_TYPEMASK 0x000F
+#define MB_ICONMASK 0x00F0
 #define MB_SYSTEMMODAL 0x1000
 #define MB_TASKMODAL 0x2000
 
@@ -174,8 +233,28 @@
 #define VK_UP 0x26
 #define VK_RIGHT 0x27
 #define VK_DOWN 0x28
+#define VK_MENU 0x12
+#define VK_PAUSE 0x13
+#define VK_CAPITAL 0x14
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
+#define VK_F2 0x71
+#define VK_F3 0x72
+#define VK_F4 0x73
+#define VK_F5 0x74
+#define VK_F6 0x75
+#define VK_F7 0x76
+#define VK_F8 0x77
+#define VK_F9 0x78
+#define VK_F10 0x79
+#define VK_F11 0x7A
+#define VK_F12 0x7B
+// Letters and digits are their upper-case ASCII codes ('A' .. 'Z', '0' .. '9').
 
 // Message-filter hook.
 #define WH_MSGFILTER (-1)
@@ -193,12 +272,19 @@
 #define MF_ENABLED 0x0000
 #define MF_GRAYED 0x0001
 #define MF_DISABLED 0x0002
+#define MF_STRING 0x0000
+#define MF_SEPARATOR 0x0800
+#define MF_POPUP 0x0010
 #define MF_BYPOSITION 0x0400
+// In a menu table: the last item of its menu bar or popup.
+#define MF_END 0x0080
 
 // Help engine commands.
 #define HELP_CONTEXT 0x0001
 #define HELP_QUIT 0x0002
 #define HELP_INDEX 0x0003
+#define HELP_CONTENTS HELP_INDEX
+#define HELP_HELPONHELP 0x0004
 
 // Memory flags.
 #define GMEM_MOVEABLE 0x0002

@@ -6,5 +6,7 @@
 #include "platform/profile.h"
 #include "platform/files.h"
 #include "platform/app.h"
+#include "platform/window.h"
+#include "platform/resource.h"
 // Services added by later work are included here as they land.
 #include "platform/gdi.h"

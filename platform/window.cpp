@@ -1,0 +1,528 @@
+// Window classes and window objects: creation, destruction, geometry, text, words, focus.
+#include "platform/window_qt.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHash>
+#include <QMenuBar>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <unordered_set>
+
+namespace {
+
+struct ClassEntry {
+    WNDCLASS wc{};
+    std::string name;
+    std::string menuName;
+    bool builtIn = false;
+};
+
+// Class names match without regard to case.
+std::string foldName(const char* s) {
+    std::string r = s ? s : "";
+    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
+std::map<std::string, ClassEntry>& classes() {
+    static std::map<std::string, ClassEntry> table;
+    return table;
+}
+
+std::unordered_set<HWND>& liveWindows() {
+    static std::unordered_set<HWND> set;
+    return set;
+}
+
+QHash<const QWidget*, HWND>& widgetMap() {
+    static QHash<const QWidget*, HWND> map;
+    return map;
+}
+
+HWND focusWindow = nullptr;
+WORD nextSerial = 1;
+
+void applyFrameFlags(HWND w) {
+    QWidget* f = w->frame;
+    Qt::WindowFlags flags = Qt::Window;
+    if (w->isDialog || (w->style & DS_MODALFRAME)) flags = Qt::Dialog;
+    if ((w->style & WS_CAPTION) == WS_CAPTION || !(w->style & WS_POPUP)) {
+        flags |= Qt::WindowTitleHint;
+        if (w->style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint;
+        if (w->closeEnabled) flags |= Qt::WindowCloseButtonHint;
+        if (w->style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+        if (w->style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+        flags |= Qt::CustomizeWindowHint;
+    } else {
+        flags |= Qt::FramelessWindowHint;
+    }
+    f->setWindowFlags(flags);
+}
+
+void destroyTree(HWND w);
+
+} // namespace
+
+QString fromApp(const char* text) { return QString::fromUtf8(text ? text : ""); }
+std::string toApp(const QString& text) { return text.toUtf8().toStdString(); }
+
+bool isLiveWindow(HWND hwnd) { return hwnd && liveWindows().count(hwnd) && !hwnd->destroying; }
+
+bool windowNotReleased(HWND hwnd) { return hwnd && liveWindows().count(hwnd); }
+
+HWND windowForWidget(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        auto it = widgetMap().constFind(w);
+        if (it != widgetMap().constEnd()) return isLiveWindow(it.value()) ? it.value() : nullptr;
+        if (w->isWindow()) break;
+    }
+    return nullptr;
+}
+
+void registerWidget(QWidget* widget, HWND hwnd) { widgetMap().insert(widget, hwnd); }
+void unregisterWidget(QWidget* widget) { widgetMap().remove(widget); }
+
+QWidget* clientWidget(HWND hwnd) { return isLiveWindow(hwnd) ? hwnd->client.data() : nullptr; }
+
+WindowObject* desktopWindow() {
+    static WindowObject desktop;
+    if (desktop.className.empty()) {
+        desktop.className = "#desktop";
+        desktop.kind = WindowKind::Desktop;
+        liveWindows().insert(&desktop);
+    }
+    return &desktop;
+}
+
+// ---- Classes ----
+
+BOOL RegisterClass(const WNDCLASS* wc) {
+    if (!wc || !wc->lpszClassName || !*wc->lpszClassName || !wc->lpfnWndProc) return FALSE;
+    if (wc->cbWndExtra < 0 || wc->cbClsExtra < 0) return FALSE;
+    std::string key = foldName(wc->lpszClassName);
+    if (classes().count(key)) return FALSE;
+    ClassEntry e;
+    e.wc = *wc;
+    e.name = wc->lpszClassName;
+    if (wc->lpszMenuName && IS_INTRESOURCE(wc->lpszMenuName)) e.menuName.clear();
+    else if (wc->lpszMenuName) e.menuName = wc->lpszMenuName;
+    e.wc.lpszClassName = nullptr; // the entry keeps its own copies of the names
+    e.wc.lpszMenuName = wc->lpszMenuName && IS_INTRESOURCE(wc->lpszMenuName) ? wc->lpszMenuName : nullptr;
+    classes()[key] = e;
+    ClassEntry& stored = classes()[key];
+    stored.wc.lpszClassName = stored.name.c_str();
+    if (!stored.menuName.empty()) stored.wc.lpszMenuName = stored.menuName.c_str();
+    return TRUE;
+}
+
+BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
+    std::string key = foldName(className);
+    auto it = classes().find(key);
+    if (it == classes().end() || it->second.builtIn) return FALSE;
+    for (HWND w : liveWindows())
+        if (!w->destroying && foldName(w->className.c_str()) == key) return FALSE;
+    classes().erase(it);
+    return TRUE;
+}
+
+BOOL GetClassInfo(HINSTANCE, LPCSTR className, WNDCLASS* wc) {
+    registerControlClasses();
+    auto it = classes().find(foldName(className));
+    if (it == classes().end()) return FALSE;
+    if (wc) *wc = it->second.wc;
+    return TRUE;
+}
+
+void registerControlClasses() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    for (const char* name : {"BUTTON", "EDIT", "STATIC", "LISTBOX"}) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = std::strcmp(name, "LISTBOX") == 0 ? listboxProc : controlProc;
+        wc.lpszClassName = name;
+        RegisterClass(&wc);
+        classes()[foldName(name)].builtIn = true;
+    }
+}
+
+// ---- Creation and destruction ----
+
+HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
+                  int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+    if (!qApp) return nullptr;
+    registerControlClasses();
+    installEventConversion();
+    auto it = classes().find(foldName(className));
+    if (it == classes().end()) return nullptr;
+    const ClassEntry& cls = it->second;
+    bool child = (style & WS_CHILD) != 0;
+    if (child && !isLiveWindow(parent)) return nullptr;
+    if (parent && !isLiveWindow(parent)) parent = nullptr;
+
+    HWND w = new WindowObject;
+    w->className = cls.name;
+    w->proc = cls.wc.lpfnWndProc;
+    w->style = style;
+    w->instance = instance;
+    w->extra.assign(static_cast<size_t>(cls.wc.cbWndExtra), 0);
+    w->text = title ? title : "";
+    w->background = cls.wc.hbrBackground;
+    w->cursor = cls.wc.hCursor;
+    w->serial = nextSerial++;
+    if (nextSerial == 0) nextSerial = 1;
+    std::string key = foldName(className);
+    if (key == "button") w->kind = WindowKind::Button;
+    else if (key == "edit") w->kind = WindowKind::Edit;
+    else if (key == "static") w->kind = WindowKind::Static;
+    else if (key == "listbox") w->kind = WindowKind::ListBox;
+    liveWindows().insert(w);
+
+    if (child) {
+        w->parent = parent;
+        w->id = static_cast<int>(reinterpret_cast<intptr_t>(menu));
+        QWidget* pw = clientWidget(parent);
+        QWidget* widget = w->kind == WindowKind::Plain ? createClientWidget(w, pw)
+                                                       : createControlWidget(w, pw);
+        w->frame = widget;
+        w->client = widget;
+        registerWidget(widget, w);
+        widget->setGeometry(x == CW_USEDEFAULT ? 0 : x, y == CW_USEDEFAULT ? 0 : y,
+                            std::max(0, width == CW_USEDEFAULT ? 0 : width),
+                            std::max(0, height == CW_USEDEFAULT ? 0 : height));
+        parent->children.push_back(w);
+    } else {
+        w->owner = parent;
+        QWidget* ownerFrame = parent && parent->frame ? parent->frame->window() : nullptr;
+        QWidget* frame = createFrameWidget(w, ownerFrame);
+        w->frame = frame;
+        registerWidget(frame, w);
+        w->client = createClientWidget(w, frame);
+        registerWidget(w->client, w);
+        applyFrameFlags(w);
+        frame->setWindowTitle(fromApp(w->text.c_str()));
+        if (cls.wc.hIcon) frame->setWindowIcon(iconOf(cls.wc.hIcon));
+        if (!menu && cls.wc.lpszMenuName) menu = LoadMenu(instance, cls.wc.lpszMenuName);
+        if (menu) attachMenu(w, menu);
+        QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size()
+                                                        : QSize(800, 600);
+        int cw = width == CW_USEDEFAULT ? screen.width() * 2 / 3 : width;
+        int ch = width == CW_USEDEFAULT ? screen.height() * 2 / 3 : height;
+        frame->resize(std::max(cw, 1), std::max(ch, 1));
+        if (x != CW_USEDEFAULT) frame->move(x, y);
+        if (ownerFrame) {
+            frame->winId();
+            ownerFrame->winId();
+            if (frame->windowHandle() && ownerFrame->windowHandle())
+                frame->windowHandle()->setTransientParent(ownerFrame->windowHandle());
+        }
+    }
+    if (w->cursor && w->client) w->client->setCursor(cursorShapeOf(w->cursor));
+
+    CREATESTRUCT cs{};
+    cs.lpCreateParams = param;
+    cs.hInstance = instance;
+    cs.hMenu = menu;
+    cs.hwndParent = parent;
+    cs.cx = width;
+    cs.cy = height;
+    cs.x = x;
+    cs.y = y;
+    cs.style = static_cast<LONG>(style);
+    cs.lpszName = title;
+    cs.lpszClass = className;
+    if (SendMessage(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        DestroyWindow(w);
+        return nullptr;
+    }
+    if (!isLiveWindow(w)) return nullptr;
+    if (style & WS_DISABLED) EnableWindow(w, FALSE);
+    if (style & WS_VISIBLE) {
+        if (child) w->frame->show();
+        else ShowWindow(w, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    }
+    return w;
+}
+
+namespace {
+
+void destroyTree(HWND w) {
+    // Owned windows go first, then the window itself, then its children.
+    std::vector<HWND> owned;
+    for (HWND o : liveWindows())
+        if (o->owner == w && !o->destroying) owned.push_back(o);
+    for (HWND o : owned)
+        if (isLiveWindow(o)) destroyTree(o);
+    if (w->frame && !w->parent) w->frame->hide();
+    SendMessage(w, WM_DESTROY, 0, 0);
+    w->destroying = true;
+    std::vector<HWND> kids = w->children;
+    for (HWND c : kids)
+        if (liveWindows().count(c) && !c->destroying) destroyTree(c);
+}
+
+void releaseObject(HWND w) {
+    if (focusWindow == w) focusWindow = nullptr;
+    if (w->parent && liveWindows().count(w->parent)) {
+        auto& kids = w->parent->children;
+        kids.erase(std::remove(kids.begin(), kids.end(), w), kids.end());
+    }
+    for (HWND c : w->children) c->parent = nullptr;
+    for (HWND o : liveWindows())
+        if (o->owner == w) o->owner = nullptr;
+    if (w->kind == WindowKind::ListBox) destroyListBox(w);
+    destroyWindowMenus(w);
+    liveWindows().erase(w);
+    if (w->client) unregisterWidget(w->client);
+    if (w->frame) unregisterWidget(w->frame);
+    delete w;
+}
+
+void collect(HWND w, std::vector<HWND>& all) {
+    all.push_back(w);
+    for (HWND c : w->children) collect(c, all);
+}
+
+} // namespace
+
+BOOL DestroyWindow(HWND hwnd) {
+    if (!isLiveWindow(hwnd) || hwnd->kind == WindowKind::Desktop) return FALSE;
+    bool hadFocus = false;
+    for (HWND f = focusWindow; f; f = f->parent)
+        if (f == hwnd) hadFocus = true;
+    destroyTree(hwnd);
+    // Destroyed windows that are not yet released: the whole tree under hwnd.
+    std::vector<HWND> all;
+    for (HWND o : std::vector<HWND>(liveWindows().begin(), liveWindows().end()))
+        if (o->destroying && o->kind != WindowKind::Desktop) all.push_back(o);
+    // Delete the top widgets once Qt is back in its loop, in case a Qt event of one of them is
+    // still being handled further up the stack.
+    for (HWND o : all) {
+        QWidget* top = o->frame;
+        bool childOfDying = o->parent && o->parent->destroying;
+        if (top && !childOfDying) {
+            top->hide();
+            QPointer<QWidget> p(top);
+            QMetaObject::invokeMethod(
+                qApp, [p] { delete p.data(); }, Qt::QueuedConnection);
+        }
+    }
+    for (HWND o : all) releaseObject(o);
+    if (hadFocus) focusWindow = nullptr;
+    return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd) { return isLiveWindow(hwnd) ? TRUE : FALSE; }
+
+BOOL ShowWindow(HWND hwnd, int cmd) {
+    if (!isLiveWindow(hwnd) || !hwnd->frame) return FALSE;
+    QWidget* f = hwnd->frame;
+    BOOL was = f->isVisible() ? TRUE : FALSE;
+    if (hwnd->parent) {
+        f->setVisible(cmd != SW_HIDE);
+        return was;
+    }
+    switch (cmd) {
+    case SW_HIDE: f->hide(); break;
+    case SW_SHOWMAXIMIZED: f->showMaximized(); break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE: f->showMinimized(); break;
+    case SW_RESTORE:
+    case SW_SHOWNORMAL: f->showNormal(); break;
+    default: f->show(); break;
+    }
+    if (cmd != SW_HIDE && cmd != SW_SHOWNA && cmd != SW_SHOWMINIMIZED && cmd != SW_MINIMIZE) {
+        f->raise();
+        f->activateWindow();
+    }
+    return was;
+}
+
+BOOL IsWindowVisible(HWND hwnd) {
+    return isLiveWindow(hwnd) && hwnd->frame && hwnd->frame->isVisible() ? TRUE : FALSE;
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+    if (!isLiveWindow(hwnd) || !hwnd->frame) return FALSE;
+    BOOL wasDisabled = hwnd->frame->isEnabled() ? FALSE : TRUE;
+    if (enable) hwnd->style &= ~static_cast<DWORD>(WS_DISABLED);
+    else hwnd->style |= WS_DISABLED;
+    hwnd->frame->setEnabled(enable != FALSE);
+    if (!enable && focusWindow) {
+        for (HWND f = focusWindow; f; f = f->parent)
+            if (f == hwnd) {
+                focusWindow = nullptr;
+                break;
+            }
+    }
+    return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND hwnd) {
+    return isLiveWindow(hwnd) && hwnd->frame && hwnd->frame->isEnabled() ? TRUE : FALSE;
+}
+
+void SetWindowText(HWND hwnd, LPCSTR text) { SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)); }
+
+int GetWindowText(HWND hwnd, LPSTR buf, int count) {
+    return static_cast<int>(SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(buf)));
+}
+
+int GetWindowTextLength(HWND hwnd) { return static_cast<int>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
+
+void GetClientRect(HWND hwnd, RECT* rect) {
+    if (!rect) return;
+    *rect = RECT{0, 0, 0, 0};
+    if (hwnd == desktopWindow()) {
+        QScreen* s = QGuiApplication::primaryScreen();
+        QSize sz = s ? s->size() : QSize(640, 480);
+        rect->right = sz.width();
+        rect->bottom = sz.height();
+        return;
+    }
+    if (!isLiveWindow(hwnd) || !hwnd->client) return;
+    QSize sz = hwnd->client->size();
+    // A client widget that is not laid out yet (never shown) takes the frame's size less the
+    // menu bar.
+    if (!hwnd->parent && !hwnd->frame->isVisible() && hwnd->frame) {
+        sz = hwnd->frame->size();
+        if (hwnd->menuBar) sz.setHeight(std::max(0, sz.height() - hwnd->menuBar->sizeHint().height()));
+    }
+    rect->right = sz.width();
+    rect->bottom = sz.height();
+}
+
+void GetWindowRect(HWND hwnd, RECT* rect) {
+    if (!rect) return;
+    *rect = RECT{0, 0, 0, 0};
+    if (hwnd == desktopWindow()) {
+        GetClientRect(hwnd, rect);
+        return;
+    }
+    if (!isLiveWindow(hwnd) || !hwnd->frame) return;
+    QWidget* f = hwnd->frame;
+    QPoint tl = f->isWindow() ? f->pos() : f->mapToGlobal(QPoint(0, 0));
+    rect->left = tl.x();
+    rect->top = tl.y();
+    rect->right = tl.x() + f->width();
+    rect->bottom = tl.y() + f->height();
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
+    if (!isLiveWindow(hwnd) || !hwnd->frame) return FALSE;
+    if (hwnd->parent) hwnd->frame->setGeometry(x, y, width, height);
+    else {
+        hwnd->frame->move(x, y);
+        hwnd->frame->resize(width, height);
+    }
+    return TRUE;
+}
+
+HWND GetDesktopWindow() { return desktopWindow(); }
+
+HWND GetParent(HWND hwnd) {
+    if (!isLiveWindow(hwnd)) return nullptr;
+    if (hwnd->style & WS_CHILD) return hwnd->parent;
+    if (hwnd->style & WS_POPUP) return hwnd->owner;
+    return nullptr;
+}
+
+WORD GetWindowWord(HWND hwnd, int index) {
+    if (!isLiveWindow(hwnd)) return 0;
+    if (index == GWW_ID) return static_cast<WORD>(hwnd->id);
+    if (index == GWW_HINSTANCE) return 0;
+    if (index < 0 || static_cast<size_t>(index) + 2 > hwnd->extra.size()) return 0;
+    WORD v;
+    std::memcpy(&v, hwnd->extra.data() + index, 2);
+    return v;
+}
+
+WORD SetWindowWord(HWND hwnd, int index, WORD value) {
+    if (!isLiveWindow(hwnd)) return 0;
+    WORD old = GetWindowWord(hwnd, index);
+    if (index == GWW_ID) hwnd->id = static_cast<int16_t>(value);
+    else if (index >= 0 && static_cast<size_t>(index) + 2 <= hwnd->extra.size())
+        std::memcpy(hwnd->extra.data() + index, &value, 2);
+    return old;
+}
+
+LONG GetWindowLong(HWND hwnd, int index) {
+    if (!isLiveWindow(hwnd)) return 0;
+    if (index == GWL_STYLE) return static_cast<LONG>(hwnd->style);
+    if (index < 0 || static_cast<size_t>(index) + 4 > hwnd->extra.size()) return 0;
+    LONG v;
+    std::memcpy(&v, hwnd->extra.data() + index, 4);
+    return v;
+}
+
+LONG SetWindowLong(HWND hwnd, int index, LONG value) {
+    if (!isLiveWindow(hwnd)) return 0;
+    LONG old = GetWindowLong(hwnd, index);
+    if (index >= 0 && static_cast<size_t>(index) + 4 <= hwnd->extra.size())
+        std::memcpy(hwnd->extra.data() + index, &value, 4);
+    return old;
+}
+
+// The focus is tracked here, so that it is known also for windows that are not active (tests,
+// windows being created); Qt's focus follows it.
+HWND GetFocus() { return isLiveWindow(focusWindow) ? focusWindow : nullptr; }
+
+HWND SetFocus(HWND hwnd) {
+    HWND before = GetFocus();
+    if (!hwnd) {
+        focusWindow = nullptr;
+        return before;
+    }
+    if (!isLiveWindow(hwnd) || !hwnd->frame) return before;
+    if (before == hwnd) return before;
+    if (before) SendMessage(before, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    focusWindow = hwnd;
+    QWidget* target = hwnd->client ? hwnd->client.data() : hwnd->frame.data();
+    target->setFocus(Qt::OtherFocusReason);
+    if (isLiveWindow(hwnd)) SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(before), 0);
+    return before;
+}
+
+// Called by the event conversion when Qt moves the focus by itself (a click).
+void noteQtFocus(HWND hwnd) {
+    if (isLiveWindow(hwnd) && hwnd != focusWindow) {
+        HWND before = focusWindow;
+        focusWindow = hwnd;
+        if (isLiveWindow(before)) SendMessage(before, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+        SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(before), 0);
+    }
+}
+
+HWND GetActiveWindow() {
+    QWidget* a = QApplication::activeWindow();
+    HWND w = a ? windowForWidget(a) : nullptr;
+    return w;
+}
+
+HWND SetActiveWindow(HWND hwnd) {
+    HWND before = GetActiveWindow();
+    if (isLiveWindow(hwnd) && hwnd->frame) hwnd->frame->window()->activateWindow();
+    return before;
+}
+
+HWND BringWindowToTop(HWND hwnd) {
+    if (isLiveWindow(hwnd) && hwnd->frame) hwnd->frame->raise();
+    return hwnd;
+}
+
+// Used by the menu and dialog code to re-apply the frame's hints.
+void refreshFrameFlags(HWND hwnd) {
+    if (!isLiveWindow(hwnd) || !hwnd->frame || hwnd->parent) return;
+    bool visible = hwnd->frame->isVisible();
+    QRect g = hwnd->frame->geometry();
+    applyFrameFlags(hwnd);
+    if (visible) {
+        hwnd->frame->setGeometry(g);
+        hwnd->frame->show();
+    }
+}
