@@ -1,6 +1,3 @@
-// Not yet in the test glob: it links the print job, which needs fillAddressPage (addresses/),
-// not in the tree yet. Move it to tests/ once that lands; it passed in full against a local
-// link-only page fill that returns 0.
 // The print job over a cell table filled by the test and a layout applied from a stored
 // definition: every text's device position on the recording printer, fitted fonts, the Font and
 // Printer Setup choices, modes, failures, Cancel, copies, the saved serial number, and real
