@@ -3,8 +3,11 @@
 // with " ** ".
 #include "addresses/addrfile.h"
 
+#include "shell/int16.h"
 #include "shell/state.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -108,4 +111,86 @@ std::vector<std::string> splitEntryLines(const char* entry) {
     // A cell holds ten lines; further pieces (from asterisks inside lines) are not printed.
     if (lines.size() > CELL_LINES) lines.resize(CELL_LINES);
     return lines;
+}
+
+long addressesToPrint = 0;
+void (*addressPageFilled)(long page, int filled) = nullptr;
+long addressPagesFilled = 0;
+
+int loadAddressFile(HWND list) {
+    HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    (void)before;
+    SendMessage(list, WM_SETREDRAW, FALSE, 0);
+    HFILE file = _lopen(addressFilePath.c_str(), OF_READ);
+    // A file that cannot be opened gives a failed first read: the list stays empty.
+    if (file != HFILE_ERROR)
+        readAddressEntries(file, [list](const std::string& entry) {
+            SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+        });
+    SendMessage(list, WM_SETREDRAW, TRUE, 0);
+    if (file != HFILE_ERROR) _lclose(file);
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    return 0;
+}
+
+namespace {
+
+// Gives a cell its own copies of lines; on a shortage of memory the cell stays empty.
+void giveCellLines(LabelCell& cell, const std::vector<std::string>& lines) {
+    releaseCellLines(cell);
+    cell.lineCount = 0;
+    for (size_t j = 0; j < lines.size() && j < CELL_LINES; ++j)
+        if (!setCellLine(cell, static_cast<int>(j), lines[j].c_str())) {
+            releaseCellLines(cell);
+            return;
+        }
+    cell.lineCount = static_cast<int16_t>(std::min<size_t>(lines.size(), CELL_LINES));
+}
+
+void showRemaining(HWND window, long remaining) {
+    char title[256];
+    std::snprintf(title, sizeof title, "Mardex- %s:%s - Addresses selected = %ld",
+                  currentLayout.brand.c_str(), currentLayout.productCode.c_str(), remaining);
+    SetWindowText(window, title);
+}
+
+} // namespace
+
+int16_t fillAddressPage(HWND selectionWindow) {
+    int cells = std::clamp<int>(currentLayout.cellCount, 0, CELL_TABLE_SIZE);
+    for (int k = 0; k < cells; ++k) cellTable[k].lineCount = 0;
+    HWND list = GetDlgItem(selectionWindow, ADDRESS_LIST_ID);
+    int selected[CELL_TABLE_SIZE];
+    LRESULT got = list ? SendMessage(list, LB_GETSELITEMS, static_cast<WPARAM>(cells),
+                                     reinterpret_cast<LPARAM>(selected))
+                       : 0;
+    int n = got > 0 ? static_cast<int>(std::min<LRESULT>(got, cells)) : 0;
+    int k = 0;
+    for (; k < n && k < cells; ++k) {
+        LRESULT len = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(selected[k]), 0);
+        // Entries are kept whole, so the buffer takes the entry's own length.
+        std::string text(len > 0 ? static_cast<size_t>(len) + 1 : 1, '\0');
+        bool read = len >= 0 && SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(selected[k]),
+                                            reinterpret_cast<LPARAM>(text.data())) != LB_ERR;
+        if (read) {
+            SendMessage(list, LB_SETSEL, FALSE, static_cast<LPARAM>(selected[k]));
+            // The window being printed from: with two selection windows open, the newest one
+            // need not be it.
+            showRemaining(selectionWindow, addressesToPrint);
+            addressesSelected = sub16(addressesSelected, 1);
+            --addressesToPrint;
+        }
+        std::vector<std::string> lines = splitEntryLines(text.c_str());
+        giveCellLines(cellTable[k], lines);
+        if (replicateMode) {
+            for (int r = k + 1; r < cells; ++r) giveCellLines(cellTable[r], lines);
+            break;
+        }
+    }
+    int16_t result = replicateMode ? 1 : static_cast<int16_t>(std::min(n, cells));
+    if (n > 0) {
+        ++addressPagesFilled;
+        if (addressPageFilled) addressPageFilled(addressPagesFilled, result);
+    }
+    return result;
 }

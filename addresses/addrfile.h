@@ -14,6 +14,8 @@
 // Bytes of one line of the file, and lines of one record.
 #define LINE_BYTES 99
 #define RECORD_LINES 10
+// The list of the address selection window, which the page fill reads.
+#define ADDRESS_LIST_ID 599
 
 // The File Open dialog; sets addressFileOpen and addressFilePath. Non-zero when a file was chosen.
 int chooseAddressFile(HWND owner);
@@ -32,3 +34,11 @@ int loadAddressFile(HWND list);
 // Moves the next selected entries of the selection window's list into cells 0, 1, ...;
 // returns the number of cells filled, 1 in Replicate mode.
 int16_t fillAddressPage(HWND selectionWindow);
+
+// The addresses still to print, counted past 16 bits for the titles of long files; set with
+// addressesSelected when a print starts, lowered with it by the page fill.
+extern long addressesToPrint;
+// Called after every page fill with the page's number (from 1) and the cells filled, while a
+// print runs; the command line shows its progress line from it. Null: nothing is called.
+extern void (*addressPageFilled)(long page, int filled);
+extern long addressPagesFilled;

@@ -1,0 +1,196 @@
+// The address selection window: lays out its list and six buttons from the client size, loads
+// the address file into the list, and starts the prints that take their labels from it.
+#include "addresses/addrselect.h"
+
+#include "addresses/addrfile.h"
+#include "print/printer.h"
+#include "print/printjob.h"
+#include "shell/int16.h"
+#include "shell/state.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+ADDRPRINTPROC addressPrintProc = printLabels;
+
+namespace {
+
+struct ButtonPlace {
+    int id;
+    const char* text;
+    int column; // 0, 1, 2: x = m + column x step
+    bool upper; // upper row at H / 20, lower row at H / 5
+};
+
+// In the order they are created.
+const ButtonPlace buttons[] = {
+    {IDC_ADDR_CLOSE, "Close", 0, true},          {IDC_ADDR_PRINT, "Print...", 0, false},
+    {IDC_ADDR_PRINTALL, "Print All...", 1, false}, {IDC_ADDR_REPLICATE, "Replicate", 2, false},
+    {IDC_ADDR_SERIAL, "Serial Number...", 2, true}, {IDC_ADDR_FONTS, "Fonts", 1, true},
+};
+
+HMENU childId(int id) { return reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)); }
+
+HWND listOf(HWND window) { return GetDlgItem(window, ADDRESS_LIST_ID); }
+
+long selectedCount(HWND window) {
+    LRESULT n = SendMessage(listOf(window), LB_GETSELCOUNT, 0, 0);
+    return n > 0 ? static_cast<long>(n) : 0;
+}
+
+// "Mardex - %s:%s - Addresses selected = %d" and the same without the blank after "Mardex"
+// once a print has run. Long brands and product codes are kept whole.
+void setSelectedTitle(HWND window, const char* lead, long n) {
+    char title[256];
+    std::snprintf(title, sizeof title, "%s %s:%s - Addresses selected = %ld", lead,
+                  currentLayout.brand.c_str(), currentLayout.productCode.c_str(), n);
+    SetWindowText(window, title);
+}
+
+void setMainCountTitle(long n) {
+    if (!mainWindow) return;
+    std::string title = "Mardex - File:";
+    title += addressFilePath.c_str();
+    title += "- Count=" + std::to_string(n) + " label";
+    if (n > 1) title += "s";
+    SetWindowText(mainWindow, title.c_str());
+}
+
+void layOut(HWND window) {
+    RECT rc;
+    GetClientRect(window, &rc);
+    int16_t W = to16(rc.right - rc.left), H = to16(rc.bottom - rc.top);
+    CreateWindow("LISTBOX", "",
+                 WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_SORT | LBS_MULTIPLESEL,
+                 div16(W, 20), mul16(2, div16(H, 5)), mul16(9, div16(W, 10)), mul16(3, div16(H, 5)), window,
+                 childId(ADDRESS_LIST_ID), appInstance, nullptr);
+    int16_t width = div16(W, 5), height = div16(H, 10);
+    int16_t m = div16(W, 20);
+    int16_t step = add16(div16(W, 5), div16(div16(W, 5), 2));
+    for (const ButtonPlace& b : buttons)
+        CreateWindow("BUTTON", b.text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, add16(m, mul16(b.column, step)),
+                     b.upper ? div16(H, 20) : div16(H, 5), width, height, window, childId(b.id), appInstance,
+                     nullptr);
+}
+
+// A print from this window always takes its labels from this window's list, even when a
+// cancelled File, Open or another selection window's closing cleared addressFileOpen meanwhile.
+int16_t runPrint(HWND window) {
+    int16_t fileOpen = addressFileOpen;
+    addressFileOpen = 1;
+    addressPagesFilled = 0;
+    int16_t result = addressPrintProc ? addressPrintProc(window) : 0;
+    addressFileOpen = fileOpen;
+    return result;
+}
+
+void startPrint(HWND window, long n) {
+    multiLabelMode = 1;
+    addressesSelected = to16(n);
+    addressesToPrint = n;
+    runPrint(window);
+    setSelectedTitle(window, "Mardex-", 0);
+}
+
+void onPrint(HWND window) {
+    long n = selectedCount(window);
+    if (n < 1) {
+        MessageBox(window, "No addresses chosen", "Print Error", MB_OK);
+        return;
+    }
+    startPrint(window, n);
+}
+
+void onPrintAll(HWND window) {
+    HWND list = listOf(window);
+    SendMessage(list, LB_SETSEL, TRUE, -1);
+    LRESULT n = SendMessage(list, LB_GETCOUNT, 0, 0);
+    startPrint(window, n > 0 ? static_cast<long>(n) : 0);
+}
+
+void onReplicate(HWND window) {
+    replicateMode = 1;
+    multiLabelMode = 1;
+    if (selectedCount(window) == 1) {
+        addressesSelected = 1;
+        addressesToPrint = 1;
+        runPrint(window);
+    } else {
+        MessageBox(window, "Only one selection allowed in replication", "Replicate Error", MB_OK);
+    }
+    replicateMode = 0;
+}
+
+void onClose(HWND window) {
+    addressFilePath.clear();
+    if (mainWindow) SetWindowText(mainWindow, "Mardex");
+    PostMessage(window, WM_CLOSE, 0, 0);
+}
+
+void onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
+    switch (LOWORD(wParam)) {
+    case ADDRESS_LIST_ID:
+        if (HIWORD(lParam) == LBN_SELCHANGE) setSelectedTitle(window, "Mardex -", selectedCount(window));
+        break;
+    case IDC_ADDR_PRINT: onPrint(window); break;
+    case IDC_ADDR_PRINTALL: onPrintAll(window); break;
+    case IDC_ADDR_REPLICATE: onReplicate(window); break;
+    case IDC_ADDR_SERIAL: break; // opens the serial numbering dialog once the program has it
+    case IDC_ADDR_FONTS: chooseFonts(window); break;
+    case IDC_ADDR_CLOSE: onClose(window); break;
+    }
+}
+
+} // namespace
+
+LRESULT ADDRSELECTWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        layOut(window);
+        loadAddressFile(listOf(window));
+        setMainCountTitle(static_cast<long>(SendMessage(listOf(window), LB_GETCOUNT, 0, 0)));
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(window, &ps);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_LBUTTONDOWN: return 0;
+    case WM_CLOSE:
+        addressFileOpen = 0;
+        DestroyWindow(window);
+        return 0;
+    case WM_COMMAND: onCommand(window, wParam, lParam); return 0;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+HWND openAddressSelectWindow() {
+    RECT rc;
+    GetClientRect(GetDesktopWindow(), &rc);
+    int16_t W = to16(rc.right - rc.left), H = to16(rc.bottom - rc.top);
+    HWND window = CreateWindow(ADDRSELECT_CLASS, ADDRSELECT_TITLE, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
+                               10, 40, mul16(div16(W, 10), 9), sub16(H, div16(H, 10)), mainWindow, nullptr,
+                               appInstance, nullptr);
+    addressSelectWindow = window;
+    ShowWindow(window, SW_SHOWNORMAL);
+    UpdateWindow(window);
+    return window;
+}
+
+BOOL registerAddrSelectClass() {
+    WNDCLASS wc{};
+    if (GetClassInfo(appInstance, ADDRSELECT_CLASS, &wc)) return TRUE;
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW;
+    wc.lpfnWndProc = ADDRSELECTWINPROC;
+    wc.hInstance = appInstance;
+    wc.hIcon = LoadIcon(appInstance, "MFILE");
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = CreateSolidBrush(RGB(127, 127, 127));
+    wc.lpszClassName = ADDRSELECT_CLASS;
+    return RegisterClass(&wc);
+}
