@@ -169,19 +169,6 @@ LRESULT ADDRSELECTWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProc(window, message, wParam, lParam);
 }
 
-HWND openAddressSelectWindow() {
-    RECT rc;
-    GetClientRect(GetDesktopWindow(), &rc);
-    int16_t W = to16(rc.right - rc.left), H = to16(rc.bottom - rc.top);
-    HWND window = CreateWindow(ADDRSELECT_CLASS, ADDRSELECT_TITLE, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
-                               10, 40, mul16(div16(W, 10), 9), sub16(H, div16(H, 10)), mainWindow, nullptr,
-                               appInstance, nullptr);
-    addressSelectWindow = window;
-    ShowWindow(window, SW_SHOWNORMAL);
-    UpdateWindow(window);
-    return window;
-}
-
 BOOL registerAddrSelectClass() {
     WNDCLASS wc{};
     if (GetClassInfo(appInstance, ADDRSELECT_CLASS, &wc)) return TRUE;

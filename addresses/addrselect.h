@@ -19,10 +19,6 @@
 
 LRESULT ADDRSELECTWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Creates and shows the selection window for the file just chosen, owned by the main window,
-// and makes it addressSelectWindow.
-HWND openAddressSelectWindow();
-
 // What the print buttons run with the window as owner: printLabels, unless the command line
 // put in its own job (its printer and copies, no Print dialog).
 typedef int16_t (*ADDRPRINTPROC)(HWND owner);
