@@ -223,11 +223,12 @@ int16_t runPrintJob(HWND owner, int copies) {
     readMetrics(m);
     if (intelligentFonting) fitPrinterFont(m);
 
-    int16_t count = 1;
+    // Wider than 16 bits: a list of more than 32,767 selected entries must not wrap negative.
+    long count = 1;
     if (addressFileOpen) {
         HWND list = GetDlgItem(owner, IDC_ADDRESS_LIST);
         LRESULT selected = list ? SendMessage(list, LB_GETSELCOUNT, 0, 0) : 0;
-        count = selected > 0 ? to16(static_cast<long>(selected)) : 0;
+        count = selected > 0 ? static_cast<long>(selected) : 0;
     }
     if (SetAbortProc(dc, reinterpret_cast<ABORTPROC_T>(abortInstance)) < 0) {
         showError(owner, "The SetAbortProc function failed.");
@@ -247,7 +248,7 @@ int16_t runPrintJob(HWND owner, int copies) {
         if (multiLabelMode == 1 && addressFileOpen) {
             int16_t n = fillAddressPage(owner);
             if (n <= 0) break;
-            count = sub16(count, n);
+            count -= n;
             pageNumber = add16(pageNumber, 1);
             char line[40];
             std::snprintf(line, sizeof line, "Now printing Page %d of", static_cast<int>(pageNumber));

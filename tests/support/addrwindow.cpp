@@ -1,0 +1,83 @@
+#include "support/addrwindow.h"
+
+#include "addresses/addrfile.h"
+#include "addresses/addrselect.h"
+#include "labeldefs/labeldefs.h"
+#include "platform/globalmem.h"
+#include "shell/state.h"
+#include "support/seam_windows.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+QString AddrTestProfile::path(const char* name) const { return dir->filePath(name); }
+
+void prepareAddrTest(AddrTestProfile& p, const char* printer, const char* definitions) {
+    p.dir = std::make_unique<QTemporaryDir>();
+    qputenv("MARDEX_PROFILE_DIR", p.dir->path().toUtf8());
+    QFile ini(p.dir->filePath("Mardex.ini"));
+    if (ini.open(QIODevice::WriteOnly))
+        ini.write(QByteArray("[Mardex]\n") +
+                  (definitions ? definitions : "LabelDef0=TEST,T10,2,5,1,4,0,.2,.5,.15\n"));
+    ini.close();
+    QFile win(p.dir->filePath("win.ini"));
+    if (win.open(QIODevice::WriteOnly)) win.write(QByteArray("[windows]\ndevice=") + printer + "\n");
+    win.close();
+    freeLabelDefs();
+    if (printerFont) DeleteObject(printerFont);
+    printerFont = nullptr;
+    if (printerSetup.hDevMode) GlobalFree(printerSetup.hDevMode);
+    if (printerSetup.hDevNames) GlobalFree(printerSetup.hDevNames);
+    printerSetup = PrinterSetup();
+    releaseAllCellLines();
+    for (LabelCell& c : cellTable) c.lineCount = 0;
+    loadSettings();
+    if (labelDefCount > 0) applyLabelDef(formatLabelDefLine(labelDefs[0]).c_str(), 0);
+    if (!mainWindow) mainWindow = createRecorderWindow("Mardex");
+    SetWindowText(mainWindow, "Mardex");
+    multiLabelMode = 0;
+    replicateMode = 0;
+    intelligentFonting = 0;
+    serialNumbering = 1;
+    serialNext = 12;
+    serialPrefix = "QuillSW";
+    serialFillChar = "*";
+    saveSerial = 0;
+    addressesSelected = 0;
+    addressesToPrint = 0;
+    registerAddrSelectClass();
+}
+
+HWND openSelectionOn(const QString& path, int width, int height) {
+    addressFilePath = path.toUtf8().constData();
+    addressFileOpen = 1;
+    // A pop-up without a frame: its client area is the size asked for.
+    HWND w = CreateWindow(ADDRSELECT_CLASS, ADDRSELECT_TITLE, WS_POPUP | WS_VISIBLE, 10, 40, width, height,
+                          mainWindow, nullptr, appInstance, nullptr);
+    addressSelectWindow = w;
+    return w;
+}
+
+HWND selectionList(HWND window) { return GetDlgItem(window, ADDRESS_LIST_ID); }
+
+std::vector<std::string> listEntries(HWND window) {
+    HWND list = selectionList(window);
+    std::vector<std::string> out;
+    LRESULT n = SendMessage(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        LRESULT len = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::string s(static_cast<size_t>(len) + 1, '\0');
+        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
+        s.resize(static_cast<size_t>(len));
+        out.push_back(s);
+    }
+    return out;
+}
+
+std::string windowText(HWND window) {
+    int n = GetWindowTextLength(window);
+    std::string s(static_cast<size_t>(n < 0 ? 0 : n) + 1, '\0');
+    GetWindowText(window, s.data(), n + 1);
+    s.resize(static_cast<size_t>(n < 0 ? 0 : n));
+    return s;
+}

@@ -1,0 +1,416 @@
+// The address selection window: its layout, its titles, selection by clicks, the page fill, and
+// the print buttons with their messages, printed on the recording printer and into real PDFs.
+#include "addresses/addrfile.h"
+#include "addresses/addrselect.h"
+#include "platform/print.h"
+#include "platform/recorddc.h"
+#include "platform/testseam.h"
+#include "platform/window_qt.h"
+#include "print/printer.h"
+#include "print/printjob.h"
+#include "shell/state.h"
+#include "support/addrwindow.h"
+#include "support/pdfwords.h"
+#include "support/seam_windows.h"
+
+#include <QAbstractScrollArea>
+#include <QFile>
+#include <QtTest>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString kFile25 = FIXTURES_DIR "/addresses_25.lbl";
+
+std::vector<std::string> messages() {
+    std::vector<std::string> out;
+    for (const SeamShown& s : SeamLog())
+        if (s.kind == SeamKind::MessageBox) out.push_back(s.caption + ": " + s.text);
+    return out;
+}
+
+bool shown(SeamKind kind) {
+    for (const SeamShown& s : SeamLog())
+        if (s.kind == kind) return true;
+    return false;
+}
+
+std::vector<std::string> titlesPerPage;
+HWND titleWindow = nullptr;
+void keepTitle(long, int) { titlesPerPage.push_back(windowText(titleWindow)); }
+
+std::string name(int n) { return QString("Name%1").arg(n, 2, 10, QChar('0')).toStdString(); }
+
+// The cell's lines as the page fill gave them.
+std::vector<std::string> cellLines(int k) {
+    std::vector<std::string> v;
+    for (int j = 0; j < cellTable[k].lineCount; ++j) v.push_back(cellTable[k].lineText[j] ? cellTable[k].lineText[j] : "<none>");
+    return v;
+}
+
+// A click on entry index of the list, as a user makes it, then the posted notification.
+void clickEntry(HWND list, int index) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(list->frame.data());
+    QVERIFY(area);
+    int rh = std::max(1, area->fontMetrics().height());
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, index * rh + rh / 2));
+    runQueuedMessages();
+}
+
+} // namespace
+
+class TestAddrSelect : public QObject {
+    Q_OBJECT
+    AddrTestProfile profile;
+    HWND window = nullptr;
+
+    void open(const QString& file, const char* printer = "Recorder,MARDEXREC,REC:") {
+        prepareAddrTest(profile, printer);
+        RecordReset();
+        RecordConfig cfg;
+        cfg.modelMetrics = true;
+        RecordConfigure(cfg);
+        SeamReset();
+        SeamEnable(true);
+        window = openSelectionOn(file);
+        QVERIFY(window);
+    }
+    const RecordedDoc& lastDoc() {
+        static RecordedDoc none;
+        return RecordedDocs().empty() ? none : RecordedDocs().back();
+    }
+    // The texts printed at the left edge of the lines of each label, per page.
+    std::map<int, std::vector<std::string>> firstLines(const RecordedDoc& d) {
+        std::map<int, std::vector<std::string>> out;
+        for (const RecordedText& t : d.texts)
+            if (t.text.rfind("Name", 0) == 0) out[t.page].push_back(t.text);
+        return out;
+    }
+
+private slots:
+    void cleanup() {
+        if (IsWindow(window)) DestroyWindow(window);
+        window = nullptr;
+        addressPageFilled = nullptr;
+        SeamEnable(false);
+        SeamReset();
+    }
+
+    void layoutOfTheWorkedExample() {
+        open(kFile25);
+        RECT client;
+        GetWindowRect(window, &client);
+        struct Want {
+            int id;
+            const char* text;
+            int x, y, w, h;
+        } want[] = {{IDC_ADDR_CLOSE, "Close", 25, 15, 100, 30},        {IDC_ADDR_FONTS, "Fonts", 175, 15, 100, 30},
+                    {IDC_ADDR_SERIAL, "Serial Number...", 325, 15, 100, 30}, {IDC_ADDR_PRINT, "Print...", 25, 60, 100, 30},
+                    {IDC_ADDR_PRINTALL, "Print All...", 175, 60, 100, 30}, {IDC_ADDR_REPLICATE, "Replicate", 325, 60, 100, 30},
+                    {ADDRESS_LIST_ID, "", 25, 120, 450, 180}};
+        for (const Want& w : want) {
+            HWND c = GetDlgItem(window, w.id);
+            QVERIFY2(c, w.text);
+            RECT r;
+            GetWindowRect(c, &r);
+            QCOMPARE(r.left - client.left, w.x);
+            QCOMPARE(r.top - client.top, w.y);
+            QCOMPARE(r.right - r.left, w.w);
+            QCOMPARE(r.bottom - r.top, w.h);
+            QCOMPARE(windowText(c), std::string(w.text));
+        }
+        // The buttons are created in the order of the table, the list first.
+        std::vector<int> order;
+        for (HWND c : window->children) order.push_back(c->id);
+        QCOMPARE(order, (std::vector<int>{ADDRESS_LIST_ID, 504, 120, 503, 509, 507, 123}));
+        QCOMPARE(windowText(window), std::string(ADDRSELECT_TITLE));
+    }
+
+    void titlesFromSelectionByClicks() {
+        open(kFile25);
+        HWND list = selectionList(window);
+        clickEntry(list, 0);
+        clickEntry(list, 2);
+        clickEntry(list, 4);
+        QCOMPARE(windowText(window), std::string("Mardex - TEST:T10 - Addresses selected = 3"));
+        clickEntry(list, 2); // a second click deselects
+        QCOMPARE(windowText(window), std::string("Mardex - TEST:T10 - Addresses selected = 2"));
+        clickEntry(list, 3);
+        SeamAnswer a;
+        a.kind = SeamKind::PrintDialog;
+        SeamQueue(a);
+        SendMessage(window, WM_COMMAND, IDC_ADDR_PRINT, 0);
+        QCOMPARE(windowText(window), std::string("Mardex- TEST:T10 - Addresses selected = 0"));
+        // Exactly the clicked entries were printed, in list order, and are no longer selected.
+        QCOMPARE(firstLines(lastDoc())[1], (std::vector<std::string>{"Name01 ", "Name04 ", "Name05 "}));
+        QCOMPARE(SendMessage(list, LB_GETSELCOUNT, 0, 0), LRESULT(0));
+        QCOMPARE(static_cast<int>(multiLabelMode), 1);
+    }
+
+    void pageFillTakesTheSelectionInOrder() {
+        open(kFile25);
+        HWND list = selectionList(window);
+        SendMessage(list, LB_SETSEL, TRUE, -1);
+        addressesSelected = 25;
+        addressesToPrint = 25;
+        multiLabelMode = 1;
+        std::vector<int> results;
+        std::vector<std::string> titles;
+        for (int page = 0; page < 4; ++page) {
+            results.push_back(fillAddressPage(window));
+            titles.push_back(windowText(window));
+            if (page == 2) {
+                // The last page: five cells filled, the rest empty, each cell with its own lines.
+                QCOMPARE(cellLines(0), (std::vector<std::string>{"Name21 ", "Street21 ", "Town21"}));
+                QCOMPARE(cellLines(4), (std::vector<std::string>{"Name25 ", "Street25 ", "Town25"}));
+                QCOMPARE(static_cast<int>(cellTable[5].lineCount), 0);
+                QVERIFY(cellTable[0].lineText[0] != cellTable[4].lineText[0]);
+            }
+        }
+        QCOMPARE(results, (std::vector<int>{10, 10, 5, 0}));
+        QCOMPARE(titles[0], std::string("Mardex- TEST:T10 - Addresses selected = 16"));
+        QCOMPARE(titles[1], std::string("Mardex- TEST:T10 - Addresses selected = 6"));
+        QCOMPARE(titles[2], std::string("Mardex- TEST:T10 - Addresses selected = 1"));
+        QCOMPARE(static_cast<int>(addressesSelected), 0);
+        QCOMPARE(SendMessage(list, LB_GETSELCOUNT, 0, 0), LRESULT(0));
+        QCOMPARE(SendMessage(list, LB_GETCOUNT, 0, 0), LRESULT(25)); // entries stay in the list
+        releaseAllCellLines();
+    }
+
+    void replicateFillsEveryCellOnce() {
+        // A 3 x 10 sheet: all 30 cells get the one entry; it is deselected and counted once.
+        prepareAddrTest(profile, "Recorder,MARDEXREC,REC:", "LabelDef0=WIDE,T30,3,10,1,2.5,0,.1,.5,.2\n");
+        window = openSelectionOn(kFile25);
+        HWND list = selectionList(window);
+        SendMessage(list, LB_SETSEL, TRUE, 6);
+        addressesSelected = 1;
+        addressesToPrint = 1;
+        replicateMode = 1;
+        QCOMPARE(static_cast<int>(fillAddressPage(window)), 1);
+        replicateMode = 0;
+        for (int k = 0; k < 30; ++k) QCOMPARE(cellLines(k), (std::vector<std::string>{"Name07 ", "Street07 ", "Town07"}));
+        QCOMPARE(static_cast<int>(addressesSelected), 0);
+        QCOMPARE(SendMessage(list, LB_GETSEL, 6, 0), LRESULT(0));
+        releaseAllCellLines();
+    }
+
+    void printAllGivesPagesOfTenTenFive() {
+        open(kFile25);
+        titlesPerPage.clear();
+        titleWindow = window;
+        addressPageFilled = keepTitle;
+        SeamAnswer a;
+        a.kind = SeamKind::PrintDialog;
+        SeamQueue(a);
+        SendMessage(window, WM_COMMAND, IDC_ADDR_PRINTALL, 0);
+        const RecordedDoc& d = lastDoc();
+        QVERIFY(d.ended);
+        QCOMPARE(d.pagesStarted, 3);
+        std::map<int, std::vector<std::string>> pages = firstLines(d);
+        QCOMPARE(pages[1].size(), size_t(10));
+        QCOMPARE(pages[2].size(), size_t(10));
+        QCOMPARE(pages[3].size(), size_t(5));
+        QCOMPARE(pages[1].front(), std::string("Name01 "));
+        QCOMPARE(pages[3].back(), std::string("Name25 "));
+        QCOMPARE(titlesPerPage, (std::vector<std::string>{"Mardex- TEST:T10 - Addresses selected = 16",
+                                                          "Mardex- TEST:T10 - Addresses selected = 6",
+                                                          "Mardex- TEST:T10 - Addresses selected = 1"}));
+        QCOMPARE(windowText(window), std::string("Mardex- TEST:T10 - Addresses selected = 0"));
+        QCOMPARE(static_cast<int>(serialNext), 12 + 25);
+        QVERIFY(messages().empty());
+    }
+
+    void printAllIntoPdfAtTheCellPositions() {
+        open(kFile25, "PDF,MARDEXPDF,FILE:");
+        QString out = profile.path("labels.pdf");
+        SeamAnswer a;
+        a.kind = SeamKind::PrintDialog;
+        a.printer = "PDF";
+        a.path = out.toStdString();
+        SeamQueue(a);
+        LOGFONT lf{};
+        lf.lfHeight = -40;
+        std::strcpy(lf.lfFaceName, "DejaVu Sans");
+        printerFont = CreateFontIndirect(&lf);
+        SendMessage(window, WM_COMMAND, IDC_ADDR_PRINTALL, 0);
+        QVERIFY(QFile::exists(out));
+        HDC dc = createPrinterDC();
+        SelectObject(dc, printerFont);
+        TEXTMETRIC tm{};
+        GetTextMetrics(dc, &tm);
+        DeleteDC(dc);
+        int aveW = tm.tmAveCharWidth, lineH = tm.tmHeight + tm.tmExternalLeading;
+        QVector<PdfWord> words;
+        QVector<PdfPage> pdfPages;
+        QVERIFY(readPdfWords(out, words, &pdfPages));
+        QCOMPARE(pdfPages.size(), 3);
+        int names = 0;
+        for (const PdfWord& w : words)
+            if (w.text.startsWith("Name")) ++names;
+        QCOMPARE(names, 25);
+        for (int n = 1; n <= 25; ++n) {
+            int page = (n - 1) / 10 + 1, k = (n - 1) % 10;
+            int x = (k % 2) * (1200 + 60) + 44, y = (k / 2) * 300 + 150;
+            const char* prefixes[] = {"Name", "Street", "Town"};
+            for (int j = 0; j < 3; ++j) {
+                QString text = QString("%1%2").arg(prefixes[j]).arg(n, 2, 10, QChar('0'));
+                const PdfWord* got = nullptr;
+                for (const PdfWord& w : words)
+                    if (w.text == text) got = &w;
+                QVERIFY2(got, qPrintable(text));
+                QCOMPARE(got->page, page);
+                QVERIFY2(std::abs(got->xMin - devToPoints(x + aveW, 300)) < 1.0, qPrintable(text));
+                QVERIFY2(std::abs(got->yMin - devToPoints(y + (j + 1) * lineH, 300)) < 1.5, qPrintable(text));
+            }
+        }
+    }
+
+    void replicateOneSelectedFillsOneSheet() {
+        open(kFile25);
+        HWND list = selectionList(window);
+        SendMessage(list, LB_SETSEL, TRUE, 3);
+        SeamAnswer a;
+        a.kind = SeamKind::PrintDialog;
+        SeamQueue(a);
+        SendMessage(window, WM_COMMAND, IDC_ADDR_REPLICATE, 0);
+        const RecordedDoc& d = lastDoc();
+        QCOMPARE(d.pagesStarted, 1);
+        QCOMPARE(firstLines(d)[1], std::vector<std::string>(10, "Name04 "));
+        int serials = 0;
+        for (const RecordedText& t : d.texts) serials += t.text.rfind("QuillSW", 0) == 0 ? 1 : 0;
+        QCOMPARE(serials, 10);
+        QCOMPARE(static_cast<int>(replicateMode), 0);
+        QCOMPARE(static_cast<int>(multiLabelMode), 1);
+        QCOMPARE(SendMessage(list, LB_GETSELCOUNT, 0, 0), LRESULT(0));
+        QVERIFY(messages().empty());
+    }
+
+    void refusedPrintsGiveTheirMessages() {
+        open(kFile25);
+        HWND list = selectionList(window);
+        multiLabelMode = 0;
+        SendMessage(window, WM_COMMAND, IDC_ADDR_PRINT, 0);
+        QCOMPARE(messages(), std::vector<std::string>{"Print Error: No addresses chosen"});
+        QVERIFY(!shown(SeamKind::PrintDialog));
+        QCOMPARE(static_cast<int>(multiLabelMode), 0);
+
+        for (int selected : {2, 0}) {
+            SeamReset();
+            SendMessage(list, LB_SETSEL, FALSE, -1);
+            for (int i = 0; i < selected; ++i) SendMessage(list, LB_SETSEL, TRUE, i);
+            multiLabelMode = 0;
+            SendMessage(window, WM_COMMAND, IDC_ADDR_REPLICATE, 0);
+            QCOMPARE(messages(), std::vector<std::string>{"Replicate Error: Only one selection allowed in replication"});
+            QVERIFY(!shown(SeamKind::PrintDialog));
+            QCOMPARE(static_cast<int>(multiLabelMode), 1);
+            QCOMPARE(static_cast<int>(replicateMode), 0);
+        }
+        QVERIFY(RecordedDocs().empty());
+    }
+
+    void printKeepsToItsOwnListAfterACancelledOpen() {
+        // A cancelled File, Open clears addressFileOpen while this window stays open; its Print...
+        // still prints its own selection, not an empty sheet.
+        open(kFile25);
+        HWND list = selectionList(window);
+        SendMessage(list, LB_SETSEL, TRUE, 0);
+        SendMessage(list, LB_SETSEL, TRUE, 1);
+        addressFileOpen = 0;
+        SeamAnswer a;
+        a.kind = SeamKind::PrintDialog;
+        SeamQueue(a);
+        SendMessage(window, WM_COMMAND, IDC_ADDR_PRINT, 0);
+        QCOMPARE(firstLines(lastDoc())[1], (std::vector<std::string>{"Name01 ", "Name02 "}));
+        QCOMPARE(static_cast<int>(addressFileOpen), 0);
+    }
+
+    void printAllOfMoreAddressesThanSixteenBitsCount() {
+        // 40,000 addresses: the count of entries to print does not wrap to a negative number.
+        prepareAddrTest(profile);
+        RecordReset();
+        RecordConfig cfg;
+        cfg.modelMetrics = true;
+        RecordConfigure(cfg);
+        SeamReset();
+        SeamEnable(true);
+        QString path = profile.path("many.lbl");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 40000; ++i) f.write(QByteArray("A") + QByteArray::number(100000 + i) + "\r\n\r\n");
+        f.close();
+        serialNumbering = 0;
+        window = openSelectionOn(path);
+        QCOMPARE(QString::fromStdString(windowText(mainWindow)), "Mardex - File:" + path + "- Count=40000 labels");
+        SeamAnswer a;
+        a.kind = SeamKind::PrintDialog;
+        SeamQueue(a);
+        SendMessage(window, WM_COMMAND, IDC_ADDR_PRINTALL, 0);
+        const RecordedDoc& d = lastDoc();
+        QCOMPARE(d.pagesStarted, 4000);
+        QCOMPARE(d.texts.size(), size_t(40000));
+        QCOMPARE(d.texts.back().text, std::string("A139999"));
+        QCOMPARE(SendMessage(selectionList(window), LB_GETSELCOUNT, 0, 0), LRESULT(0));
+    }
+
+    void mainTitleCountsTheLabels_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("none") << QByteArray("\r\n\r\n") << "- Count=0 label";
+        QTest::newRow("one") << QByteArray("Ann\r\n") << "- Count=1 label";
+        QTest::newRow("two") << QByteArray("Ann\r\n\r\nBob\r\n") << "- Count=2 labels";
+    }
+    void mainTitleCountsTheLabels() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, ending);
+        prepareAddrTest(profile);
+        QString path = profile.path("count.lbl");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        window = openSelectionOn(path);
+        QCOMPARE(QString::fromStdString(windowText(mainWindow)), "Mardex - File:" + path + ending);
+    }
+
+    void closeButtonAndSystemClose() {
+        open(kFile25);
+        std::string fileTitle = windowText(mainWindow);
+        QVERIFY(fileTitle.rfind("Mardex - File:", 0) == 0);
+        // Closed from the system menu: the path and the main title stay.
+        SendMessage(window, WM_CLOSE, 0, 0);
+        QVERIFY(!IsWindow(window));
+        QCOMPARE(static_cast<int>(addressFileOpen), 0);
+        QCOMPARE(windowText(mainWindow), fileTitle);
+        QCOMPARE(QString(addressFilePath.c_str()), kFile25);
+
+        window = openSelectionOn(kFile25);
+        SendMessage(window, WM_COMMAND, IDC_ADDR_CLOSE, 0);
+        QVERIFY(addressFilePath.empty());
+        QCOMPARE(windowText(mainWindow), std::string("Mardex"));
+        QVERIFY(IsWindow(window)); // WM_CLOSE was posted
+        runQueuedMessages();
+        QVERIFY(!IsWindow(window));
+        QCOMPARE(static_cast<int>(addressFileOpen), 0);
+    }
+
+    void fontsButtonOpensTheFontDialog() {
+        open(kFile25);
+        SeamAnswer a;
+        a.kind = SeamKind::FontDialog;
+        a.result = 1;
+        std::strcpy(a.font.lfFaceName, "DejaVu Serif");
+        a.pointSize = 100;
+        SeamQueue(a);
+        SendMessage(window, WM_COMMAND, IDC_ADDR_FONTS, 0);
+        QVERIFY(shown(SeamKind::FontDialog));
+        QCOMPARE(QString(chosenFont.lfFaceName), QString("DejaVu Serif"));
+        QVERIFY(printerFont);
+    }
+};
+
+QTEST_MAIN(TestAddrSelect)
+#include "test_addrselect.moc"
