@@ -8,8 +8,12 @@
 // instance holds the instance lock.
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 
-// Starts the window system and runs WinMain; returns its exit code. Needs a display.
-int PlatformWinMain(int argc, char** argv);
+typedef int (*WINMAIN_T)(HINSTANCE, HINSTANCE, LPSTR, int);
+// Starts the window system, takes the instance lock and runs entry; returns its exit code.
+int PlatformRunWindowed(int argc, char** argv, WINMAIN_T entry);
+// The windowed run of the program's WinMain. Needs a display. (Inline, so that the reference
+// to WinMain is made by the program, which defines it.)
+inline int PlatformWinMain(int argc, char** argv) { return PlatformRunWindowed(argc, argv, WinMain); }
 // True when a display can be used for windows.
 BOOL PlatformHasDisplay();
 // True after PlatformInitHeadless: message boxes go to standard error.

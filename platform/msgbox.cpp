@@ -62,7 +62,10 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         SeamAnswer a;
         return SeamTake(SeamKind::MessageBox, a) ? a.result : safeAnswer(type);
     }
-    if (PlatformIsHeadless() || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    // Without a display (or on the offscreen platform, where nobody could answer it) the box
+    // is written to standard error and answered with the button that changes nothing.
+    if (PlatformIsHeadless() || !qobject_cast<QApplication*>(QCoreApplication::instance()) ||
+        QGuiApplication::platformName() == QLatin1String("offscreen")) {
         std::fprintf(stderr, "%s: %s\n", cap, txt);
         return safeAnswer(type);
     }

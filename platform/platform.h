@@ -8,5 +8,7 @@
 #include "platform/app.h"
 #include "platform/window.h"
 #include "platform/resource.h"
+#include "platform/help.h"
+#include "platform/commdlg_file.h"
 // Services added by later work are included here as they land.
 #include "platform/gdi.h"

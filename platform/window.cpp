@@ -329,7 +329,11 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     }
     switch (cmd) {
     case SW_HIDE: f->hide(); break;
-    case SW_SHOWMAXIMIZED: f->showMaximized(); break;
+    case SW_SHOWMAXIMIZED:
+        // Without a window manager nobody maximises: the window takes the screen itself.
+        if (QScreen* s = f->screen()) f->setGeometry(s->availableGeometry());
+        f->showMaximized();
+        break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE: f->showMinimized(); break;
     case SW_RESTORE:

@@ -1,0 +1,164 @@
+// The main window: a maximised grey frame with the About panel; every menu command goes to
+// the part of the program that carries it out.
+#include "shell/mainwnd.h"
+
+#include "labeldefs/labeldefs.h"
+#include "platform/globalmem.h"
+#include "print/printer.h"
+#include "resources/resource_ids.h"
+#include "shell/state.h"
+
+#include <cstring>
+
+char mainClassName[20];
+char helpFileName[14];
+int16_t aboutShown = 0;
+
+namespace {
+
+struct ClassRow {
+    const char* name;
+    WNDPROC_T proc;
+    const char* icon;
+    COLORREF background; // a new solid brush of this colour, unless stockBrush is set
+    bool stockWhite;
+    int windowExtra;
+    const char* menu;
+};
+
+int registerOne(const ClassRow& row) {
+    WNDCLASS wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW;
+    wc.lpfnWndProc = row.proc;
+    wc.cbClsExtra = 0;
+    wc.cbWndExtra = row.windowExtra;
+    wc.hInstance = appInstance;
+    wc.hIcon = row.icon ? LoadIcon(appInstance, row.icon) : nullptr;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = row.stockWhite ? static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))
+                                      : CreateSolidBrush(row.background);
+    wc.lpszMenuName = row.menu;
+    wc.lpszClassName = row.name;
+    return RegisterClass(&wc) ? 0 : -1;
+}
+
+void setHelpContext(WORD id) { helpContext = MAKELONG(id, 0); }
+
+// The About panel: bitmap 3 at (10, 10) and strings 600 to 608 in a column to its right.
+void paintAbout(HDC dc) {
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    int lineHeight = tm.tmHeight + tm.tmExternalLeading;
+    int charWidth = tm.tmAveCharWidth;
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP picture = LoadBitmap(appInstance, MAKEINTRESOURCE(IDB_ABOUT));
+    HGDIOBJ before = SelectObject(memory, picture);
+    BITMAP bm{};
+    GetObject(picture, sizeof bm, &bm);
+    SetBkMode(dc, TRANSPARENT);
+    BitBlt(dc, 10, 10, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
+    for (int i = 0; i < IDS_ABOUT_LINES; ++i) {
+        char line[50];
+        std::memset(line, 0, sizeof line);
+        LoadString(appInstance, IDS_ABOUT_FIRST + i, line, sizeof line);
+        TextOut(dc, lineHeight + bm.bmWidth - 2, (i + 1) * charWidth * 3, line, static_cast<int>(std::strlen(line)));
+    }
+    SelectObject(memory, before);
+    DeleteDC(memory);
+    DeleteObject(picture);
+}
+
+void paintMain(HWND window) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    if (aboutShown) paintAbout(dc);
+    EndPaint(window, &ps);
+}
+
+void toggleAbout(HWND window) {
+    aboutShown = aboutShown ? 0 : 1;
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+void exitCleanUp(HWND window) {
+    freeLabelDefs();
+    if (printerFont) {
+        DeleteObject(printerFont);
+        printerFont = nullptr;
+    }
+    if (printerSetup.hDevMode) printerSetup.hDevMode = GlobalFree(printerSetup.hDevMode);
+    if (printerSetup.hDevNames) printerSetup.hDevNames = GlobalFree(printerSetup.hDevNames);
+    releaseAllCellLines();
+    DestroyWindow(window);
+    WinHelp(window, helpFileName, HELP_QUIT, 0);
+    PostQuitMessage(0);
+}
+
+LRESULT command(HWND window, WPARAM wParam, LPARAM lParam) {
+    switch (wParam) {
+    case IDM_FILE_OPEN: setHelpContext(IDM_FILE_OPEN); return 0;
+    case IDM_PRINTER_SETUP: setHelpContext(IDM_PRINTER_SETUP); printerSetupDialog(window); return 0;
+    case IDM_EXIT: PostMessage(window, WM_CLOSE, 0, 0); return 0;
+    case IDM_LABEL: setHelpContext(IDM_LABEL); return 0;
+    case IDM_QUICK_MULTIPLE: setHelpContext(IDM_QUICK_MULTIPLE); return 0;
+    case IDM_QUICK_SINGLE: setHelpContext(IDM_QUICK_SINGLE); return 0;
+    case IDM_QUICK_REPLICATE: setHelpContext(IDM_QUICK_REPLICATE); return 0;
+    case IDM_FONTS: setHelpContext(IDM_FONTS); chooseFonts(window); return 0;
+    case IDM_SERIAL_NUMBER: setHelpContext(IDM_SERIAL_NUMBER); return 0;
+    case IDM_BAR_CODE:
+        setHelpContext(IDM_BAR_CODE);
+        MessageBox(window, "This feature available in 2nd Quarter 1993 version ( waiting on postal approval ).",
+                   "Sorry about that...", MB_OK);
+        return 0;
+    case IDM_PREFERENCES: setHelpContext(IDM_PREFERENCES); return 0;
+    case IDM_ABOUT: setHelpContext(IDM_ABOUT); toggleAbout(window); return 0;
+    case IDM_HELP: WinHelp(window, helpFileName, HELP_INDEX, 0); return 0;
+    default: return DefWindowProc(window, WM_COMMAND, wParam, lParam);
+    }
+}
+
+} // namespace
+
+int registerClasses() {
+    // The procedures of the sheet, its cells and the selection window come with their windows;
+    // until they are built those windows are plain ones.
+    const ClassRow rows[] = {
+        {mainClassName, WNDPROC, RES_MAIN_NAME, RGB(192, 192, 192), false, 0, RES_MAIN_NAME},
+        {"LabelSheet", DefWindowProc, RES_MAIN_NAME, RGB(191, 191, 191), false, 0, nullptr},
+        {"LabelWin", DefWindowProc, nullptr, 0, true, 2, nullptr},
+        {"AddrSelectWin", DefWindowProc, RES_FILE_ICON, RGB(127, 127, 127), false, 0, nullptr},
+    };
+    for (const ClassRow& row : rows)
+        if (registerOne(row) == -1) return -1;
+    return 0;
+}
+
+void unregisterMainClass() {
+    WNDCLASS wc{};
+    if (GetClassInfo(appInstance, mainClassName, &wc)) DeleteObject(wc.hbrBackground);
+    UnregisterClass(mainClassName, appInstance);
+}
+
+int showErrorString(UINT id) {
+    char text[255];
+    std::memset(text, 0, sizeof text);
+    if (LoadString(appInstance, id, text, sizeof text) > 0) {
+        MessageBox(mainWindow, text, "ERROR", MB_OK);
+        return 1;
+    }
+    MessageBox(mainWindow, "Error loading error message", "ERROR", MB_OK);
+    return 0;
+}
+
+LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: PostMessage(window, WM_COMMAND, IDM_ABOUT, 0); return 0;
+    case WM_PAINT: paintMain(window); return 0;
+    case WM_MOVE:
+    case WM_SIZE: return 0;
+    case WM_CLOSE: exitCleanUp(window); return 0;
+    case WM_COMMAND: return command(window, wParam, lParam);
+    case WM_HELP_REQUEST: showContextHelp(window, wParam); return 0;
+    default: return DefWindowProc(window, message, wParam, lParam);
+    }
+}

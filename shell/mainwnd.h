@@ -1,0 +1,29 @@
+// The main window: its classes, its procedure with the command table, the About panel, the
+// pop-up windows it opens, and the exit clean-up.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <cstdint>
+
+// The private message of context help, posted by the message-filter hook.
+#define WM_HELP_REQUEST 1603
+
+extern char mainClassName[20];
+extern char helpFileName[14];
+extern int16_t aboutShown;
+
+// Registers "MARDEX", "LabelSheet", "LabelWin" and "AddrSelectWin" in that order; -1 at the
+// first class refused, else 0.
+int registerClasses();
+// Releases the main class and its background brush at exit.
+void unregisterMainClass();
+// Shows string id in a message box captioned "ERROR"; 1 when the string exists, else 0.
+int showErrorString(UINT id);
+
+LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Context help (help.cpp): the message-filter hook, the value it hands on, and message 1603.
+LRESULT FILTERFUNC(int code, WPARAM wParam, LPARAM lParam);
+extern HHOOK nextFilterHook;
+void showContextHelp(HWND window, WPARAM hookCode);
