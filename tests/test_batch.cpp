@@ -1,0 +1,217 @@
+// mardex --print, run as a user runs it: PDFs read back, copies, replication, the progress line
+// on a terminal, the saved serial number, and every refusal with its exit status.
+#include "support/pdfwords.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <map>
+
+namespace {
+
+const QString kFile25 = FIXTURES_DIR "/addresses_25.lbl";
+const QByteArray kProfile = "[Mardex]\nLabelDef0=TEST,T10,2,5,1,4,0,.2,.5,.15\n";
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+QProcessEnvironment environment(const QString& dir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MARDEX_PROFILE_DIR", dir);
+    env.insert("HOME", dir);
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    return env;
+}
+
+Run mardex(const QString& dir, const QStringList& args) {
+    QProcess p;
+    p.setProcessEnvironment(environment(dir));
+    p.setWorkingDirectory(dir);
+    p.start(MARDEX_BINARY, args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Words of a PDF per page whose text starts with prefix.
+std::map<int, QStringList> wordsByPage(const QString& pdf, const QString& prefix, int* pages = nullptr) {
+    QVector<PdfWord> words;
+    QVector<PdfPage> pp;
+    std::map<int, QStringList> out;
+    if (!readPdfWords(pdf, words, &pp)) return out;
+    for (const PdfWord& w : words)
+        if (w.text.startsWith(prefix)) out[w.page] << w.text;
+    if (pages) *pages = pp.size();
+    return out;
+}
+
+QStringList names(int from, int to) {
+    QStringList l;
+    for (int n = from; n <= to; ++n) l << QString("Name%1").arg(n, 2, 10, QChar('0'));
+    return l;
+}
+
+} // namespace
+
+class TestBatch : public QObject {
+    Q_OBJECT
+    QTemporaryDir* dir = nullptr;
+    void profile(const QByteArray& text) {
+        QFile f(dir->filePath("Mardex.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QByteArray contents(const char* name = "Mardex.ini") {
+        QFile f(dir->filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList leftovers() { return QDir(dir->path()).entryList({"*.pdf", "*.part"}, QDir::Files | QDir::Hidden); }
+
+private slots:
+    void init() {
+        dir = new QTemporaryDir;
+        profile(kProfile);
+    }
+    void cleanup() { delete dir; }
+
+    void printsEveryAddressPageByPage() {
+        Run r = mardex(dir->path(), {"--print", kFile25, "--output", "labels.pdf", "--label-def", "0"});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err)); // no progress line: not a terminal
+        int pages = 0;
+        std::map<int, QStringList> got = wordsByPage(dir->filePath("labels.pdf"), "Name", &pages);
+        QCOMPARE(pages, 3);
+        QCOMPARE(got[1], names(1, 10));
+        QCOMPARE(got[2], names(11, 20));
+        QCOMPARE(got[3], names(21, 25));
+        // 25 serial numbers from 12, and the next one kept for the next run.
+        std::map<int, QStringList> serials = wordsByPage(dir->filePath("labels.pdf"), "QuillSW");
+        QCOMPARE(serials[1].first(), QString("QuillSW12"));
+        QCOMPARE(serials[3].last(), QString("QuillSW36"));
+        QVERIFY2(contents().contains("SerialNumberStart=37\n"), contents().constData());
+    }
+
+    void copiesAndReplication() {
+        Run r = mardex(dir->path(), {"--print", kFile25, "--output", "copies.pdf", "--label-def", "0", "--copies", "2"});
+        QCOMPARE(r.status, 0);
+        int pages = 0;
+        std::map<int, QStringList> got = wordsByPage(dir->filePath("copies.pdf"), "Name", &pages);
+        QCOMPARE(pages, 6);
+        QCOMPARE(got[4], got[1]);
+        QCOMPARE(got[6], names(21, 25));
+
+        r = mardex(dir->path(), {"--print", kFile25, "--output", "one.pdf", "--label-def", "0", "--replicate"});
+        QCOMPARE(r.status, 0);
+        got = wordsByPage(dir->filePath("one.pdf"), "Name", &pages);
+        QCOMPARE(pages, 1);
+        QCOMPARE(got[1], QStringList(QVector<QString>(10, "Name01").toList()));
+    }
+
+    void defaultPrinterWithoutOptions() {
+        // The default printer of win.ini is the PDF printer: the document lands in the home folder.
+        QFile win(dir->filePath("win.ini"));
+        QVERIFY(win.open(QIODevice::WriteOnly));
+        win.write("[windows]\ndevice=PDF,MARDEXPDF,FILE:\n");
+        win.close();
+        Run r = mardex(dir->path(), {"--print", kFile25, "--label-def", "0"});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(wordsByPage(dir->filePath("PRNCDLG.pdf"), "Name")[3], names(21, 25));
+    }
+
+    void progressLineOnATerminal() {
+        // script(1) gives the program a terminal; its output is the terminal's.
+        QProcess p;
+        p.setProcessEnvironment(environment(dir->path()));
+        p.setWorkingDirectory(dir->path());
+        QString command = QString("'%1' --print '%2' --output tty.pdf --label-def 0").arg(MARDEX_BINARY, kFile25);
+        p.start("script", {"-qec", command, "/dev/null"});
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitCode(), 0);
+        QString tty = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(tty.contains("\rmardex: 0 of 3 pages done\rmardex: 1 of 3 pages done\rmardex: 2 of 3 pages done"
+                              "\rmardex: 3 of 3 pages done"),
+                 qPrintable(tty));
+        QVERIFY(QFile::exists(dir->filePath("tty.pdf")));
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QByteArray ok = kProfile;
+        QTest::newRow("missing file") << QStringList{"--print", "/no/such.lbl", "--output", "x.pdf"} << ok << 1
+                                      << "cannot read the address file /no/such.lbl: No such file or directory";
+        QTest::newRow("a folder") << QStringList{"--print", "/tmp", "--output", "x.pdf"} << ok << 1 << "it is a folder";
+        QTest::newRow("no addresses") << QStringList{"--print", FIXTURES_DIR "/empty.lbl", "--output", "x.pdf"} << ok
+                                      << 1 << "holds no addresses; nothing was printed";
+        QTest::newRow("unknown queue") << QStringList{"--print", kFile25, "--printer", "no-such-queue"} << ok << 1
+                                       << "ERROR: Cannot create printer DC!\nmardex: the print job failed";
+        QTest::newRow("output folder missing")
+            << QStringList{"--print", kFile25, "--output", "/no/such/dir/x.pdf", "--label-def", "0"} << ok << 1
+            << "ERROR: STARTDOC escape problem";
+        QTest::newRow("layout without labels") << QStringList{"--print", kFile25, "--output", "x.pdf"}
+                                               << QByteArray("[Mardex]\nInitRows=0\n") << 1 << "has no labels";
+        QTest::newRow("definition not listed") << QStringList{"--print", kFile25, "--output", "x.pdf", "--label-def", "4"}
+                                               << ok << 2 << "not in the list";
+        QTest::newRow("output and printer") << QStringList{"--print", kFile25, "--output", "x.pdf", "--printer", "q"}
+                                            << ok << 2 << "--output and --printer go separately";
+        QTest::newRow("no copies") << QStringList{"--print", kFile25, "--copies", "0"} << ok << 2 << "from 1 to 9999";
+        QTest::newRow("output without print") << QStringList{"--output", "x.pdf"} << ok << 2 << "go with --print FILE";
+        QTest::newRow("print without file") << QStringList{"--print"} << ok << 2 << "--print needs a value";
+        QTest::newRow("with show-settings") << QStringList{"--print", kFile25, "--show-settings"} << ok << 2
+                                            << "go separately";
+    }
+    void refusals() {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, ini);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        profile(ini);
+        QByteArray before = contents();
+        Run r = mardex(dir->path(), args);
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(",")));
+        QCOMPARE(contents(), before); // no serial number saved when nothing was printed
+    }
+
+    void interruptAbandonsTheDocument() {
+        QFile big(dir->filePath("big.lbl"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 20000; ++i) big.write("Person " + QByteArray::number(i) + "\r\nSome Street\r\nTown\r\n\r\n");
+        big.close();
+        QProcess p;
+        p.setProcessEnvironment(environment(dir->path()));
+        p.setWorkingDirectory(dir->path());
+        p.start(MARDEX_BINARY, {"--print", dir->filePath("big.lbl"), "--output", "big.pdf", "--label-def", "0"});
+        QVERIFY(p.waitForStarted());
+        QTest::qWait(700);
+        QCOMPARE(p.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 130);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("interrupted"));
+        QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(",")));
+    }
+
+    void usageNamesThePrintOptions() {
+        Run r = mardex(dir->path(), {"--help"});
+        QCOMPARE(r.status, 0);
+        for (const char* o : {"--print FILE", "--output OUT.pdf", "--printer QUEUE", "--copies N", "--replicate"})
+            QVERIFY2(r.out.contains(o), o);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBatch)
+#include "test_batch.moc"
