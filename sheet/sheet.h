@@ -26,5 +26,22 @@ SheetGeometry computeSheetGeometry(int width, int height);
 // The top left corner of cell k of the table on the sheet.
 POINT sheetCellOrigin(const SheetGeometry& g, int k);
 
+// The buttons of a Multiple sheet.
+#define IDC_SHEET_PRINT 502
+#define IDC_SHEET_CLOSE 122
+#define IDC_SHEET_FONTS 123
+
+// The window word of a cell window that holds its mark: 0 empty, 1 marked.
+#define CELL_MARK_WORD 0
+
+// The line count of the last address formatted by a cell click.
+extern int16_t lastLineCount;
+
+// The number of cell-table entries the sheet walks: cellCount, never more than the table.
+int16_t sheetCellsInUse();
+
+// Opens the label sheet for the current mode flags, owned by owner (the main window).
+HWND openLabelSheet(HWND owner);
+
 LRESULT SHEETPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT LABELWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,75 @@
+// The address editor's dialog procedure and the read of its eight fields with the
+// required-field check.
+#include "addresses/addredit.h"
+
+#include "shell/safetext.h"
+#include "shell/state.h"
+
+namespace {
+
+// The text of the required-field message being shown.
+FixedText<64> messageText;
+
+// A read cut at the field's capacity may end inside a UTF-8 character: drop that partial
+// character, so a label never prints half of one. Returns the length kept.
+int dropPartialCharacter(char* text, int length) {
+    int start = length;
+    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
+    if (start == 0) return length;
+    unsigned char lead = static_cast<unsigned char>(text[start - 1]);
+    int need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (need > 1 && length - (start - 1) < need) {
+        length = start - 1;
+        text[length] = 0;
+    }
+    return length;
+}
+
+template <size_t N> int readField(HWND dialog, int id, FixedText<N>& field) {
+    int n = GetDlgItemText(dialog, id, field.text, static_cast<int>(N));
+    if (n < 0) n = 0;
+    return dropPartialCharacter(field.text, n);
+}
+
+} // namespace
+
+bool readAddressFields(HWND dialog) {
+    AddressRecord& a = addressRecord;
+    a.name.clear();
+    a.address1.clear();
+    a.address2.clear();
+    a.city.clear();
+    a.state.clear();
+    a.country.clear();
+    a.postalCode.clear();
+    a.attention.clear();
+    messageText.clear();
+
+    int lengths[ADDRESS_FIELDS];
+    lengths[0] = readField(dialog, IDC_ADDR_NAME, a.name);
+    lengths[1] = readField(dialog, IDC_ADDR_ADDRESS1, a.address1);
+    lengths[2] = readField(dialog, IDC_ADDR_ADDRESS2, a.address2);
+    lengths[3] = readField(dialog, IDC_ADDR_CITY, a.city);
+    lengths[4] = readField(dialog, IDC_ADDR_STATE, a.state);
+    lengths[5] = readField(dialog, IDC_ADDR_COUNTRY, a.country);
+    lengths[6] = readField(dialog, IDC_ADDR_POSTAL, a.postalCode);
+    lengths[7] = readField(dialog, IDC_ADDR_ATTENTION, a.attention);
+
+    const char* message = requiredFieldMessage(lengths);
+    if (!message) return true;
+    messageText = message;
+    MessageBox(dialog, messageText, "Required Field Error", MB_OK | MB_ICONSTOP);
+    return false;
+}
+
+// Every message answers 0: no initial focus, and the fields open empty each time.
+BOOL ADDRENTERMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message != WM_COMMAND) return 0;
+    switch (wParam) {
+    case IDOK:
+        if (readAddressFields(dialog)) EndDialog(dialog, 1);
+        return 0;
+    case IDCANCEL: EndDialog(dialog, 0); return 0;
+    default: return 0;
+    }
+}

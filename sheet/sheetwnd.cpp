@@ -1,0 +1,116 @@
+// The label sheet window: lays out one cell window per label and, in Multiple mode, the row of
+// Print/OK, Close and Fonts... buttons; disables the main window while it is open.
+#include "sheet/sheet.h"
+
+#include "print/printer.h"
+#include "print/printjob.h"
+#include "shell/int16.h"
+#include "shell/state.h"
+
+namespace {
+
+// The buttons of the open sheet; none unless it was created in Multiple mode.
+HWND sheetButtons[3];
+
+HWND makeButton(HWND sheet, int id, const char* text, int x, const SheetGeometry& g) {
+    return CreateWindow("button", text, WS_CHILD | WS_VISIBLE, x, g.buttonTop, g.buttonWidth,
+                        g.buttonHeight, sheet, reinterpret_cast<HMENU>(static_cast<intptr_t>(id)),
+                        appInstance, nullptr);
+}
+
+void createButtons(HWND sheet, const SheetGeometry& g) {
+    int16_t s = g.buttonSpacing, bw = g.buttonWidth;
+    sheetButtons[0] = makeButton(sheet, IDC_SHEET_PRINT, addressFileOpen ? "OK" : "Print", s, g);
+    sheetButtons[1] = makeButton(sheet, IDC_SHEET_CLOSE, "Close", add16(mul16(2, s), bw), g);
+    sheetButtons[2] = makeButton(sheet, IDC_SHEET_FONTS, "Fonts...", add16(mul16(2, bw), mul16(3, s)), g);
+}
+
+void createSheet(HWND sheet) {
+    RECT r;
+    GetClientRect(sheet, &r);
+    SheetGeometry g = computeSheetGeometry(r.right - r.left, r.bottom - r.top);
+    int16_t n = sheetCellsInUse();
+    for (int k = 0; k < n; ++k) {
+        POINT p = sheetCellOrigin(g, k);
+        HWND cell = CreateWindow("LabelWin", "", WS_CHILD | WS_VISIBLE, p.x, p.y, g.cellWidth,
+                                 g.cellHeight, sheet, nullptr, appInstance, nullptr);
+        cellTable[k].window = cell;
+        // A cell that still holds lines (a sheet closed or a print cancelled before) shows
+        // them, so that what the sheet shows is what Print prints.
+        if (cell && cellTable[k].lineCount > 0) SetWindowWord(cell, CELL_MARK_WORD, 1);
+        ShowWindow(cell, SW_SHOWNORMAL);
+        UpdateWindow(cell);
+    }
+    for (HWND& b : sheetButtons) b = nullptr;
+    if (multiLabelMode == 1 && replicateMode == 0) createButtons(sheet, g);
+
+    if (multiLabelMode == 1 && replicateMode == 0) helpContext = 1118;
+    if (replicateMode != 0) helpContext = 1127;
+    if (multiLabelMode == 0) helpContext = 1105;
+    EnableWindow(GetParent(sheet), FALSE);
+}
+
+void closeSheet(HWND sheet) {
+    int16_t n = sheetCellsInUse();
+    for (int k = 0; k < n; ++k) {
+        HWND cell = cellTable[k].window;
+        if (cell && IsWindow(cell) && GetParent(cell) == sheet) SendMessage(cell, WM_CLOSE, 0, 0);
+        if (cell && !IsWindow(cell)) cellTable[k].window = nullptr;
+    }
+    for (HWND& b : sheetButtons) {
+        if (b && IsWindow(b)) SendMessage(b, WM_CLOSE, 0, 0);
+        b = nullptr;
+    }
+    EnableWindow(GetParent(sheet), TRUE);
+    DestroyWindow(sheet);
+}
+
+// The sheet is going away (by its close, or with the main window at exit): its cells and
+// buttons no longer have windows.
+void forgetSheetWindows(HWND sheet) {
+    for (int k = 0; k < CELL_TABLE_SIZE; ++k) {
+        HWND cell = cellTable[k].window;
+        if (cell && (!IsWindow(cell) || GetParent(cell) == sheet)) cellTable[k].window = nullptr;
+    }
+    for (HWND& b : sheetButtons)
+        if (b && (!IsWindow(b) || GetParent(b) == sheet)) b = nullptr;
+}
+
+void sheetCommand(HWND sheet, WPARAM id) {
+    switch (id) {
+    // The cells that hold lines are printed, whatever cell a Single sheet used before.
+    case IDC_SHEET_PRINT:
+        printLabels(sheet);
+        PostMessage(sheet, WM_CLOSE, 0, 0);
+        break;
+    case IDC_SHEET_CLOSE: PostMessage(sheet, WM_CLOSE, 0, 0); break;
+    case IDC_SHEET_FONTS: chooseFonts(sheet); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+int16_t sheetCellsInUse() {
+    int16_t n = currentLayout.cellCount;
+    if (n < 0) return 0;
+    return n > CELL_TABLE_SIZE ? static_cast<int16_t>(CELL_TABLE_SIZE) : n;
+}
+
+LRESULT SHEETPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: createSheet(window); return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(window, &ps);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_MOVE:
+    case WM_SIZE: return 0;
+    case WM_CLOSE: closeSheet(window); return 0;
+    case WM_DESTROY: forgetSheetWindows(window); return 0;
+    case WM_COMMAND: sheetCommand(window, wParam); return 0;
+    default: return DefWindowProc(window, message, wParam, lParam);
+    }
+}

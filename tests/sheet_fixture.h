@@ -1,0 +1,182 @@
+// What the label sheet tests share: a fresh profile with the PDF printer as default, the
+// sheet's window classes, a stand-in main window, real mouse clicks on cell and button widgets,
+// and the scripted address editor.
+#pragma once
+
+#include "addresses/addredit.h"
+#include "addresses/addrfile.h"
+#include "platform/globalmem.h"
+#include "platform/platform.h"
+#include "platform/testseam.h"
+#include "platform/window_qt.h"
+#include "print/printer.h"
+#include "print/printjob.h"
+#include "sheet/sheet.h"
+#include "shell/state.h"
+#include "support/seam_windows.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The page fill of the address file is not part of these tests (no address file is ever
+// open in them); until it is linked into the program this keeps the print job linkable.
+extern "C++" __attribute__((weak)) int16_t fillAddressPage(HWND) { return 0; }
+
+namespace sheettest {
+
+// The worked example's sheet: 2 columns, 5 rows of 4 x 1 inch labels, top margin .50, left
+// margin .15, column gap .19.
+inline void applyExampleLayout(int rows = 5, int columns = 2) {
+    currentLayout.rows = static_cast<int16_t>(rows);
+    currentLayout.columns = static_cast<int16_t>(columns);
+    currentLayout.cellCount = static_cast<int16_t>(rows * columns);
+    currentLayout.width = "4";
+    currentLayout.height = "1";
+    currentLayout.topMargin = ".50";
+    currentLayout.leftMargin = ".15";
+    currentLayout.columnGap = ".19";
+    currentLayout.brand = "TEST";
+    currentLayout.productCode = "T10";
+    layOutCellTable();
+}
+
+inline void registerSheetClasses() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    WNDCLASS wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpfnWndProc = SHEETPROC;
+    wc.hbrBackground = CreateSolidBrush(RGB(191, 191, 191));
+    wc.lpszClassName = "LabelSheet";
+    RegisterClass(&wc); // refused when the program's own registration came first
+    wc.lpfnWndProc = LABELWINPROC;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.cbClsExtra = 2;
+    wc.cbWndExtra = 2;
+    wc.lpszClassName = "LabelWin";
+    RegisterClass(&wc);
+}
+
+struct Profile {
+    std::unique_ptr<QTemporaryDir> dir;
+    // A fresh profile directory with Mardex.ini (extra lines of [Mardex]) and the PDF printer
+    // as the default printer; loads the settings and lays out the example sheet.
+    void prepare(const QByteArray& mardexLines = QByteArray()) {
+        dir = std::make_unique<QTemporaryDir>();
+        qputenv("MARDEX_PROFILE_DIR", dir->path().toUtf8());
+        QFile ini(dir->filePath("Mardex.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Mardex]\n" + mardexLines);
+        ini.close();
+        QFile win(dir->filePath("win.ini"));
+        QVERIFY(win.open(QIODevice::WriteOnly));
+        win.write("[windows]\ndevice=PDF,MARDEXPDF,FILE:\n");
+        win.close();
+        releaseAllCellLines();
+        for (LabelCell& c : cellTable) c.lineCount = 0;
+        if (printerFont) DeleteObject(printerFont);
+        printerFont = nullptr;
+        if (printerSetup.hDevMode) GlobalFree(printerSetup.hDevMode);
+        if (printerSetup.hDevNames) GlobalFree(printerSetup.hDevNames);
+        printerSetup = PrinterSetup();
+        loadSettings();
+        applyExampleLayout();
+        multiLabelMode = 0;
+        replicateMode = 0;
+        addressFileOpen = 0;
+        singleCellIndex = 0;
+        lastLineCount = 0;
+        addAddressEditorResources();
+        registerSheetClasses();
+        SeamReset();
+        SeamEnable(true);
+    }
+    QString path(const char* name) const { return dir->filePath(name); }
+};
+
+// A stand-in for the main window, which owns the sheet.
+inline HWND makeMainWindow() {
+    mainWindow = createRecorderWindow("Mardex");
+    return mainWindow;
+}
+
+// A sheet of the given client size, created as the main window creates it.
+inline HWND openSheet(HWND owner, int width = 600, int height = 660) {
+    HWND s = CreateWindow("LabelSheet", "Mardex - TEST:T10", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
+                          100, 40, width, height, owner, nullptr, appInstance, nullptr);
+    runQueuedMessages();
+    return s;
+}
+
+inline QWidget* widgetOf(HWND h) { return h ? h->client.data() : nullptr; }
+
+// A real left click in the middle of the window's widget, then every message it caused.
+inline void click(HWND h) {
+    QWidget* w = widgetOf(h);
+    QVERIFY(w);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(w->width() / 2, w->height() / 2));
+    runQueuedMessages();
+}
+
+inline void clickCell(int k) { click(cellTable[k].window); }
+
+// The eight editor fields in template order: name, address 1, address 2, city, state,
+// country, postal code, attention.
+using Fields = std::vector<std::string>;
+
+inline void typeFields(HWND dlg, const Fields& f) {
+    for (size_t i = 0; i < f.size() && i < ADDRESS_FIELDS; ++i)
+        SetDlgItemText(dlg, IDC_ADDR_NAME + static_cast<int>(i), f[i].c_str());
+}
+
+// The next ADDR_DE is answered by a user who types these fields and clicks OK (or Cancel).
+inline void answerEditor(const Fields& f, bool ok = true) {
+    SeamAnswer a;
+    a.kind = SeamKind::Dialog;
+    a.result = 0;
+    a.onDialog = [f, ok](HWND dlg) {
+        ShowWindow(dlg, SW_SHOWNORMAL);
+        typeFields(dlg, f);
+        HWND b = GetDlgItem(dlg, ok ? IDOK : IDCANCEL);
+        QTest::mouseClick(b->frame.data(), Qt::LeftButton);
+    };
+    SeamQueue(a);
+}
+
+// The next Print dialog is confirmed with the PDF printer writing into pdf.
+inline void answerPrint(const QString& pdf) {
+    SeamAnswer a;
+    a.kind = SeamKind::PrintDialog;
+    a.printer = "PDF";
+    a.path = pdf.toStdString();
+    SeamQueue(a);
+}
+
+inline int shownCount(SeamKind kind, const char* name = nullptr) {
+    int n = 0;
+    for (const SeamShown& s : SeamLog())
+        if (s.kind == kind && (!name || s.name == name)) ++n;
+    return n;
+}
+
+// The metrics the print job used on the PDF printer: the printer font as the job left it.
+inline void printerMetrics(int& aveW, int& lineH) {
+    HDC dc = createPrinterDC();
+    QVERIFY(dc);
+    if (printerFont) SelectObject(dc, printerFont);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    DeleteDC(dc);
+    aveW = tm.tmAveCharWidth;
+    lineH = tm.tmHeight + tm.tmExternalLeading;
+}
+
+} // namespace sheettest

@@ -1,0 +1,483 @@
+// The label sheet and its cells, driven as a user drives them: real mouse clicks on the cell
+// and button widgets, the address editor and the Print dialog answered by the automation seam,
+// and the labels read back from the PDF printer's output.
+#include "sheet_fixture.h"
+#include "support/pdfwords.h"
+
+#include <QDir>
+#include <QImage>
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+
+using namespace sheettest;
+
+namespace {
+
+// Origins of the example's cells on the PDF printer at 300 dots per inch: the left margin .15
+// is 44 units, the pitch across 4 + .19 inches is 1200 + 57, the top margin .50 is 150 and the
+// pitch down 300.
+int originX(int k) { return 44 + (k % 2) * 1257; }
+int originY(int k) { return 150 + (k / 2) * 300; }
+
+const Fields kSmith = {"Smith", "Elm", "", "Salem", "IL", "", "12345", ""};
+
+QVector<PdfWord> wordsOf(const QString& pdf) {
+    QVector<PdfWord> words;
+    if (!readPdfWords(pdf, words)) qWarning("pdftotext could not read %s", qPrintable(pdf));
+    return words;
+}
+
+QVector<PdfWord> find(const QVector<PdfWord>& words, const QString& text) {
+    QVector<PdfWord> out;
+    for (const PdfWord& w : words)
+        if (w.text == text || (text.startsWith("QuillSW") && w.text.endsWith(text))) out.push_back(w);
+    return out;
+}
+
+bool near(double points, int units, double tolerance) { return std::abs(points - devToPoints(units, 300)) < tolerance; }
+
+// A word stands at device position (x, y): within a point across and a point and a half down.
+bool standsAt(const PdfWord& w, int x, int y) { return near(w.xMin, x, 1.0) && near(w.yMin, y, 1.5); }
+
+QString describe(const QVector<PdfWord>& words) {
+    QStringList s;
+    for (const PdfWord& w : words) s << QString("%1@%2,%3").arg(w.text).arg(w.xMin).arg(w.yMin);
+    return s.join(" ");
+}
+
+bool isRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80; }
+bool isDark(QRgb c) { return qRed(c) < 110 && qGreen(c) < 110 && qBlue(c) < 110; }
+
+// Red pixels in row y of the picture, from x0 on, in the first run of them.
+int redRun(const QImage& img, int y, int x0) {
+    int x = x0;
+    while (x < img.width() && !isRed(img.pixel(x, y))) ++x;
+    int n = 0;
+    while (x < img.width() && isRed(img.pixel(x, y))) ++x, ++n;
+    return n;
+}
+
+QString screenshotPath(const char* name) {
+    QDir().mkpath("screenshots");
+    return QDir("screenshots").absoluteFilePath(name);
+}
+
+} // namespace
+
+class TestSheet : public QObject {
+    Q_OBJECT
+    Profile profile;
+    HWND main = nullptr;
+
+    HWND sheetOf(int k) { return GetParent(cellTable[k].window); }
+    bool marked(int k) { return GetWindowWord(cellTable[k].window, CELL_MARK_WORD) != 0; }
+
+private slots:
+    void init() {
+        profile.prepare();
+        main = makeMainWindow();
+    }
+    void cleanup() {
+        if (IsWindow(main)) DestroyWindow(main);
+        runQueuedMessages();
+        SeamEnable(false);
+        SeamReset();
+    }
+
+    void geometryInEveryMode_data();
+    void geometryInEveryMode();
+    void openedFromTheMainWindow();
+    void singleClickPrintsThatCell();
+    void multipleFillsEmptiesAndPrintsTheFilledCells();
+    void replicateFillsEverySheetLabel();
+    void clickWithoutAddress_data();
+    void clickWithoutAddress();
+    void linesLeftFromAnEarlierSheetShowAndPrint();
+    void maxLineCountOnlyGrows();
+    void paintingOfMarkedCells();
+    void screenshots();
+};
+
+void TestSheet::geometryInEveryMode_data() {
+    QTest::addColumn<int>("multi");
+    QTest::addColumn<int>("replicate");
+    QTest::addColumn<int>("fileOpen");
+    QTest::addColumn<int>("cellHeight");
+    QTest::addColumn<QString>("printText"); // empty: no buttons
+    QTest::addColumn<int>("help");
+    QTest::newRow("Single") << 0 << 0 << 0 << 120 << "" << 1105;
+    QTest::newRow("Multiple") << 1 << 0 << 0 << 100 << "Print" << 1118;
+    QTest::newRow("Multiple with a file open") << 1 << 0 << 1 << 100 << "OK" << 1118;
+    QTest::newRow("Replicate") << 1 << 1 << 0 << 100 << "" << 1127;
+}
+
+void TestSheet::geometryInEveryMode() {
+    QFETCH(int, multi);
+    QFETCH(int, replicate);
+    QFETCH(int, fileOpen);
+    QFETCH(int, cellHeight);
+    QFETCH(QString, printText);
+    QFETCH(int, help);
+    multiLabelMode = static_cast<int16_t>(multi);
+    replicateMode = static_cast<int16_t>(replicate);
+    addressFileOpen = static_cast<int16_t>(fileOpen);
+    helpContext = 0;
+    QVERIFY(IsWindowEnabled(main));
+    HWND sheet = openSheet(main);
+    QVERIFY(sheet);
+    QVERIFY(!IsWindowEnabled(main));
+    QCOMPARE(static_cast<int>(helpContext), help);
+    RECT r;
+    GetClientRect(sheet, &r);
+    QCOMPARE(QList<int>({int(r.right), int(r.bottom)}), QList<int>({600, 660}));
+    for (int k = 0; k < 10; ++k) {
+        HWND cell = cellTable[k].window;
+        QVERIFY(cell && GetParent(cell) == sheet);
+        QCOMPARE(cell->frame->geometry(), QRect(11 + (k % 2) * 296, 30 + (k / 2) * cellHeight, 282, cellHeight));
+        QVERIFY(!marked(k));
+    }
+    QCOMPARE(cellTable[5].window->frame->pos(), QPoint(307, 30 + 2 * cellHeight));
+    const int ids[3] = {IDC_SHEET_PRINT, IDC_SHEET_CLOSE, IDC_SHEET_FONTS};
+    const QString texts[3] = {printText, "Close", "Fonts..."};
+    const int xs[3] = {37, 224, 411};
+    for (int i = 0; i < 3; ++i) {
+        HWND b = GetDlgItem(sheet, ids[i]);
+        if (printText.isEmpty()) {
+            QVERIFY(!b);
+            continue;
+        }
+        QVERIFY(b);
+        QCOMPARE(b->frame->geometry(), QRect(xs[i], 593, 150, 33));
+        char text[32];
+        GetWindowText(b, text, sizeof text);
+        QCOMPARE(QString(text), texts[i]);
+    }
+    // Closed by its Close button when it has one, else by the system menu.
+    if (!printText.isEmpty()) click(GetDlgItem(sheet, IDC_SHEET_CLOSE));
+    else {
+        PostMessage(sheet, WM_SYSCOMMAND, SC_CLOSE, 0);
+        runQueuedMessages();
+    }
+    QVERIFY(!IsWindow(sheet));
+    QVERIFY(IsWindowEnabled(main));
+    for (int k = 0; k < 10; ++k) QVERIFY(!cellTable[k].window);
+    QCOMPARE(shownCount(SeamKind::PrintDialog), 0);
+}
+
+void TestSheet::openedFromTheMainWindow() {
+    multiLabelMode = 1;
+    currentLayout.brand = "AVERY";
+    currentLayout.productCode = "5163";
+    HWND sheet = openLabelSheet(main);
+    QVERIFY(sheet);
+    char title[80];
+    GetWindowText(sheet, title, sizeof title);
+    QCOMPARE(QString(title), QString("Mardex - AVERY:5163"));
+    RECT desk, win;
+    GetClientRect(GetDesktopWindow(), &desk);
+    GetWindowRect(sheet, &win);
+    int w = desk.right / 5 * 3, h = desk.bottom - 40;
+    QCOMPARE(QList<int>({int(win.left), int(win.top), int(win.right - win.left), int(win.bottom - win.top)}),
+             QList<int>({int(desk.right / 5), 40, w, h}));
+    QCOMPARE(GetParent(sheet), main);
+    QVERIFY(!IsWindowEnabled(main));
+    // Its cells follow the geometry of that client area.
+    SheetGeometry g = computeSheetGeometry(w, h);
+    QCOMPARE(cellTable[9].window->frame->geometry(),
+             QRect(sheetCellOrigin(g, 9).x, sheetCellOrigin(g, 9).y, g.cellWidth, g.cellHeight));
+    SendMessage(sheet, WM_CLOSE, 0, 0);
+    QVERIFY(IsWindowEnabled(main));
+}
+
+void TestSheet::singleClickPrintsThatCell() {
+    multiLabelMode = 0;
+    HWND sheet = openSheet(main);
+    QString pdf = profile.path("single.pdf");
+    answerEditor(kSmith);
+    answerPrint(pdf);
+    clickCell(5); // row 2, column 1
+    QCOMPARE(shownCount(SeamKind::Dialog, "ADDR_DE"), 1);
+    QCOMPARE(SeamLog().front().caption, std::string("Mardex Address Editor"));
+    QCOMPARE(shownCount(SeamKind::PrintDialog), 1);
+    QCOMPARE(static_cast<int>(singleCellIndex), 5);
+    QVERIFY2(!IsWindow(sheet), "the sheet closes after the print");
+    QVERIFY(IsWindowEnabled(main));
+    QVERIFY(QFile::exists(pdf));
+    int aveW = 0, lineH = 0;
+    printerMetrics(aveW, lineH);
+    QVector<PdfWord> words = wordsOf(pdf);
+    // The serial number takes the first line, the address the lines below it.
+    struct Want {
+        const char* text;
+        int line;
+    } want[] = {{"Smith", 1}, {"Elm", 2}, {"Salem,", 3}};
+    for (const Want& w : want) {
+        QVector<PdfWord> got = find(words, w.text);
+        QVERIFY2(got.size() == 1, qPrintable(describe(words)));
+        QVERIFY2(standsAt(got[0], originX(5) + aveW, originY(5) + w.line * lineH), qPrintable(describe(got)));
+    }
+    QVector<PdfWord> serial = find(words, "QuillSW12");
+    QCOMPARE(serial.size(), 1);
+    QVERIFY(near(serial[0].xMax, originX(5) + 1200 - aveW, 1.0));
+    QVERIFY(near(serial[0].yMin, originY(5), 1.5));
+    QCOMPARE(find(words, "QuillSW13").size(), 0);
+    // The print emptied the cell.
+    QCOMPARE(static_cast<int>(cellTable[5].lineCount), 0);
+    QVERIFY(!cellTable[5].lineText[0]);
+}
+
+void TestSheet::multipleFillsEmptiesAndPrintsTheFilledCells() {
+    multiLabelMode = 1;
+    HWND sheet = openSheet(main);
+    answerEditor({"Ann", "Oak"});
+    clickCell(0);
+    answerEditor({"Bob", "Pine"});
+    clickCell(3);
+    answerEditor({"Cid", "Ash", "", "", "", "Peru"});
+    clickCell(8);
+    QVERIFY(IsWindow(sheet));
+    QCOMPARE(shownCount(SeamKind::Dialog, "ADDR_DE"), 3);
+    QCOMPARE(shownCount(SeamKind::PrintDialog), 0);
+    QVERIFY(marked(0) && marked(3) && marked(8) && !marked(1));
+    QCOMPARE(QList<int>({cellTable[0].lineCount, cellTable[3].lineCount, cellTable[8].lineCount}),
+             QList<int>({2, 2, 3}));
+    QCOMPARE(QString(cellTable[8].lineText[2]), QString("Peru"));
+    // A second click empties cell 3 without opening the editor.
+    clickCell(3);
+    QCOMPARE(shownCount(SeamKind::Dialog, "ADDR_DE"), 3);
+    QVERIFY(!marked(3));
+    QCOMPARE(static_cast<int>(cellTable[3].lineCount), 0);
+    QVERIFY(IsWindow(sheet) && !IsWindowEnabled(main));
+
+    QString pdf = profile.path("multiple.pdf");
+    answerPrint(pdf);
+    click(GetDlgItem(sheet, IDC_SHEET_PRINT));
+    QVERIFY(!IsWindow(sheet));
+    QVERIFY(IsWindowEnabled(main));
+    int aveW = 0, lineH = 0;
+    printerMetrics(aveW, lineH);
+    QVector<PdfWord> words = wordsOf(pdf);
+    QCOMPARE(find(words, "Bob").size() + find(words, "Pine").size(), 0);
+    QVector<PdfWord> ann = find(words, "Ann"), cid = find(words, "Cid"), peru = find(words, "Peru");
+    QVERIFY2(ann.size() == 1 && cid.size() == 1 && peru.size() == 1, qPrintable(describe(words)));
+    QVERIFY(standsAt(ann[0], originX(0) + aveW, originY(0) + lineH));
+    QVERIFY(standsAt(cid[0], originX(8) + aveW, originY(8) + lineH));
+    QVERIFY(standsAt(peru[0], originX(8) + aveW, originY(8) + 3 * lineH));
+    // One serial number per printed label, in table order.
+    QVector<PdfWord> s12 = find(words, "QuillSW12"), s13 = find(words, "QuillSW13");
+    QVERIFY(s12.size() == 1 && s13.size() == 1);
+    QVERIFY(near(s12[0].yMin, originY(0), 1.5) && near(s13[0].yMin, originY(8), 1.5));
+    QCOMPARE(find(words, "QuillSW14").size(), 0);
+}
+
+void TestSheet::replicateFillsEverySheetLabel() {
+    multiLabelMode = 1;
+    replicateMode = 1;
+    HWND sheet = openSheet(main);
+    QString pdf = profile.path("replicate.pdf");
+    answerEditor({"Dee", "Birch"});
+    answerPrint(pdf);
+    clickCell(2);
+    QVERIFY(!IsWindow(sheet));
+    QCOMPARE(static_cast<int>(replicateMode), 0);
+    QCOMPARE(static_cast<int>(serialNext), 22);
+    int aveW = 0, lineH = 0;
+    printerMetrics(aveW, lineH);
+    QVector<PdfWord> words = wordsOf(pdf);
+    QVector<PdfWord> dee = find(words, "Dee");
+    QCOMPARE(dee.size(), 10);
+    for (int k = 0; k < 10; ++k) {
+        bool found = false;
+        for (const PdfWord& w : dee) found = found || standsAt(w, originX(k) + aveW, originY(k) + lineH);
+        QVERIFY2(found, qPrintable(QString("label %1: %2").arg(k).arg(describe(dee))));
+        QVector<PdfWord> serial = find(words, QString("QuillSW%1").arg(12 + k));
+        QCOMPARE(serial.size(), 1);
+        QVERIFY(near(serial[0].yMin, originY(k), 1.5));
+        QVERIFY(near(serial[0].xMax, originX(k) + 1200 - aveW, 1.0));
+    }
+}
+
+void TestSheet::clickWithoutAddress_data() {
+    QTest::addColumn<int>("multi");
+    QTest::addColumn<int>("replicate");
+    QTest::addColumn<int>("fileOpen");
+    QTest::newRow("Single, editor cancelled") << 0 << 0 << 0;
+    QTest::newRow("Multiple, editor cancelled") << 1 << 0 << 0;
+    QTest::newRow("Replicate, editor cancelled") << 1 << 1 << 0;
+    QTest::newRow("Single, address file open") << 0 << 0 << 1;
+}
+
+// The cell is marked, Single records the cell and Single and Replicate close the sheet; nothing
+// prints, and no entry gains lines to print.
+void TestSheet::clickWithoutAddress() {
+    QFETCH(int, multi);
+    QFETCH(int, replicate);
+    QFETCH(int, fileOpen);
+    multiLabelMode = static_cast<int16_t>(multi);
+    replicateMode = static_cast<int16_t>(replicate);
+    addressFileOpen = static_cast<int16_t>(fileOpen);
+    // An address formatted earlier in the run stays in the line buffers.
+    lastLineCount = 2;
+    std::strcpy(addressLines[0], "Old");
+    std::strcpy(addressLines[1], "Lines");
+    HWND sheet = openSheet(main);
+    if (!fileOpen) answerEditor({"Typed", "but cancelled"}, false);
+    clickCell(7);
+    QCOMPARE(shownCount(SeamKind::Dialog, "ADDR_DE"), fileOpen ? 0 : 1);
+    QCOMPARE(shownCount(SeamKind::PrintDialog), 0);
+    for (int k = 0; k < 10; ++k) QCOMPARE(static_cast<int>(cellTable[k].lineCount), 0);
+    QCOMPARE(QString(addressLines[0]), QString("Old"));
+    QCOMPARE(static_cast<int>(replicateMode), 0);
+    if (multi == 0) QCOMPARE(static_cast<int>(singleCellIndex), 7);
+    if (multi == 1 && replicate == 0) {
+        QVERIFY(IsWindow(sheet));
+        QVERIFY(marked(7)); // the cross alone
+        SendMessage(sheet, WM_CLOSE, 0, 0);
+    }
+    QVERIFY(!IsWindow(sheet));
+    QVERIFY(IsWindowEnabled(main));
+}
+
+// A Single print cancelled in the Print dialog leaves the address in its cell: the next sheet
+// shows it, a click takes it off, and Print prints only what the sheet shows.
+void TestSheet::linesLeftFromAnEarlierSheetShowAndPrint() {
+    multiLabelMode = 0;
+    HWND sheet = openSheet(main);
+    answerEditor(kSmith);
+    SeamAnswer cancel;
+    cancel.kind = SeamKind::PrintDialog;
+    cancel.result = 0;
+    SeamQueue(cancel);
+    clickCell(4);
+    QVERIFY(!IsWindow(sheet));
+    QCOMPARE(static_cast<int>(cellTable[4].lineCount), 3);
+
+    multiLabelMode = 1;
+    sheet = openSheet(main);
+    QVERIFY(marked(4));
+    for (int k = 0; k < 10; ++k)
+        if (k != 4) QVERIFY(!marked(k));
+    answerEditor({"Eve"});
+    clickCell(1);
+    QString pdf = profile.path("kept.pdf");
+    answerPrint(pdf);
+    click(GetDlgItem(sheet, IDC_SHEET_PRINT));
+    QVector<PdfWord> words = wordsOf(pdf);
+    QCOMPARE(find(words, "Smith").size(), 1);
+    QCOMPARE(find(words, "Eve").size(), 1);
+
+    // Taken off by a click, it is not printed.
+    multiLabelMode = 0;
+    sheet = openSheet(main);
+    answerEditor({"Fay"});
+    SeamQueue(cancel);
+    clickCell(6);
+    multiLabelMode = 1;
+    sheet = openSheet(main);
+    QVERIFY(marked(6));
+    clickCell(6);
+    QVERIFY(!marked(6));
+    pdf = profile.path("taken-off.pdf");
+    answerPrint(pdf);
+    click(GetDlgItem(sheet, IDC_SHEET_PRINT));
+    QCOMPARE(find(wordsOf(pdf), "Fay").size(), 0);
+}
+
+void TestSheet::maxLineCountOnlyGrows() {
+    multiLabelMode = 1;
+    maxLineCount = 0;
+    HWND sheet = openSheet(main);
+    answerEditor({"A", "B", "C", "D", "", "F", "", "G"}); // attention, name, two streets, city line, country
+    clickCell(0);
+    QCOMPARE(static_cast<int>(lastLineCount), 6);
+    QCOMPARE(static_cast<int>(maxLineCount), 6);
+    answerEditor({"A", "B"});
+    clickCell(1);
+    QCOMPARE(static_cast<int>(lastLineCount), 2);
+    QCOMPARE(static_cast<int>(maxLineCount), 6);
+    QCOMPARE(static_cast<int>(cellTable[0].lineCount), 6);
+    QCOMPARE(QString(cellTable[0].lineText[0]), QString("Attn: G"));
+    QCOMPARE(QString(cellTable[0].lineText[4]), QString("D,  "));
+    SendMessage(sheet, WM_CLOSE, 0, 0);
+}
+
+// Outline, lines one character height down and a line pitch apart, and the cross: 4 pixels
+// wide up to 3 columns, 1 pixel beyond.
+void TestSheet::paintingOfMarkedCells() {
+    HDC info = CreateCompatibleDC(nullptr);
+    TEXTMETRIC tm{};
+    GetTextMetrics(info, &tm);
+    DeleteDC(info);
+    int runs[2];
+    for (int wide = 0; wide < 2; ++wide) {
+        // A sheet closed unprinted keeps its lines; start each sheet from an empty table.
+        releaseAllCellLines();
+        for (LabelCell& c : cellTable) c.lineCount = 0;
+        applyExampleLayout(5, wide ? 4 : 3);
+        multiLabelMode = 1;
+        HWND sheet = openSheet(main);
+        answerEditor({"MMMM", "MMMM"});
+        clickCell(0);
+        QImage img = widgetOf(cellTable[0].window)->grab().toImage();
+        img.save(screenshotPath(wide ? "cell_4_columns.png" : "cell_3_columns.png"));
+        int w = img.width(), h = img.height();
+        QVERIFY(isDark(img.pixel(1, h / 2)) && isDark(img.pixel(w / 2, 1)));
+        QVERIFY(!isDark(img.pixel(0, h / 2)) || !isDark(img.pixel(2, h / 2)));
+        QVERIFY(isRed(img.pixel(w / 2, h / 2)));
+        runs[wide] = redRun(img, h - 12, 0);
+        if (!wide) {
+            // The text: dark pixels between the frame and the cross, none above the first
+            // line's top, which stands one character height down.
+            int first = -1, last = -1;
+            for (int y = 3; y < h - 3; ++y)
+                for (int x = 2 * tm.tmAveCharWidth; x < w - 8; ++x)
+                    if (isDark(img.pixel(x, y))) {
+                        if (first < 0) first = y;
+                        last = y;
+                    }
+            QVERIFY2(first >= tm.tmHeight && first < 2 * tm.tmHeight, qPrintable(QString("first %1, height %2").arg(first).arg(tm.tmHeight)));
+            QVERIFY2(last >= 2 * tm.tmHeight + tm.tmExternalLeading, qPrintable(QString("last %1").arg(last)));
+            // An empty cell shows the outline on white only.
+            QImage empty = widgetOf(cellTable[1].window)->grab().toImage();
+            QVERIFY(!isRed(empty.pixel(empty.width() / 2, empty.height() / 2)));
+            QCOMPARE(empty.pixel(empty.width() / 2, empty.height() / 2), qRgb(255, 255, 255));
+        }
+        SendMessage(sheet, WM_CLOSE, 0, 0);
+    }
+    QVERIFY2(runs[0] >= 4 && runs[1] >= 1 && runs[1] <= 2, qPrintable(QString("%1 %2").arg(runs[0]).arg(runs[1])));
+}
+
+void TestSheet::screenshots() {
+    multiLabelMode = 1;
+    HWND sheet = openSheet(main);
+    QString editorPng = screenshotPath("address_editor.png");
+    SeamAnswer a;
+    a.kind = SeamKind::Dialog;
+    a.onDialog = [&](HWND dlg) {
+        ShowWindow(dlg, SW_SHOWNORMAL);
+        typeFields(dlg, {"J. Smith", "Main Street 1", "", "Springfield", "IL", "USA", "12345", "Sales"});
+        QVERIFY(dlg->frame->grab().save(editorPng));
+        QTest::mouseClick(GetDlgItem(dlg, IDOK)->frame.data(), Qt::LeftButton);
+    };
+    SeamQueue(a);
+    clickCell(0);
+    QCOMPARE(static_cast<int>(cellTable[0].lineCount), 5);
+    answerEditor({"Ann Lee", "12 Oak Road", "", "Leeds", "", "UK", "LS1 4AP"});
+    clickCell(3);
+    answerEditor({}, false); // cancelled: the cross alone
+    clickCell(6);
+    QString sheetPng = screenshotPath("sheet_multiple.png");
+    QImage img = sheet->frame->grab().toImage();
+    QVERIFY(img.save(sheetPng));
+    QImage editor(editorPng);
+    QVERIFY(!editor.isNull() && editor.width() > 200);
+    // The grey sheet background shows between the cells.
+    QCOMPARE(img.pixel(5, 5), qRgb(191, 191, 191));
+    qInfo("screenshots: %s %s", qPrintable(sheetPng), qPrintable(editorPng));
+    SendMessage(sheet, WM_CLOSE, 0, 0);
+}
+
+QTEST_MAIN(TestSheet)
+#include "test_sheet.moc"
