@@ -1,4 +1,5 @@
 // The resources of the main window: menu, accelerators, strings, and bitmap 3, the About picture.
+#include "addresses/addredit.h"
 #include "platform/platform.h"
 #include "resources/resource_ids.h"
 #include "resources/resources.h"
@@ -120,4 +121,7 @@ const RESOURCEMODULE mainModule = {
 
 } // namespace
 
-void installResources() { AddResourceModule(&mainModule); }
+void installResources() {
+    AddResourceModule(&mainModule);
+    addAddressEditorResources();
+}

@@ -6,6 +6,7 @@
 #include "platform/globalmem.h"
 #include "print/printer.h"
 #include "resources/resource_ids.h"
+#include "sheet/sheet.h"
 #include "shell/state.h"
 
 #include <cstring>
@@ -100,9 +101,14 @@ LRESULT command(HWND window, WPARAM wParam, LPARAM lParam) {
     case IDM_PRINTER_SETUP: setHelpContext(IDM_PRINTER_SETUP); printerSetupDialog(window); return 0;
     case IDM_EXIT: PostMessage(window, WM_CLOSE, 0, 0); return 0;
     case IDM_LABEL: setHelpContext(IDM_LABEL); return 0;
-    case IDM_QUICK_MULTIPLE: setHelpContext(IDM_QUICK_MULTIPLE); return 0;
-    case IDM_QUICK_SINGLE: setHelpContext(IDM_QUICK_SINGLE); return 0;
-    case IDM_QUICK_REPLICATE: setHelpContext(IDM_QUICK_REPLICATE); return 0;
+    case IDM_QUICK_MULTIPLE: setHelpContext(IDM_QUICK_MULTIPLE); multiLabelMode = 1; openLabelSheet(window); return 0;
+    case IDM_QUICK_SINGLE: setHelpContext(IDM_QUICK_SINGLE); multiLabelMode = 0; openLabelSheet(window); return 0;
+    case IDM_QUICK_REPLICATE:
+        setHelpContext(IDM_QUICK_REPLICATE);
+        replicateMode = 1;
+        multiLabelMode = 1;
+        openLabelSheet(window);
+        return 0;
     case IDM_FONTS: setHelpContext(IDM_FONTS); chooseFonts(window); return 0;
     case IDM_SERIAL_NUMBER: setHelpContext(IDM_SERIAL_NUMBER); return 0;
     case IDM_BAR_CODE:
@@ -124,8 +130,8 @@ int registerClasses() {
     // until they are built those windows are plain ones.
     const ClassRow rows[] = {
         {mainClassName, WNDPROC, RES_MAIN_NAME, RGB(192, 192, 192), false, 0, RES_MAIN_NAME},
-        {"LabelSheet", DefWindowProc, RES_MAIN_NAME, RGB(191, 191, 191), false, 0, nullptr},
-        {"LabelWin", DefWindowProc, nullptr, 0, true, 2, nullptr},
+        {"LabelSheet", SHEETPROC, RES_MAIN_NAME, RGB(191, 191, 191), false, 0, nullptr},
+        {"LabelWin", LABELWINPROC, nullptr, 0, true, 2, nullptr},
         {"AddrSelectWin", DefWindowProc, RES_FILE_ICON, RGB(127, 127, 127), false, 0, nullptr},
     };
     for (const ClassRow& row : rows)

@@ -12,6 +12,9 @@
 #include "print/printer.h"
 #include "print/printjob.h"
 #include "sheet/sheet.h"
+#include "resources/resource_ids.h"
+#include "resources/resources.h"
+#include "shell/mainwnd.h"
 #include "shell/state.h"
 #include "support/seam_windows.h"
 
@@ -19,14 +22,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-// The page fill of the address file is not part of these tests (no address file is ever
-// open in them); until it is linked into the program this keeps the print job linkable.
-extern "C++" __attribute__((weak)) int16_t fillAddressPage(HWND) { return 0; }
 
 namespace sheettest {
 
@@ -46,23 +47,15 @@ inline void applyExampleLayout(int rows = 5, int columns = 2) {
     layOutCellTable();
 }
 
+// The program's own window classes, "LabelSheet" and "LabelWin" among them, as start-up
+// registers them.
 inline void registerSheetClasses() {
     static bool done = false;
     if (done) return;
     done = true;
-    WNDCLASS wc{};
-    wc.style = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpfnWndProc = SHEETPROC;
-    wc.hbrBackground = CreateSolidBrush(RGB(191, 191, 191));
-    wc.lpszClassName = "LabelSheet";
-    RegisterClass(&wc); // refused when the program's own registration came first
-    wc.lpfnWndProc = LABELWINPROC;
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.cbClsExtra = 2;
-    wc.cbWndExtra = 2;
-    wc.lpszClassName = "LabelWin";
-    RegisterClass(&wc);
+    installResources();
+    std::strcpy(mainClassName, RES_MAIN_NAME);
+    QCOMPARE(registerClasses(), 0);
 }
 
 struct Profile {

@@ -89,6 +89,8 @@ private slots:
     void geometryInEveryMode_data();
     void geometryInEveryMode();
     void openedFromTheMainWindow();
+    void quickCommandsOfTheMainWindow_data();
+    void quickCommandsOfTheMainWindow();
     void singleClickPrintsThatCell();
     void multipleFillsEmptiesAndPrintsTheFilledCells();
     void replicateFillsEverySheetLabel();
@@ -189,6 +191,51 @@ void TestSheet::openedFromTheMainWindow() {
              QRect(sheetCellOrigin(g, 9).x, sheetCellOrigin(g, 9).y, g.cellWidth, g.cellHeight));
     SendMessage(sheet, WM_CLOSE, 0, 0);
     QVERIFY(IsWindowEnabled(main));
+}
+
+void TestSheet::quickCommandsOfTheMainWindow_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("replicateBefore");
+    QTest::addColumn<int>("multi");
+    QTest::addColumn<int>("replicate");
+    QTest::addColumn<bool>("buttons");
+    QTest::newRow("Single") << IDM_QUICK_SINGLE << 0 << 0 << 0 << false;
+    QTest::newRow("Multiple") << IDM_QUICK_MULTIPLE << 0 << 1 << 0 << true;
+    QTest::newRow("Replicate") << IDM_QUICK_REPLICATE << 0 << 1 << 1 << false;
+    // Single leaves an unused Replicate in force: the sheet still behaves as Replicate.
+    QTest::newRow("Single after an unused Replicate") << IDM_QUICK_SINGLE << 1 << 0 << 1 << false;
+}
+
+// The Quick menu's commands through the program's main window and its class registration.
+void TestSheet::quickCommandsOfTheMainWindow() {
+    QFETCH(int, command);
+    QFETCH(int, replicateBefore);
+    QFETCH(int, multi);
+    QFETCH(int, replicate);
+    QFETCH(bool, buttons);
+    currentLayout.brand = "AVERY";
+    currentLayout.productCode = "5163";
+    replicateMode = static_cast<int16_t>(replicateBefore);
+    HWND frame = CreateWindow(mainClassName, "Mardex", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, 0,
+                              CW_USEDEFAULT, 0, nullptr, nullptr, appInstance, nullptr);
+    QVERIFY(frame);
+    mainWindow = frame;
+    runQueuedMessages();
+    PostMessage(frame, WM_COMMAND, static_cast<WPARAM>(command), 0);
+    runQueuedMessages();
+    QCOMPARE(QList<int>({multiLabelMode, replicateMode}), QList<int>({multi, replicate}));
+    HWND sheet = GetParent(cellTable[0].window);
+    QVERIFY(IsWindow(sheet) && GetParent(sheet) == frame);
+    QCOMPARE(QString::fromStdString(sheet->className), QString("LabelSheet"));
+    QCOMPARE(QString::fromStdString(sheet->text), QString("Mardex - AVERY:5163"));
+    QVERIFY(!IsWindowEnabled(frame));
+    QCOMPARE(GetDlgItem(sheet, IDC_SHEET_PRINT) != nullptr, buttons);
+    PostMessage(sheet, WM_SYSCOMMAND, SC_CLOSE, 0);
+    runQueuedMessages();
+    QVERIFY(!IsWindow(sheet));
+    QVERIFY(IsWindowEnabled(frame));
+    DestroyWindow(frame);
+    runQueuedMessages();
 }
 
 void TestSheet::singleClickPrintsThatCell() {
