@@ -1,0 +1,69 @@
+// Choosing the address file: the common File Open dialog with the file types of string 94,
+// starting in the system folder, and a hook that takes every name the dialog accepts.
+#include "addresses/addrfile.h"
+
+#include "platform/commdlg_file.h"
+#include "shell/mainwnd.h"
+#include "shell/state.h"
+
+#include <cstring>
+#include <vector>
+
+int chooseAddressFile(HWND owner) {
+    addAddressFileResources();
+    addressFilePath.clear();
+    char directory[256];
+    std::memset(directory, 0, sizeof directory);
+    GetSystemDirectory(directory, sizeof directory);
+
+    char filter[256];
+    std::memset(filter, 0, sizeof filter);
+    int length = LoadString(appInstance, IDS_ADDRESS_FILTER, filter, sizeof filter);
+    if (length <= 0) {
+        showErrorString(5);
+        return 0;
+    }
+    // The last character is the separator; each one becomes the zero between the pairs.
+    char separator = filter[length - 1];
+    for (int i = 0; i < length; ++i)
+        if (filter[i] == separator) filter[i] = 0;
+
+    // The name buffer has room for any path the system opens, so a long path is taken whole.
+    std::vector<char> file(addressFilePath.capacity, 0);
+    char title[256];
+    std::memset(title, 0, sizeof title);
+    static FARPROC hook = nullptr;
+    if (!hook) hook = MakeProcInstance(reinterpret_cast<FARPROC>(FILEOPENHOOKPROC), appInstance);
+
+    OPENFILENAME ofn;
+    std::memset(&ofn, 0, sizeof ofn);
+    ofn.lStructSize = 72;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter;
+    ofn.lpstrCustomFilter = nullptr;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.lpstrFileTitle = title;
+    ofn.nMaxFileTitle = sizeof title;
+    ofn.lpstrInitialDir = directory;
+    ofn.lpstrTitle = nullptr;
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ENABLEHOOK;
+    ofn.lpfnHook = reinterpret_cast<OFNHOOKPROC_T>(hook);
+    ofn.lpTemplateName = "FileOpen";
+
+    BOOL chosen = GetOpenFileName(&ofn);
+    if (chosen) {
+        addressFilePath = file.data();
+        addressFileOpen = 1;
+    } else {
+        addressFileOpen = 0;
+    }
+    return chosen;
+}
+
+UINT FILEOPENHOOKPROC(HWND, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) return 1;
+    // Every file name the dialog accepts is taken (fileOkMessage answers 0 like the rest).
+    return 0;
+}
