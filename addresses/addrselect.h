@@ -19,6 +19,10 @@
 
 LRESULT ADDRSELECTWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Creates and shows the selection window for the file just chosen (File, Open), owned by owner,
+// and makes it addressSelectWindow.
+HWND openAddressSelectWindow(HWND owner);
+
 // What the print buttons run with the window as owner: printLabels, unless the command line
 // put in its own job (its printer and copies, no Print dialog).
 typedef int16_t (*ADDRPRINTPROC)(HWND owner);

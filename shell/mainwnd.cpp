@@ -2,6 +2,8 @@
 // the part of the program that carries it out.
 #include "shell/mainwnd.h"
 
+#include "addresses/addrfile.h"
+#include "addresses/addrselect.h"
 #include "labeldefs/labeldefs.h"
 #include "platform/globalmem.h"
 #include "print/printer.h"
@@ -97,7 +99,11 @@ void exitCleanUp(HWND window) {
 
 LRESULT command(HWND window, WPARAM wParam, LPARAM lParam) {
     switch (wParam) {
-    case IDM_FILE_OPEN: setHelpContext(IDM_FILE_OPEN); return 0;
+    case IDM_FILE_OPEN:
+        setHelpContext(IDM_FILE_OPEN);
+        chooseAddressFile(window);
+        if (addressFileOpen) openAddressSelectWindow(window);
+        return 0;
     case IDM_PRINTER_SETUP: setHelpContext(IDM_PRINTER_SETUP); printerSetupDialog(window); return 0;
     case IDM_EXIT: PostMessage(window, WM_CLOSE, 0, 0); return 0;
     case IDM_LABEL: setHelpContext(IDM_LABEL); return 0;
@@ -132,7 +138,7 @@ int registerClasses() {
         {mainClassName, WNDPROC, RES_MAIN_NAME, RGB(192, 192, 192), false, 0, RES_MAIN_NAME},
         {"LabelSheet", SHEETPROC, RES_MAIN_NAME, RGB(191, 191, 191), false, 0, nullptr},
         {"LabelWin", LABELWINPROC, nullptr, 0, true, 2, nullptr},
-        {"AddrSelectWin", DefWindowProc, RES_FILE_ICON, RGB(127, 127, 127), false, 0, nullptr},
+        {"AddrSelectWin", ADDRSELECTWINPROC, RES_FILE_ICON, RGB(127, 127, 127), false, 0, nullptr},
     };
     for (const ClassRow& row : rows)
         if (registerOne(row) == -1) return -1;
