@@ -8,6 +8,8 @@
 #include "platform/window_qt.h"
 #include "print/printer.h"
 #include "print/printjob.h"
+#include "resources/resources.h"
+#include "shell/mainwnd.h"
 #include "shell/state.h"
 #include "support/addrwindow.h"
 #include "support/pdfwords.h"
@@ -92,6 +94,12 @@ class TestAddrSelect : public QObject {
     }
 
 private slots:
+    void initTestCase() {
+        // The program's classes, as start-up registers them.
+        installResources();
+        std::strcpy(mainClassName, "MARDEX");
+        QCOMPARE(registerClasses(), 0);
+    }
     void cleanup() {
         if (IsWindow(window)) DestroyWindow(window);
         window = nullptr;
@@ -395,6 +403,55 @@ private slots:
         runQueuedMessages();
         QVERIFY(!IsWindow(window));
         QCOMPARE(static_cast<int>(addressFileOpen), 0);
+    }
+
+    void openingPlacesTheWindowOnTheDesktop() {
+        prepareAddrTest(profile);
+        addressFilePath = kFile25.toUtf8().constData();
+        window = openAddressSelectWindow(mainWindow);
+        QCOMPARE(addressSelectWindow, window);
+        RECT desk, r;
+        GetClientRect(GetDesktopWindow(), &desk);
+        GetWindowRect(window, &r);
+        QCOMPARE(r.left, 10);
+        QCOMPARE(r.top, 40);
+        QCOMPARE(r.right - r.left, desk.right / 10 * 9);
+        QCOMPARE(r.bottom - r.top, desk.bottom - desk.bottom / 10);
+        QVERIFY(IsWindowVisible(window));
+        QCOMPARE(GetParent(window), mainWindow);
+        QCOMPARE(listEntries(window).size(), size_t(25));
+    }
+
+    void fileOpenOfTheMainWindow() {
+        // The main window's File, Open: the dialog, then the selection window on the file.
+        prepareAddrTest(profile);
+        HWND recorder = mainWindow;
+        mainWindow = CreateWindow("MARDEX", "Mardex", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
+                                  appInstance, nullptr);
+        QVERIFY(mainWindow);
+        SeamReset();
+        SeamEnable(true);
+        SeamAnswer a;
+        a.kind = SeamKind::OpenFileDialog;
+        a.result = 0;
+        SeamQueue(a);
+        addressSelectWindow = nullptr;
+        SendMessage(mainWindow, WM_COMMAND, 1102, 0);
+        QVERIFY(!addressSelectWindow);
+        QCOMPARE(static_cast<int>(addressFileOpen), 0);
+        QCOMPARE(helpContext, DWORD(1102));
+        a.result = 1;
+        a.path = kFile25.toStdString();
+        SeamQueue(a);
+        SendMessage(mainWindow, WM_COMMAND, 1102, 0);
+        window = addressSelectWindow;
+        QVERIFY(IsWindow(window));
+        QCOMPARE(windowText(window), std::string(ADDRSELECT_TITLE));
+        QCOMPARE(listEntries(window).size(), size_t(25));
+        QCOMPARE(QString::fromStdString(windowText(mainWindow)), "Mardex - File:" + kFile25 + "- Count=25 labels");
+        DestroyWindow(window);
+        DestroyWindow(mainWindow);
+        mainWindow = recorder;
     }
 
     void fontsButtonOpensTheFontDialog() {
