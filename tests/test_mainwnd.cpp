@@ -1,0 +1,373 @@
+// The main window: start-up in order, the single instance, the classes, the About panel, the
+// command table, context help through the message-filter hook, error strings and the exit
+// clean-up.
+#include "labeldefs/labeldefs.h"
+#include "platform/globalmem.h"
+#include "platform/platform.h"
+#include "platform/testseam.h"
+#include "resources/resources.h"
+#include "shell/mainwnd.h"
+#include "shell/state.h"
+#include "support/seam_windows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Instance handles are opaque: any two distinct addresses do.
+int instanceTokens[2];
+HINSTANCE testInstance = reinterpret_cast<HINSTANCE>(&instanceTokens[0]);
+HINSTANCE runningInstance = reinterpret_cast<HINSTANCE>(&instanceTokens[1]);
+
+QWidget* frameTitled(const QString& title) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowTitle() == title && top->isVisible()) return top;
+    return nullptr;
+}
+
+QWidget* mainClient() {
+    QWidget* f = frameTitled("Mardex");
+    if (!f) return nullptr;
+    for (QWidget* c : f->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!c->inherits("QMenuBar") && !c->inherits("QLayout")) return c;
+    return nullptr;
+}
+
+bool seamHas(SeamKind kind, const std::string& caption, const std::string& text) {
+    for (const SeamShown& s : SeamLog())
+        if (s.kind == kind && s.caption == caption && s.text == text) return true;
+    return false;
+}
+
+std::vector<int> chained;
+HHOOK beforeFilter = nullptr;
+LRESULT chainedHook(int code, WPARAM, LPARAM) {
+    chained.push_back(code);
+    return 0;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir profile;
+
+    static HWND createMain() {
+        return CreateWindow(mainClassName, "Mardex", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, 0,
+                            CW_USEDEFAULT, 0, nullptr, nullptr, appInstance, nullptr);
+    }
+
+private slots:
+    void initTestCase() {
+        qputenv("MARDEX_PROFILE_DIR", profile.path().toUtf8());
+        SeamEnable(true);
+    }
+    void init() { SeamReset(); }
+
+    void secondInstanceIsTurnedAwayBeforeAnythingIsRegistered() {
+        QCOMPARE(WinMain(testInstance, runningInstance, nullptr, SW_SHOWNORMAL), 1);
+        QVERIFY(seamHas(SeamKind::MessageBox, "Unfavorable karmic flux",
+                        "There is a problem, probably not enough memory to run"));
+        WNDCLASS wc;
+        QVERIFY(!GetClassInfo(nullptr, "MARDEX", &wc));
+        QVERIFY(!GetClassInfo(nullptr, "LabelSheet", &wc));
+        QVERIFY(!mainWindow);
+    }
+
+    void winMainShowsTheMaximisedWindowAndEndsWithExit() {
+        bool checked = false;
+        QTimer::singleShot(300, [&] {
+            QVERIFY(IsWindow(mainWindow));
+            QWidget* f = frameTitled("Mardex");
+            QVERIFY(f);
+            QVERIFY(f->windowState() & Qt::WindowMaximized);
+            QCOMPARE(aboutShown, int16_t(1)); // the 1108 that WM_CREATE posted has run
+            QCOMPARE(helpContext, DWORD(1108));
+            QCOMPARE(std::string(helpFileName), std::string("MHELP.hlp"));
+            QVERIFY(addressFilePath.empty());
+            checked = true;
+            PostMessage(mainWindow, WM_COMMAND, 1107, 0); // File, Exit
+        });
+        int code = WinMain(testInstance, nullptr, nullptr, SW_SHOWMINIMIZED);
+        QVERIFY(checked);
+        QCOMPARE(code, 0);
+        QVERIFY(!IsWindow(mainWindow));
+        // Only the main class is released at exit.
+        WNDCLASS wc;
+        QVERIFY(!GetClassInfo(nullptr, "MARDEX", &wc));
+        QVERIFY(GetClassInfo(nullptr, "LabelSheet", &wc));
+        QCOMPARE(HelpLastShown().command, UINT(HELP_QUIT));
+    }
+
+    void registerClassesStopsAtTheFirstRefusal() {
+        // The main class was released at exit; the others are still there and are refused.
+        QCOMPARE(registerClasses(), -1);
+        struct Row {
+            const char* name;
+            COLORREF colour;
+            int extra;
+        };
+        const Row rows[] = {{"MARDEX", RGB(192, 192, 192), 0},
+                            {"LabelSheet", RGB(191, 191, 191), 0},
+                            {"LabelWin", RGB(255, 255, 255), 2},
+                            {"AddrSelectWin", RGB(127, 127, 127), 0}};
+        for (const Row& r : rows) {
+            WNDCLASS wc{};
+            QVERIFY2(GetClassInfo(nullptr, r.name, &wc), r.name);
+            QCOMPARE(wc.style, UINT(8195));
+            QCOMPARE(wc.cbWndExtra, r.extra);
+            QCOMPARE(wc.cbClsExtra, 0);
+            QVERIFY(wc.hCursor == LoadCursor(nullptr, IDC_ARROW));
+            LOGBRUSH lb{};
+            QVERIFY(GetObject(wc.hbrBackground, sizeof lb, &lb) > 0);
+            QCOMPARE(lb.lbColor, r.colour);
+        }
+        WNDCLASS cell{};
+        GetClassInfo(nullptr, "LabelWin", &cell);
+        QVERIFY(cell.hbrBackground == GetStockObject(WHITE_BRUSH));
+        QVERIFY(!cell.hIcon);
+        aboutShown = 0; // as at the start of a run
+        mainWindow = createMain();
+        QVERIFY(mainWindow);
+        runQueuedMessages();
+        QCOMPARE(aboutShown, int16_t(1));
+    }
+
+    void aboutPanelPaintsAndToggles() {
+        QWidget* client = mainClient();
+        QVERIFY(client);
+        auto textColumn = [](const QImage& img) {
+            // The first column right of the picture with a dark pixel in it.
+            for (int x = 211; x < img.width(); ++x)
+                for (int y = 10; y < 210; ++y)
+                    if (qGray(img.pixel(x, y)) < 80) return x;
+            return -1;
+        };
+        QImage shown = client->grab().toImage();
+        QCOMPARE(QColor(shown.pixel(5, 5)), QColor(192, 192, 192));
+        QCOMPARE(QColor(shown.pixel(10, 10)), QColor(0, 0, 0)); // the picture's frame at (10, 10)
+        QCOMPARE(QColor(shown.pixel(209, 209)), QColor(0, 0, 0));
+        QCOMPARE(QColor(shown.pixel(211, 211)), QColor(192, 192, 192));
+        int x = textColumn(shown);
+        QVERIFY2(x >= 212 && x <= 240, qPrintable(QString::number(x)));
+        QDir().mkpath(QCoreApplication::applicationDirPath() + "/screenshots");
+        QVERIFY(frameTitled("Mardex")->grab().save(QCoreApplication::applicationDirPath() + "/screenshots/main_window.png"));
+
+        SendMessage(mainWindow, WM_COMMAND, 1108, 0);
+        QCOMPARE(aboutShown, int16_t(0));
+        QImage hidden = client->grab().toImage();
+        for (int y = 0; y < 250; y += 7)
+            for (int x2 = 0; x2 < 500; x2 += 7) QCOMPARE(QColor(hidden.pixel(x2, y)), QColor(192, 192, 192));
+        SendMessage(mainWindow, WM_COMMAND, 1108, 0);
+        QCOMPARE(aboutShown, int16_t(1));
+        QCOMPARE(textColumn(client->grab().toImage()), x);
+    }
+
+    void commandTable() {
+        struct Case {
+            WPARAM id;
+            DWORD context; // helpContext afterwards
+        };
+        const Case cases[] = {
+            {1102, 1102}, {1201, 1201}, {1103, 1103}, {1118, 1118}, {1105, 1105}, {1127, 1127},
+            {1119, 1119}, {1120, 1120}, {1123, 1123}, {1126, 1126}, {1501, 4242}, {9999, 4242},
+        };
+        for (const Case& c : cases) {
+            helpContext = 4242;
+            SeamAnswer cancel;
+            cancel.result = 0;
+            cancel.kind = SeamKind::PrintDialog;
+            SeamQueue(cancel);
+            cancel.kind = SeamKind::FontDialog;
+            SeamQueue(cancel);
+            QCOMPARE(SendMessage(mainWindow, WM_COMMAND, c.id, 0), LRESULT(0));
+            QCOMPARE(helpContext, c.context);
+            runQueuedMessages();
+            SeamReset();
+        }
+        SendMessage(mainWindow, WM_COMMAND, 1123, 0);
+        QVERIFY(seamHas(SeamKind::MessageBox, "Sorry about that...",
+                        "This feature available in 2nd Quarter 1993 version ( waiting on postal approval )."));
+        SendMessage(mainWindow, WM_COMMAND, 1501, 0);
+        QCOMPARE(HelpLastShown().command, UINT(HELP_INDEX));
+        QVERIFY(HelpLastShown().found);
+        // Exit posts WM_CLOSE; the window stays until it is handled.
+        SendMessage(mainWindow, WM_COMMAND, 1107, 0);
+        MSG m;
+        QVERIFY(PeekMessage(&m, mainWindow, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+        QVERIFY(IsWindow(mainWindow));
+    }
+
+    void filterFuncPostsHelpRequestsForDialogsAndMenusOnly() {
+        chained.clear();
+        SetWindowsHook(WH_MSGFILTER, chainedHook);
+        nextFilterHook = SetWindowsHook(WH_MSGFILTER, FILTERFUNC);
+        struct Case {
+            int code;
+            UINT message;
+            WPARAM key;
+            bool posts;
+        };
+        const Case cases[] = {
+            {MSGF_DIALOGBOX, WM_KEYDOWN, VK_F1, true}, {MSGF_MENU, WM_KEYDOWN, VK_F1, true},
+            {MSGF_MESSAGEBOX, WM_KEYDOWN, VK_F1, false}, {MSGF_DIALOGBOX, WM_KEYDOWN, VK_F1 + 1, false},
+            {MSGF_DIALOGBOX, WM_KEYUP, VK_F1, false},    {-1, WM_KEYDOWN, VK_F1, false},
+        };
+        for (const Case& c : cases) {
+            MSG msg{nullptr, c.message, c.key, 0, 0, {0, 0}};
+            QVERIFY(!CallMsgFilter(&msg, c.code)); // always 0: the message is processed as usual
+            MSG posted;
+            bool got = PeekMessage(&posted, mainWindow, WM_HELP_REQUEST, WM_HELP_REQUEST, PM_REMOVE);
+            QCOMPARE(got, c.posts);
+            if (got) {
+                QCOMPARE(posted.wParam, WPARAM(c.code));
+                QCOMPARE(posted.lParam, LPARAM(0));
+            }
+        }
+        // Every call was handed on to the hook installed before.
+        QCOMPARE(chained.size(), std::size(cases));
+        nextFilterHook = nullptr;
+        UnhookWindowsHook(WH_MSGFILTER, FILTERFUNC);
+        UnhookWindowsHook(WH_MSGFILTER, chainedHook);
+        SetWindowsHook(WH_MSGFILTER, FILTERFUNC);
+    }
+
+    void helpRequestNamesTheFocusedFieldOrTheLastCommand() {
+        HWND dlg = createRecorderWindow("Fields");
+        HWND brand = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 100, 20, dlg,
+                                  reinterpret_cast<HMENU>(307), nullptr, nullptr);
+        HWND ok = CreateWindow("BUTTON", "OK", WS_CHILD | WS_VISIBLE, 10, 40, 60, 20, dlg, reinterpret_cast<HMENU>(1),
+                               nullptr, nullptr);
+        struct Case {
+            HWND focus;
+            WPARAM code;
+            DWORD context;
+        };
+        const Case cases[] = {{brand, MSGF_DIALOGBOX, 307}, {ok, MSGF_DIALOGBOX, 1103}, {brand, MSGF_MENU, 1103}};
+        for (const Case& c : cases) {
+            helpContext = 1103;
+            SetFocus(c.focus);
+            SendMessage(mainWindow, WM_HELP_REQUEST, c.code, 0);
+            QCOMPARE(HelpLastShown().command, UINT(HELP_CONTEXT));
+            QCOMPARE(HelpLastShown().context, c.context);
+        }
+        QCOMPARE(HelpLastShown().title, std::string("Define Label Style (Label; Delete)"));
+        DestroyWindow(dlg);
+    }
+
+    void f1InAModalDialogOpensTheTopicOfTheFocusedField() {
+        static const DLGITEMDEF items[] = {
+            {"EDIT", "", 307, 10, 10, 60, 12, WS_BORDER | WS_TABSTOP},
+            {"BUTTON", "OK", IDOK, 10, 30, 40, 14, WS_TABSTOP},
+        };
+        static const DLGTEMPLATEDEF t = {"HELPDLG", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 10, 10, 100, 60, "Help test",
+                                         0, nullptr, items, 2};
+        static const DLGTEMPLATEDEF* const list[] = {&t};
+        static const RESOURCEMODULE m = {nullptr, 0, nullptr, 0, nullptr, 0, list, 1, nullptr, 0, nullptr, 0};
+        AddResourceModule(&m);
+        helpContext = 1119;
+        SeamAnswer a;
+        a.kind = SeamKind::Dialog;
+        a.onDialog = [](HWND) { PostMessage(GetFocus(), WM_KEYDOWN, VK_F1, 0); };
+        SeamQueue(a);
+        DialogBox(nullptr, "HELPDLG", mainWindow,
+                  [](HWND, UINT msg, WPARAM, LPARAM) -> BOOL { return msg == WM_INITDIALOG; });
+        QCOMPARE(HelpLastShown().command, UINT(HELP_CONTEXT));
+        QCOMPARE(HelpLastShown().context, DWORD(307));
+        QCOMPARE(HelpLastShown().title, std::string("Brand"));
+    }
+
+    void showErrorStringLoadsItsText() {
+        QCOMPARE(showErrorString(91), 1);
+        QVERIFY(seamHas(SeamKind::MessageBox, "ERROR", "Error registering window class"));
+        QCOMPARE(showErrorString(5), 0);
+        QVERIFY(seamHas(SeamKind::MessageBox, "ERROR", "Error loading error message"));
+    }
+
+    void exitCleanUpReleasesEverythingAndQuits() {
+        LOGFONT lf{};
+        lf.lfHeight = -20;
+        printerFont = CreateFontIndirect(&lf);
+        printerSetup.hDevMode = GlobalAlloc(GHND, 64);
+        printerSetup.hDevNames = GlobalAlloc(GHND, 64);
+        QVERIFY(setCellLine(cellTable[3], 0, "Jane Doe"));
+        labelDefs.push_back(LabelDefRecord{});
+        HWND sheet = CreateWindow("LabelSheet", "sheet", WS_POPUP | WS_CAPTION, 10, 10, 100, 100, mainWindow, nullptr,
+                                  nullptr, nullptr);
+        QVERIFY(sheet);
+        SendMessage(mainWindow, WM_CLOSE, 0, 0);
+        QVERIFY(!IsWindow(mainWindow));
+        QVERIFY(!IsWindow(sheet)); // owned by the main window
+        QVERIFY(!printerFont);
+        QVERIFY(!printerSetup.hDevMode && !printerSetup.hDevNames);
+        QVERIFY(!cellTable[3].lineText[0]);
+        QVERIFY(labelDefs.empty());
+        QCOMPARE(HelpLastShown().command, UINT(HELP_QUIT));
+        MSG m;
+        int before = 0;
+        while (GetMessage(&m, nullptr, 0, 0)) ++before; // what was posted earlier comes first
+        QCOMPARE(m.message, UINT(WM_QUIT));
+        QCOMPARE(m.wParam, WPARAM(0));
+    }
+
+    void theProgramRunsOnceAndNeedsADisplay() {
+        QTemporaryDir dir;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MARDEX_PROFILE_DIR", dir.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("DISPLAY", ":77");
+        // A lock held by a running process: the second start is turned away.
+        {
+            QLockFile held(dir.filePath("mardex.lock"));
+            QVERIFY(held.tryLock(0));
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(MARDEX_BINARY, {});
+            QVERIFY(p.waitForFinished(20000));
+            QCOMPARE(p.exitCode(), 1);
+            QVERIFY(QString(p.readAllStandardError())
+                        .contains("Unfavorable karmic flux: There is a problem, probably not enough memory to run"));
+        }
+        // A lock left by a run that was killed does not block the next one.
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(MARDEX_BINARY, {});
+        QVERIFY(first.waitForStarted());
+        QTest::qWait(1500);
+        QCOMPARE(first.state(), QProcess::Running);
+        QVERIFY(QFile::exists(dir.filePath("mardex.lock")));
+        first.kill();
+        first.waitForFinished();
+        QVERIFY(QFile::exists(dir.filePath("mardex.lock")));
+        QProcess next;
+        next.setProcessEnvironment(env);
+        next.start(MARDEX_BINARY, {});
+        QVERIFY(next.waitForStarted());
+        QTest::qWait(1500);
+        QCOMPARE(next.state(), QProcess::Running);
+        QVERIFY(!QString(next.readAllStandardError()).contains("karmic"));
+        next.kill();
+        next.waitForFinished();
+        // No display: a message and a failure.
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        QProcess none;
+        none.setProcessEnvironment(env);
+        none.start(MARDEX_BINARY, {});
+        QVERIFY(none.waitForFinished(20000));
+        QVERIFY(none.exitCode() != 0);
+        QVERIFY(QString(none.readAllStandardError()).contains("display"));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwnd.moc"
