@@ -2,6 +2,7 @@
 // of the program is about to process.
 #include "platform/window_qt.h"
 
+#include <algorithm>
 #include <vector>
 
 struct HookObject {
@@ -9,30 +10,33 @@ struct HookObject {
 };
 
 namespace {
-// The most recent hook first; each SetWindowsHook hands back the one installed before.
-HOOKPROC_T firstHook = nullptr;
-std::vector<HookObject*> chain;
+// Installed procedures, the most recent last; only the most recent is called by the platform,
+// and each hands on to the one SetWindowsHook returned when it was installed.
+std::vector<HOOKPROC_T> installed;
+std::vector<HookObject*> handles;
 
-HookObject* objectFor(HOOKPROC_T proc) {
+HookObject* handleFor(HOOKPROC_T proc) {
     if (!proc) return nullptr;
-    for (HookObject* h : chain)
+    for (HookObject* h : handles)
         if (h->proc == proc) return h;
     auto* h = new HookObject{proc};
-    chain.push_back(h);
+    handles.push_back(h);
     return h;
 }
 } // namespace
 
 HHOOK SetWindowsHook(int hookId, HOOKPROC_T proc) {
     if (hookId != WH_MSGFILTER || !proc) return nullptr;
-    HHOOK before = objectFor(firstHook);
-    firstHook = proc;
+    HHOOK before = installed.empty() ? nullptr : handleFor(installed.back());
+    installed.push_back(proc);
     return before;
 }
 
 BOOL UnhookWindowsHook(int hookId, HOOKPROC_T proc) {
-    if (hookId != WH_MSGFILTER || !proc || firstHook != proc) return FALSE;
-    firstHook = nullptr;
+    if (hookId != WH_MSGFILTER) return FALSE;
+    auto it = std::find(installed.rbegin(), installed.rend(), proc);
+    if (it == installed.rend()) return FALSE;
+    installed.erase(std::next(it).base());
     return TRUE;
 }
 
@@ -42,6 +46,6 @@ LRESULT DefHookProc(int code, WPARAM wParam, LPARAM lParam, HHOOK* next) {
 }
 
 BOOL CallMsgFilter(MSG* msg, int code) {
-    if (!firstHook || !msg) return FALSE;
-    return firstHook(code, 0, reinterpret_cast<LPARAM>(msg)) ? TRUE : FALSE;
+    if (installed.empty() || !msg) return FALSE;
+    return installed.back()(code, 0, reinterpret_cast<LPARAM>(msg)) ? TRUE : FALSE;
 }

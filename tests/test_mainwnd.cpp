@@ -237,8 +237,7 @@ private slots:
         QCOMPARE(chained.size(), std::size(cases));
         nextFilterHook = nullptr;
         UnhookWindowsHook(WH_MSGFILTER, FILTERFUNC);
-        UnhookWindowsHook(WH_MSGFILTER, chainedHook);
-        SetWindowsHook(WH_MSGFILTER, FILTERFUNC);
+        UnhookWindowsHook(WH_MSGFILTER, chainedHook); // the hook of start-up is the one left
     }
 
     void helpRequestNamesTheFocusedFieldOrTheLastCommand() {
