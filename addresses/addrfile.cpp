@@ -65,14 +65,21 @@ void readAddressEntries(HFILE file, const std::function<void(const std::string&)
     LONG size = _llseek(file, 0, SEEK_FROM_END);
     _llseek(file, 0, SEEK_FROM_START);
     char line[LINE_BYTES + 1];
-    std::vector<std::string> recordLines;
+    // The lines of the record and the entry are reused from record to record, so a long file
+    // costs no allocation per line.
+    std::string recordLines[RECORD_LINES];
+    int count = 0;
+    std::string entry;
     auto emit = [&]() {
-        if (!recordLines.empty() && !recordLines[0].empty()) {
-            std::string entry = recordLines[0];
-            for (size_t j = 1; j < recordLines.size(); ++j) entry += ENTRY_JOINER + recordLines[j];
+        if (count > 0 && !recordLines[0].empty()) {
+            entry.assign(recordLines[0]);
+            for (int j = 1; j < count; ++j) {
+                entry += ENTRY_JOINER;
+                entry += recordLines[j];
+            }
             add(entry);
         }
-        recordLines.clear();
+        count = 0;
     };
     for (;;) {
         int previous = 2, r;
@@ -86,8 +93,8 @@ void readAddressEntries(HFILE file, const std::function<void(const std::string&)
             }
             // A record longer than a cell holds goes on as an entry of its own, so no line
             // of the file is lost from the list.
-            if (recordLines.size() == RECORD_LINES) emit();
-            recordLines.emplace_back(line);
+            if (count == RECORD_LINES) emit();
+            recordLines[count++].assign(line);
             previous = r;
         }
         emit();

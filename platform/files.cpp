@@ -56,6 +56,11 @@ UINT _lread(HFILE file, void* buffer, UINT count) {
     OpenFile* f = find(file);
     if (!f || (!buffer && count)) return static_cast<UINT>(HFILE_ERROR);
     char* out = static_cast<char*>(buffer);
+    // The one-byte read of a line reader, from the block already read: one copy, no call.
+    if (count == 1 && f->at < f->have) {
+        *out = f->buffer[f->at++];
+        return 1;
+    }
     UINT done = 0;
     while (done < count) {
         if (f->at == f->have) {
