@@ -161,7 +161,8 @@ private slots:
     }
 
     void garbageAndUnwritable() {
-        QByteArray garbage("\xff\xfe\x00\x01[Mardex\n=\n[Mardex]\nInitRows=abc\nInitCols=\n", 50);
+        static const char raw[] = "\xff\xfe\x00\x01[Mardex\n=\n[Mardex]\nInitRows=abc\nInitCols=\n";
+        QByteArray garbage(raw, sizeof raw - 1);
         profile(garbage);
         Run r = mardex(dir->path(), {"--show-settings"});
         QCOMPARE(r.status, 0);
