@@ -98,6 +98,7 @@ private slots:
     void clickWithoutAddress();
     void linesLeftFromAnEarlierSheetShowAndPrint();
     void maxLineCountOnlyGrows();
+    void layoutBeyondTheCellTable();
     void paintingOfMarkedCells();
     void screenshots();
 };
@@ -448,6 +449,34 @@ void TestSheet::maxLineCountOnlyGrows() {
     QCOMPARE(QString(cellTable[0].lineText[0]), QString("Attn: G"));
     QCOMPARE(QString(cellTable[0].lineText[4]), QString("D,  "));
     SendMessage(sheet, WM_CLOSE, 0, 0);
+}
+
+// Such a layout never becomes current through the program; should one be set all the same,
+// the sheet walks no entry past the table.
+void TestSheet::layoutBeyondTheCellTable() {
+    applyExampleLayout(20, 10); // 200 cells
+    multiLabelMode = 1;
+    replicateMode = 1;
+    HWND sheet = openSheet(main);
+    int cells = 0;
+    for (HWND c : sheet->children) cells += c->className == "LabelWin";
+    QCOMPARE(cells, CELL_TABLE_SIZE);
+    answerEditor({"Gus"});
+    SeamAnswer cancel;
+    cancel.kind = SeamKind::PrintDialog;
+    cancel.result = 0;
+    SeamQueue(cancel);
+    clickCell(CELL_TABLE_SIZE - 1);
+    QVERIFY(!IsWindow(sheet));
+    for (int k = 0; k < CELL_TABLE_SIZE; ++k) QCOMPARE(QString(cellTable[k].lineText[0]), QString("Gus"));
+    // A cell count gone negative lays out no cell at all.
+    currentLayout.cellCount = -4;
+    multiLabelMode = 0;
+    replicateMode = 0;
+    sheet = openSheet(main);
+    QVERIFY(sheet->children.empty());
+    SendMessage(sheet, WM_CLOSE, 0, 0);
+    QVERIFY(IsWindowEnabled(main));
 }
 
 // Outline, lines one character height down and a line pitch apart, and the cross: 4 pixels
