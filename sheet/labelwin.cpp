@@ -15,6 +15,11 @@ int16_t lastLineCount = 0;
 
 namespace {
 
+// A click is being handled: its editor or print is open. The dialogs do not block the rest of
+// the sheet, so further clicks wait for it, and a close of the sheet comes after it.
+bool clickRunning = false;
+HWND closeAfterClick = nullptr;
+
 // The two red pens of each cell window: 4 pixels wide for sheets of up to 3 columns, 1 pixel
 // for wider ones.
 struct CellPens {
@@ -127,7 +132,6 @@ void clickCell(HWND cell) {
                 if (lastLineCount > maxLineCount) maxLineCount = lastLineCount;
             }
         }
-        // The sheet may have been closed while the editor was open.
         if (!IsWindow(cell)) return;
         fillCells(cell, result);
     }
@@ -138,7 +142,26 @@ void clickCell(HWND cell) {
     if (replicateMode != 0) replicateMode = 0;
 }
 
+void handleClick(HWND cell) {
+    if (clickRunning) {
+        MessageBeep(0);
+        return;
+    }
+    clickRunning = true;
+    clickCell(cell);
+    clickRunning = false;
+    HWND sheet = closeAfterClick;
+    closeAfterClick = nullptr;
+    if (sheet && IsWindow(sheet)) PostMessage(sheet, WM_CLOSE, 0, 0);
+}
+
 } // namespace
+
+bool deferSheetClose(HWND sheet) {
+    if (!clickRunning) return false;
+    closeAfterClick = sheet;
+    return true;
+}
 
 LRESULT LABELWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -147,7 +170,7 @@ LRESULT LABELWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         SetWindowWord(window, CELL_MARK_WORD, 0);
         return 0;
     case WM_PAINT: paintCell(window); return 0;
-    case WM_LBUTTONDOWN: clickCell(window); return 0;
+    case WM_LBUTTONDOWN: handleClick(window); return 0;
     case WM_CLOSE:
         deletePens(window);
         DestroyWindow(window);

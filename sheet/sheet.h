@@ -40,6 +40,10 @@ extern int16_t lastLineCount;
 // The number of cell-table entries the sheet walks: cellCount, never more than the table.
 int16_t sheetCellsInUse();
 
+// While a cell click has its editor or print open, the sheet's close waits for it: true when
+// the close was put off.
+bool deferSheetClose(HWND sheet);
+
 // Opens the label sheet for the current mode flags, owned by owner (the main window).
 HWND openLabelSheet(HWND owner);
 

@@ -51,6 +51,7 @@ void createSheet(HWND sheet) {
 }
 
 void closeSheet(HWND sheet) {
+    if (deferSheetClose(sheet)) return;
     int16_t n = sheetCellsInUse();
     for (int k = 0; k < n; ++k) {
         HWND cell = cellTable[k].window;

@@ -97,6 +97,7 @@ private slots:
     void clickWithoutAddress_data();
     void clickWithoutAddress();
     void linesLeftFromAnEarlierSheetShowAndPrint();
+    void sheetWaitsForAClickInProgress();
     void maxLineCountOnlyGrows();
     void layoutBeyondTheCellTable();
     void paintingOfMarkedCells();
@@ -431,6 +432,32 @@ void TestSheet::linesLeftFromAnEarlierSheetShowAndPrint() {
     answerPrint(pdf);
     click(GetDlgItem(sheet, IDC_SHEET_PRINT));
     QCOMPARE(find(wordsOf(pdf), "Fay").size(), 0);
+}
+
+// While the editor of one click is open, a click on another cell and a Close of the sheet
+// (its system menu) wait: no second editor, no cell destroyed under the open editor.
+void TestSheet::sheetWaitsForAClickInProgress() {
+    multiLabelMode = 1;
+    HWND sheet = openSheet(main);
+    SeamAnswer a;
+    a.kind = SeamKind::Dialog;
+    a.result = 0;
+    a.onDialog = [&](HWND dlg) {
+        ShowWindow(dlg, SW_SHOWNORMAL);
+        clickCell(1);
+        PostMessage(sheet, WM_SYSCOMMAND, SC_CLOSE, 0);
+        runQueuedMessages();
+        QVERIFY(IsWindow(dlg) && IsWindow(sheet) && IsWindow(cellTable[0].window));
+        QCOMPARE(shownCount(SeamKind::Dialog, "ADDR_DE"), 1);
+        typeFields(dlg, {"Hal"});
+        QTest::mouseClick(GetDlgItem(dlg, IDOK)->frame.data(), Qt::LeftButton);
+    };
+    SeamQueue(a);
+    clickCell(0);
+    QCOMPARE(QString(cellTable[0].lineText[0]), QString("Hal"));
+    QCOMPARE(static_cast<int>(cellTable[1].lineCount), 0);
+    QVERIFY2(!IsWindow(sheet), "the close asked for during the click comes after it");
+    QVERIFY(IsWindowEnabled(main));
 }
 
 void TestSheet::maxLineCountOnlyGrows() {
