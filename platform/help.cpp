@@ -11,8 +11,12 @@
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTextStream>
+#include <QScreen>
+#include <QGuiApplication>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -24,6 +28,7 @@ struct Topic {
 HelpShown shown;
 QPointer<QTextBrowser> window;
 std::map<DWORD, Topic> topics;
+std::vector<DWORD> fileOrder; // the topics in the order of the file
 QString loadedFrom;
 
 QString findFile(const QString& name) {
@@ -51,6 +56,7 @@ bool load(const QString& name) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
     topics.clear();
+    fileOrder.clear();
     QTextStream in(&f);
     Topic* current = nullptr;
     static const QRegularExpression head(QStringLiteral("^@(\\d+)\\s*(.*)$"));
@@ -59,7 +65,9 @@ bool load(const QString& name) {
         if (line.startsWith('#')) continue;
         QRegularExpressionMatch m = head.match(line);
         if (m.hasMatch()) {
-            Topic& t = topics[m.captured(1).toUInt()];
+            DWORD n = m.captured(1).toUInt();
+            if (!topics.count(n)) fileOrder.push_back(n);
+            Topic& t = topics[n];
             t.title = m.captured(2).trimmed();
             t.lines.clear();
             current = &t;
@@ -102,8 +110,9 @@ QString contentsHtml() {
     if (c != topics.end()) html = htmlOf(c->second);
     else html = "<h2>Contents</h2>";
     html += "<ul>";
-    for (const auto& [n, t] : topics)
-        if (n != 0) html += "<li><a href=\"topic:" + QString::number(n) + "\">" + t.title.toHtmlEscaped() + "</a></li>";
+    for (DWORD n : fileOrder)
+        if (n != 0)
+            html += "<li><a href=\"topic:" + QString::number(n) + "\">" + topics[n].title.toHtmlEscaped() + "</a></li>";
     return html + "</ul>";
 }
 
@@ -116,6 +125,11 @@ void show(const QString& title, const QString& html) {
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setOpenLinks(false);
         window->resize(520, 480);
+        // At the right of the screen, clear of the main window's menu bar and About panel.
+        if (QScreen* sc = QGuiApplication::primaryScreen()) {
+            QRect a = sc->availableGeometry();
+            window->move(std::max(a.left(), a.right() - 540), a.top() + 60);
+        }
         QObject::connect(window, &QTextBrowser::anchorClicked, window, [](const QUrl& url) {
             if (url.scheme() != "topic") return;
             DWORD n = url.path().toUInt();

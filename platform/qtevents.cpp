@@ -24,6 +24,13 @@ namespace {
 
 bool delivering = false; // a key event that the platform itself hands to a widget
 
+struct SeenKey {
+    const QKeyEvent* event = nullptr;
+    quint64 time = 0;
+    int key = 0;
+};
+SeenKey lastForeign; // the last key event that went to a menu, message box or common dialog
+
 unsigned modifierBits(Qt::KeyboardModifiers m) {
     unsigned b = 0;
     if (m & Qt::ShiftModifier) b |= 1;
@@ -105,7 +112,12 @@ private:
         if (!w) return false;
         // A key in a menu, message box or common dialog: the hook sees it, Qt handles it.
         int code = foreignCodeFor(w);
+        // A key that a menu left alone travels on to its parents, our frame among them: it
+        // belongs to the menu all the same.
+        if (code < 0 && e == lastForeign.event && e->timestamp() == lastForeign.time && e->key() == lastForeign.key)
+            return false;
         if (code >= 0) {
+            lastForeign = {e, e->timestamp(), e->key()};
             if (e->type() == QEvent::KeyPress) {
                 MSG m{};
                 m.hwnd = nullptr;

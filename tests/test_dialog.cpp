@@ -375,6 +375,7 @@ private slots:
         hookCodes.clear();
         HMENU menu = LoadMenu(nullptr, "MARDEX");
         QVERIFY(menu);
+        registerRecorderClass();
         HWND w = CreateWindow("TestRecorder", "MenuWin", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
                               menu, nullptr, nullptr);
         QMenuBar* bar = nullptr;
@@ -388,9 +389,15 @@ private slots:
         QCOMPARE(file->actions()[0]->text(), QString("&Open\tCTRL+O"));
         QVERIFY(file->actions()[1]->isSeparator());
         file->popup(QPoint(0, 20));
-        QTest::keyClick(file, Qt::Key_F1);
+        recordedMessages().clear();
+        // The key arrives at the window that has the keyboard, as from the X server; Qt hands it
+        // to the open menu.
+        QTest::keyClick(bar->window()->windowHandle(), Qt::Key_F1);
+        runQueuedMessages();
         file->hide();
         QCOMPARE(hookCodes, (std::vector<int>{MSGF_MENU}));
+        // The menu's key does not reach the window behind it as a key message too.
+        for (const RecordedMessage& r : recordedMessages()) QVERIFY(r.message != WM_KEYDOWN);
         // A greyed item gives no command.
         QCOMPARE(EnableMenuItem(menu, 1102, MF_GRAYED), 0);
         QVERIFY(!file->actions()[0]->isEnabled());
