@@ -272,6 +272,46 @@ private slots:
                                                   "inner returned 5", "outer enabled after inner: yes", "outer continues"}));
     }
 
+    void modelessDialogsRunInTheCallersLoop() {
+        // CreateDialog: the caller's own loop hands the dialog's messages to IsDialogMessage.
+        HWND dlg = CreateDialog(nullptr, "TESTDLG", nullptr, testProc);
+        QVERIFY(dlg);
+        QVERIFY(IsWindowVisible(dlg)); // the template has WS_VISIBLE
+        QCOMPARE(focusId(), 307);
+        commands.clear();
+        int taken = 0;
+        auto loop = [&] {
+            MSG m;
+            while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+                if (IsDialogMessage(dlg, &m)) ++taken;
+                else DispatchMessage(&m);
+            }
+        };
+        key(GetDlgItem(dlg, 307), VK_TAB);
+        loop();
+        QCOMPARE(focusId(), 303);
+        key(GetDlgItem(dlg, 303), VK_ESCAPE);
+        loop();
+        QVERIFY(taken >= 2);
+        QCOMPARE(commands, (std::vector<int>{IDCANCEL}));
+        DestroyWindow(dlg);
+        QVERIFY(!IsWindow(dlg));
+    }
+
+    void iconsAndTheAboutBitmap() {
+        QVERIFY(LoadIcon(nullptr, "MARDEX"));
+        QVERIFY(LoadIcon(nullptr, "mfile"));
+        QVERIFY(!LoadIcon(nullptr, "NOICON"));
+        HBITMAP bmp = LoadBitmap(nullptr, MAKEINTRESOURCE(3));
+        QVERIFY(bmp);
+        BITMAP bm{};
+        QVERIFY(GetObject(bmp, sizeof bm, &bm) > 0);
+        QCOMPARE(bm.bmWidth, 200);
+        QCOMPARE(bm.bmHeight, 200);
+        DeleteObject(bmp);
+        QVERIFY(!LoadBitmap(nullptr, MAKEINTRESOURCE(4)));
+    }
+
     void editFieldsUpperCaseAndTheCountCut() {
         runDialog([](HWND dlg) {
             HWND brand = GetDlgItem(dlg, 307), rows = GetDlgItem(dlg, 303);
