@@ -3,24 +3,39 @@
 # the file typed into the Open dialog, three entries selected by mouse clicks, Print..., the
 # Print dialog confirmed on the PDF printer; then the PDF is read back with pdftotext -bbox and
 # must hold exactly the three clicked addresses at the positions of cells 0, 1 and 2.
-# Usage: tests/xvfb/addr_gui.sh [build folder]   (needs Xvfb, xdotool, xwd, python3, pdftotext)
-# SHOTS=folder keeps the screen pictures there (PNG).
+# Usage: tests/xvfb/addr_gui.sh [mardex binary or build folder] [picture folder]
+# (needs Xvfb, xdotool, xwd, python3, pdftotext; exits 77 when one is missing)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$here/build-addr}
+# The mardex binary, or a build folder holding it; a second argument keeps the pictures there.
+binary=${1:-$here/build-addr/mardex}
+[ -d "$binary" ] && binary=$binary/mardex
 for tool in Xvfb xdotool xwd xdpyinfo python3 pdftotext; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (Debian: xvfb xdotool x11-apps x11-utils poppler-utils)"; exit 77; }
 done
 work=$(mktemp -d)
 display=:$((90 + RANDOM % 100))
-shots=${SHOTS:-$work}
+shots=${2:-${SHOTS:-$work}}
+mkdir -p "$shots"
 cleanup() {
-    if [ -n "${app:-}" ]; then kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; fi
-    if [ -n "${xvfb:-}" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; fi
+    if [ -n "${app:-}" ]; then kill "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; fi
+    if [ -n "${xvfb:-}" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
     if [ -z "${KEEP:-}" ]; then rm -rf "$work"; fi
     true
 }
 trap cleanup EXIT
+# The visible window of that title, waiting up to 15 s. A search can meet a window that is
+# going away (an X error); it is asked again.
+waitfor() {
+    local id=""
+    for _ in $(seq 150); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    echo "FAIL: no window '$1'" >&2
+    return 1
+}
 # A screen dump, and a PNG of it to look at.
 shot() {
     xwd -root -silent >"$1.xwd"
@@ -41,19 +56,31 @@ cp "$here/tests/fixtures/addresses_25.lbl" "$work/home/people.lbl"
 export HOME=$work/home MARDEX_PROFILE_DIR=$work/profile
 unset QT_QPA_PLATFORM
 
-"$build/mardex" >"$work/mardex.log" 2>&1 &
+"$binary" >"$work/mardex.log" 2>&1 &
 app=$!
-main=$(xdotool search --sync --onlyvisible --name '^Mardex$' | head -1)
-sleep 1
-xdotool windowactivate --sync "$main" 2>/dev/null || true
-xdotool key --window "$main" ctrl+o
-# Qt's Open dialog: the name field has the focus; type the path and press Enter.
-dialog=$(xdotool search --sync --onlyvisible --name '^Open$' | head -1)
+# Ctrl+O to the main window once it is up; asked again should the first key come too early.
+main=""
+dialog=""
+for _ in $(seq 10); do
+    sleep 1
+    main=$(xdotool search --onlyvisible --name '^Mardex$' 2>/dev/null | head -1 || true)
+    [ -n "$main" ] || continue
+    xdotool windowfocus --sync "$main" 2>/dev/null || true
+    xdotool key ctrl+o 2>/dev/null || true
+    # Qt's Open dialog: the name field has the focus.
+    for _ in $(seq 30); do
+        dialog=$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null | head -1 || true)
+        [ -n "$dialog" ] && break
+        sleep 0.1
+    done
+    [ -n "$dialog" ] && break
+done
+[ -n "$dialog" ] || { echo "FAIL: File, Open showed no dialog"; exit 1; }
 sleep 0.5
 xdotool type --delay 20 "$work/home/people.lbl"
 xdotool key Return
 
-select=$(xdotool search --sync --onlyvisible --name '^Mardex File Active $' | head -1)
+select=$(waitfor '^Mardex File Active $')
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$select")"
 sx=$X sy=$Y W=$WIDTH H=$HEIGHT
@@ -88,7 +115,7 @@ case "$stitle" in "Mardex - :"*" - Addresses selected = 3"|"Mardex - "*" - Addre
 
 # Print... (the lower row's first button), then the Print dialog's own Print button by Enter.
 xdotool mousemove $((sx + W / 20 + W / 10)) $((sy + H / 5 + H / 20)) click 1
-printdlg=$(xdotool search --sync --onlyvisible --name '^Print$' | head -1)
+waitfor '^Print$' >/dev/null
 sleep 1
 shot "$shots/print-dialog"
 xdotool key Return
