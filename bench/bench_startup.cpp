@@ -19,7 +19,7 @@ namespace {
 
 // Sees the client area's paint events go by.
 class PaintWatch : public QObject {
-public:
+  public:
     int paints = 0;
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Paint) ++paints;
@@ -33,12 +33,14 @@ double openMainWindow(PaintWatch& watch) {
     QElapsedTimer t;
     t.start();
     aboutShown = 0;
-    mainWindow = CreateWindow(mainClassName, "Mardex", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, 0,
-                              CW_USEDEFAULT, 0, nullptr, nullptr, appInstance, nullptr);
+    mainWindow =
+        CreateWindow(mainClassName, "Mardex", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, 0,
+                     CW_USEDEFAULT, 0, nullptr, nullptr, appInstance, nullptr);
     loadSettings();
     ShowWindow(mainWindow, SW_SHOWMAXIMIZED);
     for (QWidget* top : QApplication::topLevelWidgets())
-        for (QObject* c : top->children()) c->installEventFilter(&watch);
+        for (QObject* c : top->children())
+            c->installEventFilter(&watch);
     watch.paints = 0;
     MSG msg;
     // The About command posted by WM_CREATE, then the paint it asks for.
@@ -76,13 +78,15 @@ int main(int argc, char** argv) {
     double firstTotal = static_cast<double>(total.nsecsElapsed()) / 1e6;
     int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     std::vector<double> again;
-    for (int i = 0; i < runs; ++i) again.push_back(openMainWindow(watch));
+    for (int i = 0; i < runs; ++i)
+        again.push_back(openMainWindow(watch));
     std::sort(again.begin(), again.end());
     std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
     std::printf("QApplication: %.1f ms\n", appMs);
-    std::printf("first main window, created to painted: %.1f ms (%.1f ms from the start of the process's Qt)\n",
+    std::printf("first main window, created to painted: %.1f ms (%.1f ms from the start of the "
+                "process's Qt)\n",
                 first, firstTotal);
-    std::printf("again (%d runs): median %.2f ms, fastest %.2f ms, slowest %.2f ms\n", runs, again[again.size() / 2],
-                again.front(), again.back());
+    std::printf("again (%d runs): median %.2f ms, fastest %.2f ms, slowest %.2f ms\n", runs,
+                again[again.size() / 2], again.front(), again.back());
     return 0;
 }

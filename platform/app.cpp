@@ -58,11 +58,14 @@ int PlatformRunWindowed(int argc, char** argv, WINMAIN_T entry) {
     QLockFile lock(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("mardex.lock")));
     lock.setStaleLockTime(0);
     bool first = lock.tryLock(0);
-    if (!first && lock.error() == QLockFile::PermissionError) first = true; // cannot tell: let it run
+    if (!first && lock.error() == QLockFile::PermissionError)
+        first = true; // cannot tell: let it run
 
     std::string commandLine;
-    for (int i = 1; i < argc; ++i) commandLine += std::string(i > 1 ? " " : "") + argv[i];
-    int code = entry(&thisInstance, first ? nullptr : &otherInstance, commandLine.data(), SW_SHOWNORMAL);
+    for (int i = 1; i < argc; ++i)
+        commandLine += std::string(i > 1 ? " " : "") + argv[i];
+    int code =
+        entry(&thisInstance, first ? nullptr : &otherInstance, commandLine.data(), SW_SHOWNORMAL);
     if (first) lock.unlock();
     return code;
 }

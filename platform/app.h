@@ -13,7 +13,9 @@ typedef int (*WINMAIN_T)(HINSTANCE, HINSTANCE, LPSTR, int);
 int PlatformRunWindowed(int argc, char** argv, WINMAIN_T entry);
 // The windowed run of the program's WinMain. Needs a display. (Inline, so that the reference
 // to WinMain is made by the program, which defines it.)
-inline int PlatformWinMain(int argc, char** argv) { return PlatformRunWindowed(argc, argv, WinMain); }
+inline int PlatformWinMain(int argc, char** argv) {
+    return PlatformRunWindowed(argc, argv, WinMain);
+}
 // True when a display can be used for windows.
 BOOL PlatformHasDisplay();
 // True after PlatformInitHeadless: message boxes go to standard error.

@@ -71,7 +71,8 @@ bool fillResult(OPENFILENAME* ofn, const QString& path) {
     size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
     size_t dot = full.find_last_of('.');
     ofn->nFileOffset = static_cast<WORD>(nameAt);
-    ofn->nFileExtension = static_cast<WORD>(dot != std::string::npos && dot > nameAt ? dot + 1 : full.size());
+    ofn->nFileExtension =
+        static_cast<WORD>(dot != std::string::npos && dot > nameAt ? dot + 1 : full.size());
     if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
         std::string name = full.substr(nameAt);
         size_t n = std::min(name.size(), static_cast<size_t>(ofn->nMaxFileTitle - 1));
@@ -89,7 +90,7 @@ bool acceptable(const OPENFILENAME* ofn, const QString& path) {
 }
 
 class OpenDialog : public QFileDialog {
-public:
+  public:
     OpenDialog(OPENFILENAME* o, HWND d, UINT okMessage) : ofn(o), dlg(d), okMsg(okMessage) {}
     bool done = false;
     bool chosen = false;
@@ -115,7 +116,7 @@ public:
         hide();
     }
 
-private:
+  private:
     OPENFILENAME* ofn;
     HWND dlg;
     UINT okMsg;
@@ -138,21 +139,25 @@ BOOL GetOpenFileName(OPENFILENAME* ofn) {
     std::vector<FilterPair> filters = readFilters(ofn->lpstrFilter);
     UINT okMessage = RegisterWindowMessage(FILEOKSTRING);
     QString title = ofn->lpstrTitle ? QString::fromUtf8(ofn->lpstrTitle) : QStringLiteral("Open");
-    QString startDir = ofn->lpstrInitialDir ? QString::fromUtf8(ofn->lpstrInitialDir) : QDir::homePath();
+    QString startDir =
+        ofn->lpstrInitialDir ? QString::fromUtf8(ofn->lpstrInitialDir) : QDir::homePath();
     QString startName = ofn->lpstrFile ? QString::fromUtf8(ofn->lpstrFile) : QString();
     HWND dlg = dialogHandle(ofn->hwndOwner);
 
     if (SeamEnabled()) {
         std::string list;
-        for (const FilterPair& f : filters) list += toApp(qtFilter(f)) + ";;";
-        SeamRecord(SeamShown{SeamKind::OpenFileDialog, "", toApp(title), list, static_cast<UINT>(ofn->Flags)});
+        for (const FilterPair& f : filters)
+            list += toApp(qtFilter(f)) + ";;";
+        SeamRecord(SeamShown{SeamKind::OpenFileDialog, "", toApp(title), list,
+                             static_cast<UINT>(ofn->Flags)});
         callHook(ofn, dlg, WM_INITDIALOG, 0);
         SeamAnswer a;
         BOOL result = FALSE;
         if (SeamTake(SeamKind::OpenFileDialog, a) && a.result) {
             QString p = QString::fromStdString(a.path);
             if (QFileInfo(p).isRelative()) p = QDir(startDir).filePath(p);
-            if (acceptable(ofn, p) && fillResult(ofn, p)) result = callHook(ofn, dlg, okMessage, 0) ? FALSE : TRUE;
+            if (acceptable(ofn, p) && fillResult(ofn, p))
+                result = callHook(ofn, dlg, okMessage, 0) ? FALSE : TRUE;
         }
         DestroyWindow(dlg);
         return result;
@@ -162,11 +167,13 @@ BOOL GetOpenFileName(OPENFILENAME* ofn) {
     box.setOption(QFileDialog::DontUseNativeDialog, true);
     box.setWindowTitle(title);
     box.setAcceptMode(QFileDialog::AcceptOpen);
-    box.setFileMode((ofn->Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    box.setFileMode((ofn->Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                     : QFileDialog::AnyFile);
     box.setDirectory(startDir);
     if (!startName.isEmpty()) box.selectFile(startName);
     QStringList names;
-    for (const FilterPair& f : filters) names << qtFilter(f);
+    for (const FilterPair& f : filters)
+        names << qtFilter(f);
     if (!names.isEmpty()) {
         box.setNameFilters(names);
         int index = ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= static_cast<DWORD>(names.size())
@@ -178,7 +185,8 @@ BOOL GetOpenFileName(OPENFILENAME* ofn) {
         box.winId();
         QWidget* ow = ofn->hwndOwner->frame->window();
         ow->winId();
-        if (box.windowHandle() && ow->windowHandle()) box.windowHandle()->setTransientParent(ow->windowHandle());
+        if (box.windowHandle() && ow->windowHandle())
+            box.windowHandle()->setTransientParent(ow->windowHandle());
     }
     callHook(ofn, dlg, WM_INITDIALOG, 0);
     noteQtFocus(dlg); // F1 inside the dialog asks about the dialog, not a control behind it

@@ -16,7 +16,7 @@ namespace {
 
 // ES_UPPERCASE: every character that reaches the field, typed or pasted, becomes a capital.
 class UpperCaseValidator : public QValidator {
-public:
+  public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
         input = input.toUpper();
@@ -52,10 +52,14 @@ QString staticText(HWND h) {
 void showText(HWND h) {
     QWidget* w = h->frame;
     QString t = fromApp(h->text.c_str());
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(t);
-    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(t);
-    else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(t);
-    else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(staticText(h));
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(t);
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(t);
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(t);
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(staticText(h));
 }
 
 } // namespace
@@ -89,8 +93,10 @@ QWidget* createControlWidget(HWND h, QWidget* parent) {
         auto* e = new QLineEdit(text, parent);
         e->setFrame((h->style & WS_BORDER) != 0);
         if (h->style & ES_UPPERCASE) e->setValidator(new UpperCaseValidator(e));
-        if (h->style & ES_RIGHT) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        else if (h->style & ES_CENTER) e->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        if (h->style & ES_RIGHT)
+            e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        else if (h->style & ES_CENTER)
+            e->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         if (h->style & ES_READONLY) e->setReadOnly(true);
         if (h->style & ES_PASSWORD) e->setEchoMode(QLineEdit::Password);
         e->setTextMargins(1, 0, 1, 0);
@@ -102,9 +108,12 @@ QWidget* createControlWidget(HWND h, QWidget* parent) {
         l->setText(staticText(h));
         Qt::Alignment a = Qt::AlignTop;
         DWORD type = h->style & 0x0F;
-        if (type == SS_RIGHT) a |= Qt::AlignRight;
-        else if (type == SS_CENTER) a |= Qt::AlignHCenter;
-        else a |= Qt::AlignLeft;
+        if (type == SS_RIGHT)
+            a |= Qt::AlignRight;
+        else if (type == SS_CENTER)
+            a |= Qt::AlignHCenter;
+        else
+            a |= Qt::AlignLeft;
         l->setAlignment(a);
         l->setFocusPolicy(Qt::NoFocus);
         w = l;
@@ -113,7 +122,8 @@ QWidget* createControlWidget(HWND h, QWidget* parent) {
     case WindowKind::ListBox: return createListBoxWidget(h, parent);
     default: w = new QWidget(parent); break;
     }
-    if (h->kind == WindowKind::Static || (h->kind == WindowKind::Button && buttonType(h) == BS_GROUPBOX))
+    if (h->kind == WindowKind::Static ||
+        (h->kind == WindowKind::Button && buttonType(h) == BS_GROUPBOX))
         w->lower(); // frames and labels stand behind the controls they describe
     h->frame = w;
     connectControlSignals(h);
@@ -134,13 +144,16 @@ void buttonClicked(HWND h) {
     // The group runs from the control with WS_GROUP before this one to the next such control.
     const auto& kids = h->parent->children;
     size_t me = 0;
-    while (me < kids.size() && kids[me] != h) ++me;
+    while (me < kids.size() && kids[me] != h)
+        ++me;
     size_t first = me;
-    while (first > 0 && !(kids[first]->style & WS_GROUP)) --first;
+    while (first > 0 && !(kids[first]->style & WS_GROUP))
+        --first;
     for (size_t i = first; i < kids.size(); ++i) {
         if (i > first && (kids[i]->style & WS_GROUP)) break;
         if (kids[i] != h && isRadio(kids[i]) && buttonType(kids[i]) == BS_AUTORADIOBUTTON)
-            if (auto* o = qobject_cast<QAbstractButton*>(kids[i]->frame.data())) o->setChecked(false);
+            if (auto* o = qobject_cast<QAbstractButton*>(kids[i]->frame.data()))
+                o->setChecked(false);
     }
 }
 
@@ -157,7 +170,8 @@ LRESULT controlProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         if (auto* e = qobject_cast<QLineEdit*>(w)) h->text = toApp(e->text());
         return DefWindowProc(h, message, wParam, lParam);
     case BM_GETCHECK:
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->isCheckable() && b->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            return b->isCheckable() && b->isChecked() ? BST_CHECKED : BST_UNCHECKED;
         return 0;
     case BM_SETCHECK:
         if (auto* b = qobject_cast<QAbstractButton*>(w))
@@ -165,17 +179,20 @@ LRESULT controlProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case BM_GETSTATE:
         if (auto* b = qobject_cast<QAbstractButton*>(w))
-            return (b->isCheckable() && b->isChecked() ? 1 : 0) | (b->isDown() ? 4 : 0) | (b->hasFocus() ? 8 : 0);
+            return (b->isCheckable() && b->isChecked() ? 1 : 0) | (b->isDown() ? 4 : 0) |
+                   (b->hasFocus() ? 8 : 0);
         return 0;
     case BM_SETSTATE:
         if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setDown(wParam != 0);
         return 0;
     case EM_LIMITTEXT:
-        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setMaxLength(wParam ? static_cast<int>(wParam) : 32767);
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setMaxLength(wParam ? static_cast<int>(wParam) : 32767);
         return 0;
     case EM_SETSEL:
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
-            int start = static_cast<int16_t>(LOWORD(lParam)), end = static_cast<int16_t>(HIWORD(lParam));
+            int start = static_cast<int16_t>(LOWORD(lParam)),
+                end = static_cast<int16_t>(HIWORD(lParam));
             int len = static_cast<int>(e->text().size());
             if (start < 0) {
                 e->deselect();
@@ -198,9 +215,7 @@ LRESULT controlProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
-    case WM_CHAR:
-        deliverKeyToWidget(h, message, wParam, lParam);
-        return 0;
+    case WM_CHAR: deliverKeyToWidget(h, message, wParam, lParam); return 0;
     case WM_CREATE:
     case WM_DESTROY:
     case WM_SETFOCUS:

@@ -45,7 +45,8 @@ QFont dialogFont(const DLGTEMPLATEDEF& t) {
 // dialog unit is a quarter of the first and an eighth of the second.
 void baseUnits(const QFont& f, int& x, int& y) {
     QFontMetrics fm(f);
-    int w = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    int w = fm.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     x = (w / 26 + 1) / 2;
     y = fm.height();
 }
@@ -56,7 +57,8 @@ int mulDiv(int a, int b, int c) {
 }
 
 bool isTabTarget(HWND c) {
-    return isLiveWindow(c) && (c->style & WS_TABSTOP) && c->frame && !c->frame->isHidden() && c->frame->isEnabled();
+    return isLiveWindow(c) && (c->style & WS_TABSTOP) && c->frame && !c->frame->isHidden() &&
+           c->frame->isEnabled();
 }
 
 HWND firstTabStop(HWND dlg) {
@@ -66,7 +68,8 @@ HWND firstTabStop(HWND dlg) {
 }
 
 bool isPushButton(HWND c) {
-    return c && c->kind == WindowKind::Button && ((c->style & 0x0F) == BS_PUSHBUTTON || (c->style & 0x0F) == BS_DEFPUSHBUTTON);
+    return c && c->kind == WindowKind::Button &&
+           ((c->style & 0x0F) == BS_PUSHBUTTON || (c->style & 0x0F) == BS_DEFPUSHBUTTON);
 }
 
 void focusControl(HWND c) {
@@ -99,17 +102,21 @@ bool moveInGroup(HWND dlg, HWND f, bool back) {
     if (!f || f->kind != WindowKind::Button || f->parent != dlg) return false;
     const auto& kids = dlg->children;
     int n = static_cast<int>(kids.size()), at = 0;
-    while (at < n && kids[at] != f) ++at;
+    while (at < n && kids[at] != f)
+        ++at;
     if (at == n) return false;
     int first = at;
-    while (first > 0 && !(kids[first]->style & WS_GROUP)) --first;
+    while (first > 0 && !(kids[first]->style & WS_GROUP))
+        --first;
     int last = at;
-    while (last + 1 < n && !(kids[last + 1]->style & WS_GROUP)) ++last;
+    while (last + 1 < n && !(kids[last + 1]->style & WS_GROUP))
+        ++last;
     int span = last - first + 1;
     for (int k = 1; k < span; ++k) {
         int i = first + (((at - first) + (back ? -k : k)) % span + span) % span;
         HWND c = kids[i];
-        if (c->kind == WindowKind::Button && c->frame && c->frame->isEnabled() && !c->frame->isHidden()) {
+        if (c->kind == WindowKind::Button && c->frame && c->frame->isEnabled() &&
+            !c->frame->isHidden()) {
             SetFocus(c);
             if ((c->style & 0x0F) == BS_AUTORADIOBUTTON) {
                 SendMessage(c, BM_SETCHECK, 1, 0);
@@ -128,7 +135,8 @@ void sendCommand(HWND dlg, int id) {
         MessageBeep(0);
         return;
     }
-    SendMessage(dlg, WM_COMMAND, static_cast<WPARAM>(static_cast<WORD>(id)), MAKELONG(c ? c->serial : 0, BN_CLICKED));
+    SendMessage(dlg, WM_COMMAND, static_cast<WPARAM>(static_cast<WORD>(id)),
+                MAKELONG(c ? c->serial : 0, BN_CLICKED));
 }
 
 HWND createFromTemplate(HINSTANCE instance, const DLGTEMPLATEDEF& t, HWND owner, DLGPROC_T proc) {
@@ -144,8 +152,8 @@ HWND createFromTemplate(HINSTANCE instance, const DLGTEMPLATEDEF& t, HWND owner,
         y += o.y();
     }
     DWORD style = (t.style & ~static_cast<DWORD>(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
-    HWND dlg = CreateWindow(dialogClassName, t.caption ? t.caption : "", style, x, y, w, h, owner, nullptr,
-                            instance, nullptr);
+    HWND dlg = CreateWindow(dialogClassName, t.caption ? t.caption : "", style, x, y, w, h, owner,
+                            nullptr, instance, nullptr);
     if (!dlg) return nullptr;
     dlg->isDialog = true;
     dlg->dlgProc = proc;
@@ -156,8 +164,10 @@ HWND createFromTemplate(HINSTANCE instance, const DLGTEMPLATEDEF& t, HWND owner,
     dlg->frame->setFont(font);
     dlg->client->setFont(font);
     dlg->client->setFocusPolicy(Qt::NoFocus);
-    if (t.style & WS_THICKFRAME) dlg->frame->resize(w, h);
-    else dlg->frame->setFixedSize(w, h);
+    if (t.style & WS_THICKFRAME)
+        dlg->frame->resize(w, h);
+    else
+        dlg->frame->setFixedSize(w, h);
     // Keep the dialog on the screen.
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         QRect sr = s->availableGeometry();
@@ -167,10 +177,12 @@ HWND createFromTemplate(HINSTANCE instance, const DLGTEMPLATEDEF& t, HWND owner,
     }
     for (int i = 0; i < t.itemCount; ++i) {
         const DLGITEMDEF& d = t.items[i];
-        HWND c = CreateWindow(d.className, d.text ? d.text : "", d.style | WS_CHILD | WS_VISIBLE, mulDiv(d.x, bx, 4),
-                              mulDiv(d.y, by, 8), mulDiv(d.cx, bx, 4), mulDiv(d.cy, by, 8), dlg,
-                              reinterpret_cast<HMENU>(static_cast<intptr_t>(d.id)), instance, nullptr);
-        if (c && (d.style & 0x0F) == BS_DEFPUSHBUTTON && c->kind == WindowKind::Button) dlg->defaultId = d.id;
+        HWND c = CreateWindow(
+            d.className, d.text ? d.text : "", d.style | WS_CHILD | WS_VISIBLE, mulDiv(d.x, bx, 4),
+            mulDiv(d.y, by, 8), mulDiv(d.cx, bx, 4), mulDiv(d.cy, by, 8), dlg,
+            reinterpret_cast<HMENU>(static_cast<intptr_t>(d.id)), instance, nullptr);
+        if (c && (d.style & 0x0F) == BS_DEFPUSHBUTTON && c->kind == WindowKind::Button)
+            dlg->defaultId = d.id;
     }
     return dlg;
 }
@@ -233,13 +245,17 @@ int DialogBoxParam(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC_T proc, 
     SeamAnswer answer;
     bool seam = SeamEnabled();
     if (seam) {
-        SeamShown shown{SeamKind::Dialog, IS_INTRESOURCE(name) ? std::to_string(reinterpret_cast<uintptr_t>(name)) : name,
+        SeamShown shown{SeamKind::Dialog,
+                        IS_INTRESOURCE(name) ? std::to_string(reinterpret_cast<uintptr_t>(name))
+                                             : name,
                         t->caption ? t->caption : "", "", static_cast<UINT>(t->style)};
         SeamRecord(shown);
         if (!SeamTake(SeamKind::Dialog, answer)) answer.result = 0; // nothing scripted: cancelled
         if (isLiveWindow(dlg) && !dlg->dialogEnded) {
-            if (answer.onDialog) answer.onDialog(dlg);
-            else EndDialog(dlg, answer.result);
+            if (answer.onDialog)
+                answer.onDialog(dlg);
+            else
+                EndDialog(dlg, answer.result);
         }
         // Whatever the script posted runs in the dialog's loop; then the dialog ends.
         while (isLiveWindow(dlg) && !dlg->dialogEnded && !queueEmpty()) {
@@ -272,7 +288,8 @@ int DialogBoxParam(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC_T proc, 
     int result = isLiveWindow(dlg) && dlg->dialogEnded ? dlg->dialogResult : 0;
     if (disabled && isLiveWindow(owner)) EnableWindow(owner, TRUE);
     if (isLiveWindow(dlg)) DestroyWindow(dlg);
-    if (isLiveWindow(owner) && owner->frame && owner->frame->isVisible()) owner->frame->window()->activateWindow();
+    if (isLiveWindow(owner) && owner->frame && owner->frame->isVisible())
+        owner->frame->window()->activateWindow();
     return result;
 }
 
@@ -302,8 +319,10 @@ BOOL IsDialogMessage(HWND dlg, MSG* msg) {
             return TRUE;
         case VK_RETURN: {
             int id = IDOK;
-            if (isPushButton(f) && f->parent == dlg) id = f->id;
-            else if (LRESULT def = SendMessage(dlg, DM_GETDEFID, 0, 0); HIWORD(def) == DC_HASDEFID) id = LOWORD(def);
+            if (isPushButton(f) && f->parent == dlg)
+                id = f->id;
+            else if (LRESULT def = SendMessage(dlg, DM_GETDEFID, 0, 0); HIWORD(def) == DC_HASDEFID)
+                id = LOWORD(def);
             sendCommand(dlg, id);
             return TRUE;
         }
@@ -347,8 +366,10 @@ int GetDlgItemText(HWND dlg, int id, LPSTR buf, int count) {
 
 void SetDlgItemInt(HWND dlg, int id, UINT value, BOOL isSigned) {
     char buf[24];
-    if (isSigned) std::snprintf(buf, sizeof buf, "%d", static_cast<int>(value));
-    else std::snprintf(buf, sizeof buf, "%u", value);
+    if (isSigned)
+        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(value));
+    else
+        std::snprintf(buf, sizeof buf, "%u", value);
     SetDlgItemText(dlg, id, buf);
 }
 
@@ -358,7 +379,8 @@ UINT GetDlgItemInt(HWND dlg, int id, BOOL* translated, BOOL isSigned) {
     if (!GetDlgItem(dlg, id)) return 0;
     GetDlgItemText(dlg, id, buf, sizeof buf);
     const char* p = buf;
-    while (*p == ' ' || *p == '\t') ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
     bool negative = false;
     if (isSigned && (*p == '-' || *p == '+')) negative = *p++ == '-';
     if (*p < '0' || *p > '9') return 0;
@@ -373,7 +395,9 @@ UINT GetDlgItemInt(HWND dlg, int id, BOOL* translated, BOOL isSigned) {
     return static_cast<UINT>(static_cast<int>(v));
 }
 
-void CheckDlgButton(HWND dlg, int id, UINT check) { SendDlgItemMessage(dlg, id, BM_SETCHECK, check, 0); }
+void CheckDlgButton(HWND dlg, int id, UINT check) {
+    SendDlgItemMessage(dlg, id, BM_SETCHECK, check, 0);
+}
 
 UINT IsDlgButtonChecked(HWND dlg, int id) {
     return static_cast<UINT>(SendDlgItemMessage(dlg, id, BM_GETCHECK, 0, 0));

@@ -95,9 +95,10 @@ QString htmlOf(const Topic& t) {
         }
         line.replace(link, QStringLiteral("<a href=\"topic:\\1\">\\1</a>"));
         for (auto it = topics.begin(); it != topics.end(); ++it)
-            line.replace("<a href=\"topic:" + QString::number(it->first) + "\">" + QString::number(it->first) + "</a>",
-                         "<a href=\"topic:" + QString::number(it->first) + "\">" + it->second.title.toHtmlEscaped() +
-                             "</a>");
+            line.replace("<a href=\"topic:" + QString::number(it->first) + "\">" +
+                             QString::number(it->first) + "</a>",
+                         "<a href=\"topic:" + QString::number(it->first) + "\">" +
+                             it->second.title.toHtmlEscaped() + "</a>");
         para += (para.isEmpty() ? "" : " ") + line;
     }
     flush();
@@ -107,16 +108,21 @@ QString htmlOf(const Topic& t) {
 QString contentsHtml() {
     QString html;
     auto c = topics.find(0);
-    if (c != topics.end()) html = htmlOf(c->second);
-    else html = "<h2>Contents</h2>";
+    if (c != topics.end())
+        html = htmlOf(c->second);
+    else
+        html = "<h2>Contents</h2>";
     html += "<ul>";
     for (DWORD n : fileOrder)
         if (n != 0)
-            html += "<li><a href=\"topic:" + QString::number(n) + "\">" + topics[n].title.toHtmlEscaped() + "</a></li>";
+            html += "<li><a href=\"topic:" + QString::number(n) + "\">" +
+                    topics[n].title.toHtmlEscaped() + "</a></li>";
     return html + "</ul>";
 }
 
-bool guiAvailable() { return !PlatformIsHeadless() && qobject_cast<QApplication*>(QCoreApplication::instance()); }
+bool guiAvailable() {
+    return !PlatformIsHeadless() && qobject_cast<QApplication*>(QCoreApplication::instance());
+}
 
 void show(const QString& title, const QString& html) {
     if (!guiAvailable()) return;
@@ -161,7 +167,8 @@ BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, DWORD data) {
     if (!load(name)) {
         shown.found = false;
         shown.title.clear();
-        show("Help", "<h2>Help</h2><p>The help file " + name.toHtmlEscaped() + " cannot be found.</p>");
+        show("Help",
+             "<h2>Help</h2><p>The help file " + name.toHtmlEscaped() + " cannot be found.</p>");
         shown.open = static_cast<bool>(window);
         return FALSE;
     }
@@ -174,7 +181,9 @@ BOOL WinHelp(HWND, LPCSTR helpFile, UINT command, DWORD data) {
         } else {
             shown.found = false;
             shown.title = "Contents";
-            show("Contents", "<p><i>There is no topic for this item; here are the contents.</i></p>" + contentsHtml());
+            show("Contents",
+                 "<p><i>There is no topic for this item; here are the contents.</i></p>" +
+                     contentsHtml());
         }
     } else {
         shown.found = true;

@@ -16,10 +16,10 @@ BOOL WinHelp(HWND owner, LPCSTR helpFile, UINT command, DWORD data);
 
 // What the help engine showed last, for tests.
 struct HelpShown {
-    bool open = false;     // the help window is showing
-    UINT command = 0;      // the last command
-    DWORD context = 0;     // the topic asked for
-    bool found = false;    // the file and the topic were found
-    std::string title;     // the title of the topic shown
+    bool open = false;  // the help window is showing
+    UINT command = 0;   // the last command
+    DWORD context = 0;  // the topic asked for
+    bool found = false; // the file and the topic were found
+    std::string title;  // the title of the topic shown
 };
 HelpShown HelpLastShown();

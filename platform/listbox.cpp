@@ -41,21 +41,25 @@ int compareNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-bool lessNoCase(const ListBoxItem& a, const ListBoxItem& b) { return compareNoCase(a.text, b.text) < 0; }
+bool lessNoCase(const ListBoxItem& a, const ListBoxItem& b) {
+    return compareNoCase(a.text, b.text) < 0;
+}
 
 bool isMulti(HWND h) { return (h->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 bool isSorted(HWND h) { return (h->style & LBS_SORT) != 0; }
 
 class ListBoxWidget : public QAbstractScrollArea {
-public:
+  public:
     ListBoxWidget(HWND h, QWidget* parent) : QAbstractScrollArea(parent), hwnd(h) {
         setFrameShape((h->style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
-        setVerticalScrollBarPolicy((h->style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy((h->style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                           : Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setFocusPolicy(Qt::StrongFocus);
         viewport()->setBackgroundRole(QPalette::Base);
         viewport()->setAutoFillBackground(true);
-        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { viewport()->update(); });
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [this] { viewport()->update(); });
     }
     int rowHeight() const { return std::max(1, fontMetrics().height()); }
     int pageRows() const { return std::max(1, viewport()->height() / rowHeight()); }
@@ -67,7 +71,7 @@ public:
         viewport()->update();
     }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* e) override {
         QAbstractScrollArea::resizeEvent(e);
         refresh();
@@ -77,7 +81,7 @@ protected:
     void mousePressEvent(QMouseEvent*) override {}
     void wheelEvent(QWheelEvent* e) override { QAbstractScrollArea::wheelEvent(e); }
 
-private:
+  private:
     HWND hwnd;
 };
 
@@ -105,7 +109,8 @@ int pixelsPerDialogUnitX4(HWND h) {
     // Tab stops are in dialog units of the dialog that holds the list, else of the list's font.
     if (h->parent && h->parent->isDialog && h->parent->baseUnitX > 0) return h->parent->baseUnitX;
     QFontMetrics fm(h->frame ? h->frame->font() : QApplication::font());
-    int w = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    int w = fm.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return (w / 26 + 1) / 2;
 }
 
@@ -150,9 +155,10 @@ void ListBoxWidget::paintEvent(QPaintEvent*) {
         QString text = fromApp(item.text.c_str());
         const QStringList parts = text.split(QLatin1Char('\t'));
         for (int i = 0; i < parts.size(); ++i) {
-            if (i > 0) x = tabs ? 2 + nextTabStop(hwnd, x - 2) : x + fontMetrics().horizontalAdvance(' ');
-            p.drawText(QRect(x, row.top(), std::max(0, row.width() - x), rh), Qt::AlignLeft | Qt::AlignVCenter,
-                       parts[i]);
+            if (i > 0)
+                x = tabs ? 2 + nextTabStop(hwnd, x - 2) : x + fontMetrics().horizontalAdvance(' ');
+            p.drawText(QRect(x, row.top(), std::max(0, row.width() - x), rh),
+                       Qt::AlignLeft | Qt::AlignVCenter, parts[i]);
             x += fontMetrics().horizontalAdvance(parts[i]);
         }
         if (hasFocus() && top + r == s->caret && isMulti(hwnd)) {
@@ -167,11 +173,15 @@ void scrollIntoView(HWND h, int index) {
     ListBoxWidget* w = widgetOf(h);
     QScrollBar* sb = w->verticalScrollBar();
     refresh(h);
-    if (index < sb->value()) sb->setValue(index);
-    else if (index >= sb->value() + w->pageRows()) sb->setValue(index - w->pageRows() + 1);
+    if (index < sb->value())
+        sb->setValue(index);
+    else if (index >= sb->value() + w->pageRows())
+        sb->setValue(index - w->pageRows() + 1);
 }
 
-bool validIndex(HWND h, WPARAM index) { return static_cast<size_t>(index) < h->listbox->items.size(); }
+bool validIndex(HWND h, WPARAM index) {
+    return static_cast<size_t>(index) < h->listbox->items.size();
+}
 
 // Single selection: selects index (-1: none); true when it changed.
 bool selectSingle(HWND h, int index) {
@@ -220,7 +230,8 @@ LRESULT addString(HWND h, const char* text, bool insert, int at) {
         }
     } else {
         ensureSorted(h);
-        if (at < 0 || static_cast<size_t>(at) > s->items.size()) at = static_cast<int>(s->items.size());
+        if (at < 0 || static_cast<size_t>(at) > s->items.size())
+            at = static_cast<int>(s->items.size());
         index = at;
         s->items.insert(s->items.begin() + at, std::move(item));
         s->sortedCount = s->items.size();
@@ -246,7 +257,8 @@ void listKey(HWND h, int vk) {
     case VK_END: to = n - 1; break;
     case VK_SPACE:
         if (isMulti(h)) {
-            s->items[static_cast<size_t>(s->caret)].selected = !s->items[static_cast<size_t>(s->caret)].selected;
+            s->items[static_cast<size_t>(s->caret)].selected =
+                !s->items[static_cast<size_t>(s->caret)].selected;
             refresh(h);
             if (h->style & LBS_NOTIFY) notifyParent(h, LBN_SELCHANGE);
         }
@@ -256,7 +268,8 @@ void listKey(HWND h, int vk) {
     to = std::clamp(to, 0, n - 1);
     s->caret = to;
     scrollIntoView(h, to);
-    if (!isMulti(h) && selectSingle(h, to) && (h->style & LBS_NOTIFY)) notifyParent(h, LBN_SELCHANGE);
+    if (!isMulti(h) && selectSingle(h, to) && (h->style & LBS_NOTIFY))
+        notifyParent(h, LBN_SELCHANGE);
     refresh(h);
 }
 
@@ -288,9 +301,11 @@ bool listboxUserClick(HWND h, int index, bool doubleClick) {
     bool changed;
     if (isMulti(h)) {
         s->caret = index;
-        if (doubleClick) changed = false;
+        if (doubleClick)
+            changed = false;
         else {
-            s->items[static_cast<size_t>(index)].selected = !s->items[static_cast<size_t>(index)].selected;
+            s->items[static_cast<size_t>(index)].selected =
+                !s->items[static_cast<size_t>(index)].selected;
             changed = true;
         }
     } else {
@@ -309,15 +324,19 @@ LRESULT listboxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case LB_ADDSTRING: return addString(h, reinterpret_cast<const char*>(lParam), false, -1);
     case LB_INSERTSTRING:
-        return addString(h, reinterpret_cast<const char*>(lParam), true, static_cast<int>(static_cast<intptr_t>(wParam)));
+        return addString(h, reinterpret_cast<const char*>(lParam), true,
+                         static_cast<int>(static_cast<intptr_t>(wParam)));
     case LB_DELETESTRING: {
         if (!validIndex(h, wParam)) return LB_ERR;
         int i = static_cast<int>(wParam);
         s->items.erase(s->items.begin() + i);
         s->sortedCount = s->items.size();
-        if (s->selected == i) s->selected = -1;
-        else if (s->selected > i) --s->selected;
-        if (s->caret >= static_cast<int>(s->items.size())) s->caret = std::max(0, static_cast<int>(s->items.size()) - 1);
+        if (s->selected == i)
+            s->selected = -1;
+        else if (s->selected > i)
+            --s->selected;
+        if (s->caret >= static_cast<int>(s->items.size()))
+            s->caret = std::max(0, static_cast<int>(s->items.size()) - 1);
         refresh(h);
         return static_cast<LRESULT>(s->items.size());
     }
@@ -339,7 +358,8 @@ LRESULT listboxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return static_cast<LRESULT>(t.size());
     }
-    case LB_GETTEXTLEN: return validIndex(h, wParam) ? static_cast<LRESULT>(s->items[wParam].text.size()) : LB_ERR;
+    case LB_GETTEXTLEN:
+        return validIndex(h, wParam) ? static_cast<LRESULT>(s->items[wParam].text.size()) : LB_ERR;
     case LB_GETITEMDATA: return validIndex(h, wParam) ? s->items[wParam].data : LB_ERR;
     case LB_SETITEMDATA:
         if (!validIndex(h, wParam)) return LB_ERR;
@@ -366,7 +386,8 @@ LRESULT listboxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!isMulti(h)) return LB_ERR;
         int i = static_cast<int>(static_cast<int32_t>(lParam));
         if (i == -1) {
-            for (ListBoxItem& item : s->items) item.selected = wParam != 0;
+            for (ListBoxItem& item : s->items)
+                item.selected = wParam != 0;
         } else {
             if (i < 0 || static_cast<size_t>(i) >= s->items.size()) return LB_ERR;
             s->items[static_cast<size_t>(i)].selected = wParam != 0;
@@ -379,7 +400,8 @@ LRESULT listboxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_GETSELCOUNT: {
         if (!isMulti(h)) return LB_ERR;
         LRESULT n = 0;
-        for (const ListBoxItem& item : s->items) n += item.selected ? 1 : 0;
+        for (const ListBoxItem& item : s->items)
+            n += item.selected ? 1 : 0;
         return n;
     }
     case LB_GETSELITEMS: {
@@ -396,16 +418,18 @@ LRESULT listboxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_SETTABSTOPS: {
         const int* stops = reinterpret_cast<const int*>(lParam);
         s->tabStops.clear();
-        for (WPARAM i = 0; stops && i < wParam; ++i) s->tabStops.push_back(stops[i]);
+        for (WPARAM i = 0; stops && i < wParam; ++i)
+            s->tabStops.push_back(stops[i]);
         refresh(h);
         return TRUE;
     }
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
-        return findPrefix(h, static_cast<int>(static_cast<int16_t>(wParam)), reinterpret_cast<const char*>(lParam),
-                          message == LB_FINDSTRINGEXACT);
+        return findPrefix(h, static_cast<int>(static_cast<int16_t>(wParam)),
+                          reinterpret_cast<const char*>(lParam), message == LB_FINDSTRINGEXACT);
     case LB_SELECTSTRING: {
-        int i = findPrefix(h, static_cast<int>(static_cast<int16_t>(wParam)), reinterpret_cast<const char*>(lParam), false);
+        int i = findPrefix(h, static_cast<int>(static_cast<int16_t>(wParam)),
+                           reinterpret_cast<const char*>(lParam), false);
         if (i == LB_ERR || isMulti(h)) return LB_ERR;
         selectSingle(h, i);
         scrollIntoView(h, i);
@@ -424,9 +448,7 @@ LRESULT listboxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
             refresh(h);
         }
         return 0;
-    case WM_KEYDOWN:
-        listKey(h, static_cast<int>(wParam));
-        return 0;
+    case WM_KEYDOWN: listKey(h, static_cast<int>(wParam)); return 0;
     case WM_CHAR: {
         char c = static_cast<char>(wParam);
         if (wParam < 0x20 || wParam > 0x7e) return 0;
@@ -435,7 +457,8 @@ LRESULT listboxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         if (i != LB_ERR) {
             s->caret = i;
             scrollIntoView(h, i);
-            if (!isMulti(h) && selectSingle(h, i) && (h->style & LBS_NOTIFY)) notifyParent(h, LBN_SELCHANGE);
+            if (!isMulti(h) && selectSingle(h, i) && (h->style & LBS_NOTIFY))
+                notifyParent(h, LBN_SELCHANGE);
             refresh(h);
         }
         return 0;

@@ -27,7 +27,8 @@ struct MenuObject {
     bool system = false;
     HWND window = nullptr; // the window showing it
     ~MenuObject() {
-        for (Item& i : items) delete i.popup;
+        for (Item& i : items)
+            delete i.popup;
     }
 };
 
@@ -35,7 +36,9 @@ namespace {
 
 std::vector<MenuObject*> liveMenus;
 
-bool isLiveMenu(HMENU m) { return m && std::find(liveMenus.begin(), liveMenus.end(), m) != liveMenus.end(); }
+bool isLiveMenu(HMENU m) {
+    return m && std::find(liveMenus.begin(), liveMenus.end(), m) != liveMenus.end();
+}
 
 // Reads items from table[at] up to the one marked MF_END.
 MenuObject* buildMenu(const MENUITEMDEF* table, int count, int& at) {
@@ -138,7 +141,8 @@ BOOL SetMenu(HWND hwnd, HMENU menu) {
 
 BOOL DestroyMenu(HMENU menu) {
     if (!isLiveMenu(menu)) return FALSE;
-    if (menu->window && isLiveWindow(menu->window) && menu->window->menu == menu) SetMenu(menu->window, nullptr);
+    if (menu->window && isLiveWindow(menu->window) && menu->window->menu == menu)
+        SetMenu(menu->window, nullptr);
     liveMenus.erase(std::find(liveMenus.begin(), liveMenus.end(), menu));
     delete menu;
     return TRUE;
@@ -175,7 +179,8 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
         hwnd->systemMenu = m;
     }
     if (revert) {
-        for (MenuObject::Item& i : hwnd->systemMenu->items) i.flags = 0;
+        for (MenuObject::Item& i : hwnd->systemMenu->items)
+            i.flags = 0;
         if (!hwnd->closeEnabled) {
             hwnd->closeEnabled = true;
             refreshFrameFlags(hwnd);
@@ -190,11 +195,13 @@ int EnableMenuItem(HMENU menu, UINT item, UINT flags) {
     MenuObject::Item* i = findItem(menu, item, flags);
     if (!i) return -1;
     int before = static_cast<int>(i->flags & (MF_GRAYED | MF_DISABLED));
-    i->flags = (i->flags & ~static_cast<UINT>(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+    i->flags = (i->flags & ~static_cast<UINT>(MF_GRAYED | MF_DISABLED)) |
+               (flags & (MF_GRAYED | MF_DISABLED));
     bool enabled = !(flags & (MF_GRAYED | MF_DISABLED));
     if (i->action) i->action->setEnabled(enabled);
     // The system menu's Close: the title bar loses its close button and closing is refused.
-    if (menu->system && i->id == SC_CLOSE && isLiveWindow(menu->window) && menu->window->closeEnabled != enabled) {
+    if (menu->system && i->id == SC_CLOSE && isLiveWindow(menu->window) &&
+        menu->window->closeEnabled != enabled) {
         menu->window->closeEnabled = enabled;
         refreshFrameFlags(menu->window);
     }
@@ -206,8 +213,10 @@ int CheckMenuItem(HMENU menu, UINT item, UINT flags) {
     MenuObject::Item* i = findItem(menu, item, flags);
     if (!i) return -1;
     int before = (i->flags & MF_CHECKED) ? MF_CHECKED : MF_UNCHECKED;
-    if (flags & MF_CHECKED) i->flags |= MF_CHECKED;
-    else i->flags &= ~static_cast<UINT>(MF_CHECKED);
+    if (flags & MF_CHECKED)
+        i->flags |= MF_CHECKED;
+    else
+        i->flags &= ~static_cast<UINT>(MF_CHECKED);
     if (i->action) {
         i->action->setCheckable(true);
         i->action->setChecked((flags & MF_CHECKED) != 0);

@@ -93,8 +93,12 @@ LPARAM makeKeyLParam(unsigned character, unsigned modifiers, bool alt) {
     v |= static_cast<uint64_t>(character & 0xffffff) << 40;
     return static_cast<LPARAM>(v);
 }
-unsigned keyCharacter(LPARAM lParam) { return static_cast<unsigned>((static_cast<uint64_t>(lParam) >> 40) & 0xffffff); }
-unsigned keyModifiers(LPARAM lParam) { return static_cast<unsigned>((static_cast<uint64_t>(lParam) >> 32) & 0xff); }
+unsigned keyCharacter(LPARAM lParam) {
+    return static_cast<unsigned>((static_cast<uint64_t>(lParam) >> 40) & 0xffffff);
+}
+unsigned keyModifiers(LPARAM lParam) {
+    return static_cast<unsigned>((static_cast<uint64_t>(lParam) >> 32) & 0xff);
+}
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (hwnd && !isLiveWindow(hwnd)) return FALSE;
@@ -168,7 +172,8 @@ UINT RegisterWindowMessage(LPCSTR name) {
     static std::map<std::string, UINT> names;
     if (!name || !*name) return 0;
     std::string key = name;
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     auto it = names.find(key);
     if (it != names.end()) return it->second;
     UINT n = 0xC000 + static_cast<UINT>(names.size());

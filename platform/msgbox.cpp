@@ -34,8 +34,12 @@ std::vector<ButtonDef> buttonsOf(UINT type) {
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
     case MB_ABORTRETRYIGNORE:
-        return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
-    case MB_YESNOCANCEL: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        return {{QMessageBox::Abort, IDABORT},
+                {QMessageBox::Retry, IDRETRY},
+                {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNOCANCEL:
+        return {
+            {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
     case MB_YESNO: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
     case MB_RETRYCANCEL: return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
     default: return {{QMessageBox::Ok, IDOK}};
@@ -71,7 +75,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     }
     QMessageBox box(iconOf(type), fromApp(cap), fromApp(txt));
     std::vector<ButtonDef> buttons = buttonsOf(type);
-    for (const ButtonDef& b : buttons) box.addButton(b.qt);
+    for (const ButtonDef& b : buttons)
+        box.addButton(b.qt);
     int defIndex = (type & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
     box.setDefaultButton(buttons[static_cast<size_t>(defIndex)].qt);
     for (const ButtonDef& b : buttons)
@@ -80,7 +85,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         box.winId();
         QWidget* ow = owner->frame->window();
         ow->winId();
-        if (box.windowHandle() && ow->windowHandle()) box.windowHandle()->setTransientParent(ow->windowHandle());
+        if (box.windowHandle() && ow->windowHandle())
+            box.windowHandle()->setTransientParent(ow->windowHandle());
         box.adjustSize();
         box.move(ow->geometry().center() - QPoint(box.width() / 2, box.height() / 2));
     }

@@ -82,12 +82,13 @@ int foreignCodeFor(QWidget* w) {
     if (!w) return -1;
     if (qobject_cast<QMenu*>(w->window()) || qobject_cast<QMenuBar*>(w)) return MSGF_MENU;
     for (auto it = foreign.rbegin(); it != foreign.rend(); ++it)
-        if (it->widget && (it->widget == w->window() || it->widget->isAncestorOf(w))) return it->code;
+        if (it->widget && (it->widget == w->window() || it->widget->isAncestorOf(w)))
+            return it->code;
     return -1;
 }
 
 class EventConversion : public QObject {
-public:
+  public:
     bool eventFilter(QObject* obj, QEvent* ev) override {
         switch (ev->type()) {
         case QEvent::KeyPress:
@@ -105,7 +106,7 @@ public:
         }
     }
 
-private:
+  private:
     bool key(QObject* obj, QKeyEvent* e) {
         if (delivering) return false;
         auto* w = qobject_cast<QWidget*>(obj);
@@ -114,7 +115,8 @@ private:
         int code = foreignCodeFor(w);
         // A key that a menu left alone travels on to its parents, our frame among them: it
         // belongs to the menu all the same.
-        if (code < 0 && e == lastForeign.event && e->timestamp() == lastForeign.time && e->key() == lastForeign.key)
+        if (code < 0 && e == lastForeign.event && e->timestamp() == lastForeign.time &&
+            e->key() == lastForeign.key)
             return false;
         if (code >= 0) {
             lastForeign = {e, e->timestamp(), e->key()};
@@ -137,11 +139,14 @@ private:
         int vk = virtualKeyFromQt(e->key());
         bool alt = (e->modifiers() & Qt::AltModifier) != 0;
         UINT msg;
-        if (e->type() == QEvent::KeyPress) msg = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
-        else msg = WM_KEYUP;
+        if (e->type() == QEvent::KeyPress)
+            msg = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
+        else
+            msg = WM_KEYUP;
         unsigned ch = e->type() == QEvent::KeyPress ? typedCharacter(e) : 0;
         if (alt) ch = 0;
-        PostMessage(h, msg, static_cast<WPARAM>(vk), makeKeyLParam(ch, modifierBits(e->modifiers()), alt));
+        PostMessage(h, msg, static_cast<WPARAM>(vk),
+                    makeKeyLParam(ch, modifierBits(e->modifiers()), alt));
         e->accept();
         return true;
     }
@@ -165,13 +170,13 @@ private:
 };
 
 class FrameWidget : public QWidget {
-public:
+  public:
     FrameWidget(HWND h, QWidget* transientFor) : QWidget(nullptr), hwnd(h) {
         (void)transientFor;
         setAttribute(Qt::WA_DeleteOnClose, false);
     }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         if (isLiveWindow(hwnd) && hwnd->closeEnabled) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -182,17 +187,17 @@ protected:
         SendMessage(hwnd, WM_MOVE, 0, MAKELONG(p.x(), p.y()));
     }
 
-private:
+  private:
     HWND hwnd;
 };
 
 class ClientWidget : public QWidget {
-public:
+  public:
     ClientWidget(HWND h, QWidget* parent) : QWidget(parent), hwnd(h) {
         setAttribute(Qt::WA_OpaquePaintEvent, h->background != nullptr);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override {
         if (!isLiveWindow(hwnd)) return;
         QPainter p(this);
@@ -201,8 +206,10 @@ protected:
     void resizeEvent(QResizeEvent* e) override {
         if (!isLiveWindow(hwnd)) return;
         WPARAM kind = SIZE_RESTORED;
-        if (window()->isMaximized()) kind = SIZE_MAXIMIZED;
-        else if (window()->isMinimized()) kind = SIZE_MINIMIZED;
+        if (window()->isMaximized())
+            kind = SIZE_MAXIMIZED;
+        else if (window()->isMinimized())
+            kind = SIZE_MINIMIZED;
         SendMessage(hwnd, WM_SIZE, kind, MAKELONG(e->size().width(), e->size().height()));
     }
     void mousePressEvent(QMouseEvent* e) override { mouse(e, false); }
@@ -213,7 +220,7 @@ protected:
         PostMessage(hwnd, WM_LBUTTONUP, keyFlags(e), MAKELONG(p.x(), p.y()));
     }
 
-private:
+  private:
     WPARAM keyFlags(QMouseEvent* e) {
         WPARAM f = 0;
         if (e->buttons() & Qt::LeftButton) f |= MK_LBUTTON;
@@ -226,9 +233,12 @@ private:
         if (!isLiveWindow(hwnd)) return;
         QPoint p = e->position().toPoint();
         UINT msg;
-        if (e->button() == Qt::LeftButton) msg = dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
-        else if (e->button() == Qt::RightButton) msg = WM_RBUTTONDOWN;
-        else return;
+        if (e->button() == Qt::LeftButton)
+            msg = dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+        else if (e->button() == Qt::RightButton)
+            msg = WM_RBUTTONDOWN;
+        else
+            return;
         // Without double-click messages in the class, the second click is a click again.
         if (msg == WM_LBUTTONDBLCLK) msg = WM_LBUTTONDOWN;
         PostMessage(hwnd, msg, keyFlags(e), MAKELONG(p.x(), p.y()));
@@ -246,7 +256,9 @@ void installEventConversion() {
     qApp->installEventFilter(filter);
 }
 
-QWidget* createFrameWidget(HWND hwnd, QWidget* transientFor) { return new FrameWidget(hwnd, transientFor); }
+QWidget* createFrameWidget(HWND hwnd, QWidget* transientFor) {
+    return new FrameWidget(hwnd, transientFor);
+}
 
 QWidget* createClientWidget(HWND hwnd, QWidget* parent) {
     auto* c = new ClientWidget(hwnd, parent);
@@ -319,13 +331,13 @@ struct KeyPair {
     int vk;
 };
 const KeyPair keyPairs[] = {
-    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},
-    {Qt::Key_Return, VK_RETURN},  {Qt::Key_Enter, VK_RETURN},  {Qt::Key_Shift, VK_SHIFT},
-    {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},     {Qt::Key_Pause, VK_PAUSE},
+    {Qt::Key_Backspace, VK_BACK},   {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Return, VK_RETURN},    {Qt::Key_Enter, VK_RETURN},  {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL},  {Qt::Key_Alt, VK_MENU},      {Qt::Key_Pause, VK_PAUSE},
     {Qt::Key_CapsLock, VK_CAPITAL}, {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Space, VK_SPACE},
-    {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_End, VK_END},
-    {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},     {Qt::Key_Up, VK_UP},
-    {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},     {Qt::Key_Insert, VK_INSERT},
+    {Qt::Key_PageUp, VK_PRIOR},     {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_End, VK_END},
+    {Qt::Key_Home, VK_HOME},        {Qt::Key_Left, VK_LEFT},     {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},      {Qt::Key_Down, VK_DOWN},     {Qt::Key_Insert, VK_INSERT},
     {Qt::Key_Delete, VK_DELETE},
 };
 } // namespace
@@ -351,9 +363,10 @@ int qtKeyFromVirtualKey(int vk) {
 void pushForeignModal(QWidget* widget, int hookCode) { foreign.push_back({widget, hookCode}); }
 
 void popForeignModal(QWidget* widget) {
-    foreign.erase(std::remove_if(foreign.begin(), foreign.end(),
-                                 [widget](const ForeignModal& f) { return !f.widget || f.widget == widget; }),
-                  foreign.end());
+    foreign.erase(
+        std::remove_if(foreign.begin(), foreign.end(),
+                       [widget](const ForeignModal& f) { return !f.widget || f.widget == widget; }),
+        foreign.end());
 }
 
 void runForeignModal(QWidget* widget, HWND owner, int hookCode, const std::function<bool()>& done) {

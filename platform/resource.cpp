@@ -35,7 +35,9 @@ bool sameName(LPCSTR a, LPCSTR b) {
     if (!a || !b) return false;
     if (IS_INTRESOURCE(a) || IS_INTRESOURCE(b)) return a == b;
     for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+        if (std::tolower(static_cast<unsigned char>(*a)) !=
+            std::tolower(static_cast<unsigned char>(*b)))
+            return false;
     return *a == *b;
 }
 
@@ -88,8 +90,10 @@ QImage renderPicture(const PICTUREDEF& p) {
     }
     painter.end();
     QList<QRgb> table;
-    for (int i = 0; i < 16; ++i) table.append(colourOf(p.palette[i]).rgb());
-    return rgb.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither | Qt::AvoidDither);
+    for (int i = 0; i < 16; ++i)
+        table.append(colourOf(p.palette[i]).rgb());
+    return rgb.convertToFormat(QImage::Format_Indexed8, table,
+                               Qt::ThresholdDither | Qt::AvoidDither);
 }
 
 QImage renderIcon(const ICONDEF& d) {
@@ -150,7 +154,8 @@ int LoadString(HINSTANCE, UINT id, LPSTR buf, int size) {
                 size_t n = std::min(std::strlen(t), static_cast<size_t>(size - 1));
                 // Never cut a UTF-8 sequence in two.
                 if (n < std::strlen(t))
-                    while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
+                    while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80)
+                        --n;
                 std::memcpy(buf, t, n);
                 buf[n] = 0;
                 return static_cast<int>(n);
@@ -162,7 +167,8 @@ HACCEL LoadAccelerators(HINSTANCE, LPCSTR name) {
     for (const RESOURCEMODULE* m : modules())
         for (int i = 0; i < m->acceleratorCount; ++i)
             if (sameName(m->accelerators[i].name, name)) {
-                auto* r = new ResourceObject{ResourceKind::Accelerators, nullptr, QIcon(), Qt::ArrowCursor};
+                auto* r = new ResourceObject{ResourceKind::Accelerators, nullptr, QIcon(),
+                                             Qt::ArrowCursor};
                 r->accel = &m->accelerators[i];
                 return r;
             }
@@ -178,7 +184,8 @@ BOOL FreeResource(HACCEL resource) {
 bool menuCommandGrayed(HWND hwnd, UINT id);
 
 int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg) {
-    if (!table || table->kind != ResourceKind::Accelerators || !msg || !isLiveWindow(hwnd)) return 0;
+    if (!table || table->kind != ResourceKind::Accelerators || !msg || !isLiveWindow(hwnd))
+        return 0;
     if (!IsWindowEnabled(hwnd)) return 0;
     bool keyDown = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
     bool character = msg->message == WM_CHAR || msg->message == WM_SYSCHAR;
@@ -188,10 +195,13 @@ int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg) {
         const ACCELDEF& a = table->accel->entries[i];
         bool match;
         if (a.flags & FVIRTKEY) {
-            match = keyDown && a.key == msg->wParam && ((a.flags & FSHIFT) != 0) == ((mods & 1) != 0) &&
-                    ((a.flags & FCONTROL) != 0) == ((mods & 2) != 0) && ((a.flags & FALT) != 0) == ((mods & 4) != 0);
+            match = keyDown && a.key == msg->wParam &&
+                    ((a.flags & FSHIFT) != 0) == ((mods & 1) != 0) &&
+                    ((a.flags & FCONTROL) != 0) == ((mods & 2) != 0) &&
+                    ((a.flags & FALT) != 0) == ((mods & 4) != 0);
         } else {
-            match = character && a.key == msg->wParam && ((a.flags & FALT) != 0) == (msg->message == WM_SYSCHAR);
+            match = character && a.key == msg->wParam &&
+                    ((a.flags & FALT) != 0) == (msg->message == WM_SYSCHAR);
         }
         if (!match) continue;
         if (menuCommandGrayed(hwnd, a.cmd)) return 1; // taken, but a greyed item gives no command

@@ -59,7 +59,7 @@ struct DLGTEMPLATEDEF {
 enum class Shape : BYTE { Fill, Rect, Frame, Ellipse, Line, Text };
 struct SHAPEDEF {
     Shape shape;
-    BYTE colour; // palette index 0 .. 15
+    BYTE colour;        // palette index 0 .. 15
     short x, y, cx, cy; // Line: from (x, y) to (cx, cy); Text: cy is the pixel height
     LPCSTR text;
 };
@@ -74,7 +74,7 @@ struct PICTUREDEF {
 // An icon: rows of characters, each standing for a palette entry ('.' transparent).
 struct ICONDEF {
     LPCSTR name;
-    int size; // width and height
+    int size;       // width and height
     LPCSTR colours; // the characters of the rows, in palette order
     const COLORREF* palette;
     const LPCSTR* rows;

@@ -25,7 +25,8 @@ struct ClassEntry {
 // Class names match without regard to case.
 std::string foldName(const char* s) {
     std::string r = s ? s : "";
-    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : r)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return r;
 }
 
@@ -109,10 +110,13 @@ BOOL RegisterClass(const WNDCLASS* wc) {
     ClassEntry e;
     e.wc = *wc;
     e.name = wc->lpszClassName;
-    if (wc->lpszMenuName && IS_INTRESOURCE(wc->lpszMenuName)) e.menuName.clear();
-    else if (wc->lpszMenuName) e.menuName = wc->lpszMenuName;
+    if (wc->lpszMenuName && IS_INTRESOURCE(wc->lpszMenuName))
+        e.menuName.clear();
+    else if (wc->lpszMenuName)
+        e.menuName = wc->lpszMenuName;
     e.wc.lpszClassName = nullptr; // the entry keeps its own copies of the names
-    e.wc.lpszMenuName = wc->lpszMenuName && IS_INTRESOURCE(wc->lpszMenuName) ? wc->lpszMenuName : nullptr;
+    e.wc.lpszMenuName =
+        wc->lpszMenuName && IS_INTRESOURCE(wc->lpszMenuName) ? wc->lpszMenuName : nullptr;
     classes()[key] = e;
     ClassEntry& stored = classes()[key];
     stored.wc.lpszClassName = stored.name.c_str();
@@ -153,8 +157,8 @@ void registerControlClasses() {
 
 // ---- Creation and destruction ----
 
-HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
-                  int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height,
+                  HWND parent, HMENU menu, HINSTANCE instance, void* param) {
     if (!qApp) return nullptr;
     registerControlClasses();
     installEventConversion();
@@ -177,18 +181,22 @@ HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int
     w->serial = nextSerial++;
     if (nextSerial == 0) nextSerial = 1;
     std::string key = foldName(className);
-    if (key == "button") w->kind = WindowKind::Button;
-    else if (key == "edit") w->kind = WindowKind::Edit;
-    else if (key == "static") w->kind = WindowKind::Static;
-    else if (key == "listbox") w->kind = WindowKind::ListBox;
+    if (key == "button")
+        w->kind = WindowKind::Button;
+    else if (key == "edit")
+        w->kind = WindowKind::Edit;
+    else if (key == "static")
+        w->kind = WindowKind::Static;
+    else if (key == "listbox")
+        w->kind = WindowKind::ListBox;
     liveWindows().insert(w);
 
     if (child) {
         w->parent = parent;
         w->id = static_cast<int>(reinterpret_cast<intptr_t>(menu));
         QWidget* pw = clientWidget(parent);
-        QWidget* widget = w->kind == WindowKind::Plain ? createClientWidget(w, pw)
-                                                       : createControlWidget(w, pw);
+        QWidget* widget =
+            w->kind == WindowKind::Plain ? createClientWidget(w, pw) : createControlWidget(w, pw);
         w->frame = widget;
         w->client = widget;
         registerWidget(widget, w);
@@ -243,8 +251,10 @@ HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int
     if (!isLiveWindow(w)) return nullptr;
     if (style & WS_DISABLED) EnableWindow(w, FALSE);
     if (style & WS_VISIBLE) {
-        if (child) w->frame->show();
-        else ShowWindow(w, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+        if (child)
+            w->frame->show();
+        else
+            ShowWindow(w, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     }
     return w;
 }
@@ -272,7 +282,8 @@ void releaseObject(HWND w) {
         auto& kids = w->parent->children;
         kids.erase(std::remove(kids.begin(), kids.end(), w), kids.end());
     }
-    for (HWND c : w->children) c->parent = nullptr;
+    for (HWND c : w->children)
+        c->parent = nullptr;
     for (HWND o : liveWindows())
         if (o->owner == w) o->owner = nullptr;
     if (w->kind == WindowKind::ListBox) destroyListBox(w);
@@ -285,7 +296,8 @@ void releaseObject(HWND w) {
 
 void collect(HWND w, std::vector<HWND>& all) {
     all.push_back(w);
-    for (HWND c : w->children) collect(c, all);
+    for (HWND c : w->children)
+        collect(c, all);
 }
 
 } // namespace
@@ -312,7 +324,8 @@ BOOL DestroyWindow(HWND hwnd) {
                 qApp, [p] { delete p.data(); }, Qt::QueuedConnection);
         }
     }
-    for (HWND o : all) releaseObject(o);
+    for (HWND o : all)
+        releaseObject(o);
     if (hadFocus) focusWindow = nullptr;
     return TRUE;
 }
@@ -354,8 +367,10 @@ BOOL IsWindowVisible(HWND hwnd) {
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
     if (!isLiveWindow(hwnd) || !hwnd->frame) return FALSE;
     BOOL wasDisabled = hwnd->frame->isEnabled() ? FALSE : TRUE;
-    if (enable) hwnd->style &= ~static_cast<DWORD>(WS_DISABLED);
-    else hwnd->style |= WS_DISABLED;
+    if (enable)
+        hwnd->style &= ~static_cast<DWORD>(WS_DISABLED);
+    else
+        hwnd->style |= WS_DISABLED;
     hwnd->frame->setEnabled(enable != FALSE);
     if (!enable && focusWindow) {
         for (HWND f = focusWindow; f; f = f->parent)
@@ -371,13 +386,18 @@ BOOL IsWindowEnabled(HWND hwnd) {
     return isLiveWindow(hwnd) && hwnd->frame && hwnd->frame->isEnabled() ? TRUE : FALSE;
 }
 
-void SetWindowText(HWND hwnd, LPCSTR text) { SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)); }
-
-int GetWindowText(HWND hwnd, LPSTR buf, int count) {
-    return static_cast<int>(SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(buf)));
+void SetWindowText(HWND hwnd, LPCSTR text) {
+    SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
 }
 
-int GetWindowTextLength(HWND hwnd) { return static_cast<int>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
+int GetWindowText(HWND hwnd, LPSTR buf, int count) {
+    return static_cast<int>(
+        SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(buf)));
+}
+
+int GetWindowTextLength(HWND hwnd) {
+    return static_cast<int>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
+}
 
 void GetClientRect(HWND hwnd, RECT* rect) {
     if (!rect) return;
@@ -395,7 +415,8 @@ void GetClientRect(HWND hwnd, RECT* rect) {
     // menu bar.
     if (!hwnd->parent && !hwnd->frame->isVisible() && hwnd->frame) {
         sz = hwnd->frame->size();
-        if (hwnd->menuBar) sz.setHeight(std::max(0, sz.height() - hwnd->menuBar->sizeHint().height()));
+        if (hwnd->menuBar)
+            sz.setHeight(std::max(0, sz.height() - hwnd->menuBar->sizeHint().height()));
     }
     rect->right = sz.width();
     rect->bottom = sz.height();
@@ -419,7 +440,8 @@ void GetWindowRect(HWND hwnd, RECT* rect) {
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
     if (!isLiveWindow(hwnd) || !hwnd->frame) return FALSE;
-    if (hwnd->parent) hwnd->frame->setGeometry(x, y, width, height);
+    if (hwnd->parent)
+        hwnd->frame->setGeometry(x, y, width, height);
     else {
         hwnd->frame->move(x, y);
         hwnd->frame->resize(width, height);
@@ -449,7 +471,8 @@ WORD GetWindowWord(HWND hwnd, int index) {
 WORD SetWindowWord(HWND hwnd, int index, WORD value) {
     if (!isLiveWindow(hwnd)) return 0;
     WORD old = GetWindowWord(hwnd, index);
-    if (index == GWW_ID) hwnd->id = static_cast<int16_t>(value);
+    if (index == GWW_ID)
+        hwnd->id = static_cast<int16_t>(value);
     else if (index >= 0 && static_cast<size_t>(index) + 2 <= hwnd->extra.size())
         std::memcpy(hwnd->extra.data() + index, &value, 2);
     return old;
@@ -497,7 +520,8 @@ void noteQtFocus(HWND hwnd) {
     if (isLiveWindow(hwnd) && hwnd != focusWindow) {
         HWND before = focusWindow;
         focusWindow = hwnd;
-        if (isLiveWindow(before)) SendMessage(before, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+        if (isLiveWindow(before))
+            SendMessage(before, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
         SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(before), 0);
     }
 }

@@ -44,8 +44,8 @@ struct CREATESTRUCT {
 
 // For a child window, menu is its id (cast to HMENU); otherwise the window's menu, or null for
 // the class menu. Returns null when the class is unknown or WM_CREATE answers -1.
-HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
-                  int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height,
+                  HWND parent, HMENU menu, HINSTANCE instance, void* param);
 // Destroys the window, its owned windows and its children.
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);

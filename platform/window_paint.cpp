@@ -17,7 +17,8 @@ void paintWindow(HWND hwnd, QPainter* painter, const QRect& area) {
     SendMessage(hwnd, WM_PAINT, 0, 0);
     if (!isLiveWindow(hwnd)) return;
     // A procedure that forgot EndPaint must not leave a context on a finished painter.
-    for (HDC dc : hwnd->openPaintDCs) gdiReleasePainterDC(dc);
+    for (HDC dc : hwnd->openPaintDCs)
+        gdiReleasePainterDC(dc);
     hwnd->openPaintDCs.clear();
     hwnd->painter = outer;
 }
@@ -58,8 +59,11 @@ void EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
 
 void InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
     if (!isLiveWindow(hwnd) || !hwnd->client) return;
-    if (rect) hwnd->client->update(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
-    else hwnd->client->update();
+    if (rect)
+        hwnd->client->update(
+            QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
+    else
+        hwnd->client->update();
 }
 
 void UpdateWindow(HWND hwnd) {

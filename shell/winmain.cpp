@@ -29,16 +29,17 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int) {
     appInstance = instance;
 
     if (previous) {
-        MessageBox(nullptr, "There is a problem, probably not enough memory to run", "Unfavorable karmic flux",
-                   MB_OK);
+        MessageBox(nullptr, "There is a problem, probably not enough memory to run",
+                   "Unfavorable karmic flux", MB_OK);
         return EXIT_ALREADY_RUNNING;
     }
     if (registerClasses() == -1) {
         showStartupError(IDS_REGISTER_FAILED);
         return -1;
     }
-    mainWindow = CreateWindow(mainClassName, "Mardex", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, 0,
-                              CW_USEDEFAULT, 0, nullptr, nullptr, appInstance, nullptr);
+    mainWindow =
+        CreateWindow(mainClassName, "Mardex", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, 0,
+                     CW_USEDEFAULT, 0, nullptr, nullptr, appInstance, nullptr);
     if (!mainWindow) {
         showStartupError(IDS_CREATE_FAILED);
         return 92;

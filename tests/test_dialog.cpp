@@ -32,21 +32,41 @@ const DLGITEMDEF testItems[] = {
     {"BUTTON", "on", 1110, 10, 52, 40, 10, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP},
     {"BUTTON", "off", 1111, 60, 52, 40, 10, BS_AUTORADIOBUTTON},
     {"BUTTON", "Use as default", 302, 10, 66, 80, 10, BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP},
-    {"LISTBOX", "", 314, 8, 84, 150, 40, LBS_NOTIFY | LBS_SORT | LBS_USETABSTOPS | WS_VSCROLL | WS_BORDER},
+    {"LISTBOX", "", 314, 8, 84, 150, 40,
+     LBS_NOTIFY | LBS_SORT | LBS_USETABSTOPS | WS_VSCROLL | WS_BORDER},
     {"BUTTON", "&OK", IDOK, 8, 130, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
     {"BUTTON", "&Cancel", IDCANCEL, 56, 130, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
     {"BUTTON", "&Add", 2117, 104, 130, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
 };
-const DLGTEMPLATEDEF testTemplate = {
-    "TESTDLG", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 20, 10, 164, 150,
-    "Test Dialog", 8, "MS Sans Serif", testItems, ARRAY_COUNT(testItems)};
+const DLGTEMPLATEDEF testTemplate = {"TESTDLG",
+                                     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU |
+                                         DS_MODALFRAME | DS_SETFONT,
+                                     20,
+                                     10,
+                                     164,
+                                     150,
+                                     "Test Dialog",
+                                     8,
+                                     "MS Sans Serif",
+                                     testItems,
+                                     ARRAY_COUNT(testItems)};
 const DLGITEMDEF innerItems[] = {
     {"BUTTON", "OK", IDOK, 10, 10, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
 };
-const DLGTEMPLATEDEF innerTemplate = {
-    "INNER", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 10, 10, 80, 40, "Inner", 0, nullptr, innerItems, ARRAY_COUNT(innerItems)};
+const DLGTEMPLATEDEF innerTemplate = {"INNER",
+                                      WS_POPUP | WS_CAPTION | DS_MODALFRAME,
+                                      10,
+                                      10,
+                                      80,
+                                      40,
+                                      "Inner",
+                                      0,
+                                      nullptr,
+                                      innerItems,
+                                      ARRAY_COUNT(innerItems)};
 const DLGTEMPLATEDEF* const testDialogs[] = {&testTemplate, &innerTemplate};
-const RESOURCEMODULE testModule = {nullptr, 0, nullptr, 0, nullptr, 0, testDialogs, 2, nullptr, 0, nullptr, 0};
+const RESOURCEMODULE testModule = {nullptr,     0, nullptr, 0, nullptr, 0,
+                                   testDialogs, 2, nullptr, 0, nullptr, 0};
 
 // What the dialog procedure saw and does.
 std::vector<int> commands;
@@ -77,13 +97,16 @@ BOOL testProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) {
         return initReturnsTrue;
     case WM_COMMAND:
         commands.push_back(static_cast<int>(wParam));
-        if (wParam == IDOK) EndDialog(dlg, 1);
-        else if (wParam == IDCANCEL) EndDialog(dlg, 0);
+        if (wParam == IDOK)
+            EndDialog(dlg, 1);
+        else if (wParam == IDCANCEL)
+            EndDialog(dlg, 0);
         else if (wParam == 2117) {
             trail.push_back("outer add");
             int r = DialogBox(nullptr, "INNER", dlg, innerProc);
             trail.push_back("inner returned " + std::to_string(r));
-            trail.push_back(std::string("outer enabled after inner: ") + (IsWindowEnabled(dlg) ? "yes" : "no"));
+            trail.push_back(std::string("outer enabled after inner: ") +
+                            (IsWindowEnabled(dlg) ? "yes" : "no"));
         }
         return TRUE;
     default: return FALSE;
@@ -93,7 +116,8 @@ BOOL testProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) {
 int focusId() { return GetFocus() ? GetWindowWord(GetFocus(), GWW_ID) : 0; }
 
 void key(HWND to, int vk, unsigned mods = 0) {
-    PostMessage(to, WM_KEYDOWN, static_cast<WPARAM>(vk), static_cast<LPARAM>(static_cast<uint64_t>(mods) << 32));
+    PostMessage(to, WM_KEYDOWN, static_cast<WPARAM>(vk),
+                static_cast<LPARAM>(static_cast<uint64_t>(mods) << 32));
 }
 
 // Runs the dialog with a script that acts inside its modal loop.
@@ -134,7 +158,7 @@ class TestDialog : public QObject {
     Q_OBJECT
     QTemporaryDir profile;
 
-private slots:
+  private slots:
     void initTestCase() {
         qputenv("MARDEX_PROFILE_DIR", profile.path().toUtf8());
         installResources();
@@ -151,11 +175,15 @@ private slots:
 
     void controlsStandInDialogUnitsOfTheDialogFont() {
         runDialog([](HWND dlg) {
-            // Base units from the dialog's font: a quarter of the average width, an eighth of the height.
+            // Base units from the dialog's font: a quarter of the average width, an eighth of the
+            // height.
             QFont f = QApplication::font();
             f.setPointSize(8);
             QFontMetrics fm(f);
-            int bx = (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
+            int bx =
+                (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 +
+                 1) /
+                2;
             int by = fm.height();
             RECT c, d;
             GetClientRect(dlg, &c);
@@ -238,10 +266,12 @@ private slots:
     void ownerIsDisabledWhileTheDialogRuns() {
         HWND owner = createRecorderWindow("Owner");
         outerOwner = owner;
-        int r = runDialog([owner](HWND dlg) {
-            QVERIFY(!IsWindowEnabled(owner));
-            key(GetDlgItem(dlg, 307), VK_RETURN);
-        }, owner);
+        int r = runDialog(
+            [owner](HWND dlg) {
+                QVERIFY(!IsWindowEnabled(owner));
+                key(GetDlgItem(dlg, 307), VK_RETURN);
+            },
+            owner);
         QCOMPARE(r, 1);
         QVERIFY(!ownerEnabledInside);
         QVERIFY(IsWindowEnabled(owner));
@@ -260,7 +290,8 @@ private slots:
         SeamAnswer inner;
         inner.kind = SeamKind::Dialog;
         inner.onDialog = [](HWND dlg) {
-            trail.push_back(std::string("outer enabled inside inner: ") + (IsWindowEnabled(GetParent(dlg)) ? "yes" : "no"));
+            trail.push_back(std::string("outer enabled inside inner: ") +
+                            (IsWindowEnabled(GetParent(dlg)) ? "yes" : "no"));
             key(GetDlgItem(dlg, IDOK), VK_RETURN);
         };
         SeamQueue(outer);
@@ -268,8 +299,10 @@ private slots:
         commands.clear();
         int r = DialogBox(nullptr, "TESTDLG", nullptr, testProc);
         QCOMPARE(r, 1);
-        QCOMPARE(trail, (std::vector<std::string>{"outer add", "inner init", "outer enabled inside inner: no", "inner ok",
-                                                  "inner returned 5", "outer enabled after inner: yes", "outer continues"}));
+        QCOMPARE(trail,
+                 (std::vector<std::string>{
+                     "outer add", "inner init", "outer enabled inside inner: no", "inner ok",
+                     "inner returned 5", "outer enabled after inner: yes", "outer continues"}));
     }
 
     void modelessDialogsRunInTheCallersLoop() {
@@ -283,8 +316,10 @@ private slots:
         auto loop = [&] {
             MSG m;
             while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-                if (IsDialogMessage(dlg, &m)) ++taken;
-                else DispatchMessage(&m);
+                if (IsDialogMessage(dlg, &m))
+                    ++taken;
+                else
+                    DispatchMessage(&m);
             }
         };
         key(GetDlgItem(dlg, 307), VK_TAB);
@@ -316,9 +351,11 @@ private slots:
         runDialog([](HWND dlg) {
             HWND brand = GetDlgItem(dlg, 307), rows = GetDlgItem(dlg, 303);
             SetFocus(brand);
-            for (char c : std::string("avery 5163")) PostMessage(brand, WM_CHAR, static_cast<WPARAM>(c), 0);
+            for (char c : std::string("avery 5163"))
+                PostMessage(brand, WM_CHAR, static_cast<WPARAM>(c), 0);
             SetFocus(rows);
-            for (char c : std::string("ab")) PostMessage(rows, WM_CHAR, static_cast<WPARAM>(c), 0);
+            for (char c : std::string("ab"))
+                PostMessage(rows, WM_CHAR, static_cast<WPARAM>(c), 0);
             runQueuedMessagesInDialog(dlg);
             char buf[50];
             QCOMPARE(GetDlgItemText(dlg, 307, buf, sizeof buf), 10);
@@ -350,8 +387,8 @@ private slots:
             BOOL ok;
         };
         const Case cases[] = {
-            {"12", TRUE, 12, TRUE},     {"  -5", TRUE, -5, TRUE},   {"-5", FALSE, 0, FALSE},
-            {"abc", TRUE, 0, FALSE},    {"", TRUE, 0, FALSE},       {"12abc", TRUE, 12, TRUE},
+            {"12", TRUE, 12, TRUE},       {"  -5", TRUE, -5, TRUE},  {"-5", FALSE, 0, FALSE},
+            {"abc", TRUE, 0, FALSE},      {"", TRUE, 0, FALSE},      {"12abc", TRUE, 12, TRUE},
             {"32767", TRUE, 32767, TRUE}, {"32768", TRUE, 0, FALSE}, {"65535", FALSE, 65535, TRUE},
             {"70000", FALSE, 0, FALSE},
         };
@@ -416,8 +453,8 @@ private slots:
         HMENU menu = LoadMenu(nullptr, "MARDEX");
         QVERIFY(menu);
         registerRecorderClass();
-        HWND w = CreateWindow("TestRecorder", "MenuWin", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                              menu, nullptr, nullptr);
+        HWND w = CreateWindow("TestRecorder", "MenuWin", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                              300, 200, nullptr, menu, nullptr, nullptr);
         QMenuBar* bar = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->windowTitle() == "MenuWin") bar = top->findChild<QMenuBar*>();
@@ -437,7 +474,8 @@ private slots:
         file->hide();
         QCOMPARE(hookCodes, (std::vector<int>{MSGF_MENU}));
         // The menu's key does not reach the window behind it as a key message too.
-        for (const RecordedMessage& r : recordedMessages()) QVERIFY(r.message != WM_KEYDOWN);
+        for (const RecordedMessage& r : recordedMessages())
+            QVERIFY(r.message != WM_KEYDOWN);
         // A greyed item gives no command.
         QCOMPARE(EnableMenuItem(menu, 1102, MF_GRAYED), 0);
         QVERIFY(!file->actions()[0]->isEnabled());
@@ -456,7 +494,8 @@ private slots:
         yes.result = IDYES;
         SeamQueue(yes);
         QCOMPARE(MessageBox(nullptr, "Confirm delete?", "Delete", MB_YESNO), IDYES);
-        QCOMPARE(MessageBox(nullptr, "Confirm delete?", "Delete", MB_YESNO), IDNO); // unanswered: the safe one
+        QCOMPARE(MessageBox(nullptr, "Confirm delete?", "Delete", MB_YESNO),
+                 IDNO); // unanswered: the safe one
         QCOMPARE(MessageBox(nullptr, "text", nullptr, MB_ICONEXCLAMATION), IDOK);
         QCOMPARE(SeamLog().size(), size_t(3));
         QCOMPARE(SeamLog()[0].caption, std::string("Delete"));
@@ -474,7 +513,8 @@ private slots:
         QFile r(dir.filePath("refused.lbl"));
         QVERIFY(r.open(QIODevice::WriteOnly));
         r.close();
-        char filter[] = "Label Files(*.LBL)\0*.lbl\0Text Files(*.TXT)\0*.txt\0ALL Files(*.*)\0*.*\0";
+        char filter[] =
+            "Label Files(*.LBL)\0*.lbl\0Text Files(*.TXT)\0*.txt\0ALL Files(*.*)\0*.*\0";
         struct Case {
             const char* path;
             int confirm;
@@ -522,7 +562,8 @@ private slots:
         // The seam saw the three pairs of the filter list.
         QCOMPARE(SeamLog().back().kind, SeamKind::OpenFileDialog);
         QCOMPARE(SeamLog().back().text,
-                 std::string("Label Files(*.LBL) (*.lbl *.LBL);;Text Files(*.TXT) (*.txt *.TXT);;ALL Files(*.*) (*.*);;"));
+                 std::string("Label Files(*.LBL) (*.lbl *.LBL);;Text Files(*.TXT) (*.txt "
+                             "*.TXT);;ALL Files(*.*) (*.*);;"));
     }
 
     void screenshotOfTheTestDialog() {
@@ -533,8 +574,10 @@ private slots:
             CheckDlgButton(dlg, 302, 1);
             int stops[1] = {10};
             SendDlgItemMessage(dlg, 314, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(stops));
-            SendDlgItemMessage(dlg, 314, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("AVERY:5163\t-\t2\t5"));
-            SendDlgItemMessage(dlg, 314, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("acme:100\t-\t3\t10"));
+            SendDlgItemMessage(dlg, 314, LB_ADDSTRING, 0,
+                               reinterpret_cast<LPARAM>("AVERY:5163\t-\t2\t5"));
+            SendDlgItemMessage(dlg, 314, LB_ADDSTRING, 0,
+                               reinterpret_cast<LPARAM>("acme:100\t-\t3\t10"));
             SendDlgItemMessage(dlg, 314, LB_SETCURSEL, 1, 0);
             ShowWindow(dlg, SW_SHOWNORMAL);
             QWidget* frame = nullptr;
@@ -550,7 +593,7 @@ private slots:
         });
     }
 
-private:
+  private:
     // Runs what waits in the queue through the dialog manager, as the dialog's loop does.
     static void runQueuedMessagesInDialog(HWND dlg) {
         MSG m;

@@ -17,8 +17,8 @@ class TestListBox : public QObject {
     HWND parent = nullptr;
 
     HWND makeList(DWORD styles, int x = 10, int y = 10, int w = 300, int h = 200) {
-        return CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | styles, x, y, w, h,
-                            parent, reinterpret_cast<HMENU>(599), nullptr, nullptr);
+        return CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | styles,
+                            x, y, w, h, parent, reinterpret_cast<HMENU>(599), nullptr, nullptr);
     }
     static std::string text(HWND list, int i) {
         LRESULT n = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
@@ -30,10 +30,13 @@ class TestListBox : public QObject {
     }
     static std::vector<std::string> all(HWND list) {
         std::vector<std::string> v;
-        for (int i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) v.push_back(text(list, i));
+        for (int i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i)
+            v.push_back(text(list, i));
         return v;
     }
-    static void add(HWND list, const char* s) { SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s)); }
+    static void add(HWND list, const char* s) {
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    }
     static QWidget* viewportOf(HWND list) {
         for (QWidget* w : QApplication::allWidgets())
             if (auto* a = qobject_cast<QAbstractScrollArea*>(w))
@@ -42,7 +45,7 @@ class TestListBox : public QObject {
         (void)list;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         qputenv("MARDEX_PROFILE_DIR", profile.path().toUtf8());
         parent = createRecorderWindow("Lists");
@@ -51,14 +54,17 @@ private slots:
 
     void sortIgnoresCaseAndKeepsEqualTextsInArrivalOrder() {
         HWND list = makeList(LBS_SORT | LBS_NOTIFY);
-        for (const char* s : {"beta", "Alpha", "gamma", "ALPHA2", "alpha", "Zulu", "_under", "10"}) add(list, s);
+        for (const char* s : {"beta", "Alpha", "gamma", "ALPHA2", "alpha", "Zulu", "_under", "10"})
+            add(list, s);
         // Letters compare as lower case, so '_' (0x5F) stands between digits and letters.
-        std::vector<std::string> want = {"10", "_under", "Alpha", "alpha", "ALPHA2", "beta", "gamma", "Zulu"};
+        std::vector<std::string> want = {"10",     "_under", "Alpha", "alpha",
+                                         "ALPHA2", "beta",   "gamma", "Zulu"};
         QCOMPARE(all(list), want);
         // The same entries added with redraw off come out in the same order once it is back on.
         HWND lazy = makeList(LBS_SORT | LBS_NOTIFY);
         SendMessage(lazy, WM_SETREDRAW, FALSE, 0);
-        for (const char* s : {"beta", "Alpha", "gamma", "ALPHA2", "alpha", "Zulu", "_under", "10"}) add(lazy, s);
+        for (const char* s : {"beta", "Alpha", "gamma", "ALPHA2", "alpha", "Zulu", "_under", "10"})
+            add(lazy, s);
         SendMessage(lazy, WM_SETREDRAW, TRUE, 0);
         QCOMPARE(all(lazy), want);
         DestroyWindow(list);
@@ -70,11 +76,14 @@ private slots:
         add(list, "b");
         add(list, "a");
         SendMessage(list, LB_INSERTSTRING, 1, reinterpret_cast<LPARAM>("mid"));
-        SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("end"));
+        SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(-1),
+                    reinterpret_cast<LPARAM>("end"));
         QCOMPARE(all(list), (std::vector<std::string>{"b", "mid", "a", "end"}));
         QCOMPARE(SendMessage(list, LB_DELETESTRING, 0, 0), LRESULT(3));
         QCOMPARE(SendMessage(list, LB_DELETESTRING, 7, 0), LRESULT(LB_ERR));
-        QCOMPARE(SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("E")), LRESULT(2));
+        QCOMPARE(SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1),
+                             reinterpret_cast<LPARAM>("E")),
+                 LRESULT(2));
         SendMessage(list, LB_RESETCONTENT, 0, 0);
         QCOMPARE(SendMessage(list, LB_GETCOUNT, 0, 0), LRESULT(0));
         DestroyWindow(list);
@@ -87,18 +96,22 @@ private slots:
         add(list, "");
         QCOMPARE(SendMessage(list, LB_GETTEXTLEN, 1, 0), LRESULT(999));
         std::vector<char> buf(1000, '#');
-        QCOMPARE(SendMessage(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(buf.data())), LRESULT(999));
+        QCOMPARE(SendMessage(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(buf.data())),
+                 LRESULT(999));
         QCOMPARE(std::string(buf.data()), longText);
-        QCOMPARE(SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(buf.data())), LRESULT(0));
+        QCOMPARE(SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(buf.data())),
+                 LRESULT(0));
         QCOMPARE(buf[0], '\0');
-        QCOMPARE(SendMessage(list, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(buf.data())), LRESULT(LB_ERR));
+        QCOMPARE(SendMessage(list, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(buf.data())),
+                 LRESULT(LB_ERR));
         QCOMPARE(SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(-1), 0), LRESULT(LB_ERR));
         DestroyWindow(list);
     }
 
     void singleSelection() {
         HWND list = makeList(LBS_SORT | LBS_NOTIFY);
-        for (const char* s : {"c", "a", "b"}) add(list, s);
+        for (const char* s : {"c", "a", "b"})
+            add(list, s);
         QCOMPARE(SendMessage(list, LB_GETCURSEL, 0, 0), LRESULT(LB_ERR));
         QCOMPARE(SendMessage(list, LB_SETCURSEL, 2, 0), LRESULT(2));
         QCOMPARE(SendMessage(list, LB_GETCURSEL, 0, 0), LRESULT(2));
@@ -125,7 +138,8 @@ private slots:
 
     void multipleSelectionTogglesOnClickAndReportsInListOrder() {
         HWND list = makeList(LBS_SORT | LBS_NOTIFY | LBS_MULTIPLESEL);
-        for (const char* s : {"delta", "alpha", "charlie", "bravo", "echo"}) add(list, s);
+        for (const char* s : {"delta", "alpha", "charlie", "bravo", "echo"})
+            add(list, s);
         // Clicks by the user: each toggles one entry and notifies the parent.
         runQueuedMessages();
         recordedMessages().clear();
@@ -133,7 +147,8 @@ private slots:
         QVERIFY(vp);
         int rowH = vp->fontMetrics().height();
         for (int row : {3, 1, 4, 1, 1})
-            QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, QPoint(20, row * rowH + rowH / 2));
+            QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(20, row * rowH + rowH / 2));
         runQueuedMessages();
         QCOMPARE(recordedMessages().size(), size_t(5));
         for (const RecordedMessage& m : recordedMessages()) {
@@ -143,7 +158,8 @@ private slots:
         // Row 1 toggled three times (selected), 3 and 4 once.
         QCOMPARE(SendMessage(list, LB_GETSELCOUNT, 0, 0), LRESULT(3));
         int items[10] = {};
-        QCOMPARE(SendMessage(list, LB_GETSELITEMS, 10, reinterpret_cast<LPARAM>(items)), LRESULT(3));
+        QCOMPARE(SendMessage(list, LB_GETSELITEMS, 10, reinterpret_cast<LPARAM>(items)),
+                 LRESULT(3));
         QCOMPARE(items[0], 1);
         QCOMPARE(items[1], 3);
         QCOMPARE(items[2], 4);
@@ -204,9 +220,11 @@ private slots:
         t.start();
         SendMessage(list, WM_SETREDRAW, FALSE, 0);
         char buf[64];
-        const int total = qEnvironmentVariableIntValue("LB_N") ? qEnvironmentVariableIntValue("LB_N") : 1000000;
+        const int total =
+            qEnvironmentVariableIntValue("LB_N") ? qEnvironmentVariableIntValue("LB_N") : 1000000;
         for (int i = 0; i < total; ++i) {
-            std::snprintf(buf, sizeof buf, "%s %07d ** Main St", (i % 2) ? "name" : "NAME", static_cast<int>((i * 7919LL) % 1000000));
+            std::snprintf(buf, sizeof buf, "%s %07d ** Main St", (i % 2) ? "name" : "NAME",
+                          static_cast<int>((i * 7919LL) % 1000000));
             SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(buf));
         }
         SendMessage(list, WM_SETREDRAW, TRUE, 0);
@@ -217,7 +235,9 @@ private slots:
         // In order without regard to case.
         QCOMPARE(text(list, 0).substr(5, 7), std::string("0000000"));
         QCOMPARE(text(list, 999999).substr(5, 7), std::string("0999999"));
-        for (int i = 1; i < 1000000; i += 997) QVERIFY(QString::fromStdString(text(list, i - 1)).compare(QString::fromStdString(text(list, i)), Qt::CaseInsensitive) <= 0);
+        for (int i = 1; i < 1000000; i += 997)
+            QVERIFY(QString::fromStdString(text(list, i - 1))
+                        .compare(QString::fromStdString(text(list, i)), Qt::CaseInsensitive) <= 0);
         SendMessage(list, LB_SETSEL, TRUE, -1);
         QCOMPARE(SendMessage(list, LB_GETSELCOUNT, 0, 0), LRESULT(1000000));
         SendMessage(list, LB_RESETCONTENT, 0, 0);

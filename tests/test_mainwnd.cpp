@@ -49,7 +49,6 @@ bool seamHas(SeamKind kind, const std::string& caption, const std::string& text)
 }
 
 std::vector<int> chained;
-HHOOK beforeFilter = nullptr;
 LRESULT chainedHook(int code, WPARAM, LPARAM) {
     chained.push_back(code);
     return 0;
@@ -62,11 +61,12 @@ class TestMainWindow : public QObject {
     QTemporaryDir profile;
 
     static HWND createMain() {
-        return CreateWindow(mainClassName, "Mardex", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, 0,
-                            CW_USEDEFAULT, 0, nullptr, nullptr, appInstance, nullptr);
+        return CreateWindow(mainClassName, "Mardex", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                            CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr, appInstance,
+                            nullptr);
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         qputenv("MARDEX_PROFILE_DIR", profile.path().toUtf8());
         SeamEnable(true);
@@ -160,13 +160,15 @@ private slots:
         int x = textColumn(shown);
         QVERIFY2(x >= 212 && x <= 240, qPrintable(QString::number(x)));
         QDir().mkpath(QCoreApplication::applicationDirPath() + "/screenshots");
-        QVERIFY(frameTitled("Mardex")->grab().save(QCoreApplication::applicationDirPath() + "/screenshots/main_window.png"));
+        QVERIFY(frameTitled("Mardex")->grab().save(QCoreApplication::applicationDirPath() +
+                                                   "/screenshots/main_window.png"));
 
         SendMessage(mainWindow, WM_COMMAND, 1108, 0);
         QCOMPARE(aboutShown, int16_t(0));
         QImage hidden = client->grab().toImage();
         for (int y = 0; y < 250; y += 7)
-            for (int x2 = 0; x2 < 500; x2 += 7) QCOMPARE(QColor(hidden.pixel(x2, y)), QColor(192, 192, 192));
+            for (int x2 = 0; x2 < 500; x2 += 7)
+                QCOMPARE(QColor(hidden.pixel(x2, y)), QColor(192, 192, 192));
         SendMessage(mainWindow, WM_COMMAND, 1108, 0);
         QCOMPARE(aboutShown, int16_t(1));
         QCOMPARE(textColumn(client->grab().toImage()), x);
@@ -195,8 +197,9 @@ private slots:
             SeamReset();
         }
         SendMessage(mainWindow, WM_COMMAND, 1123, 0);
-        QVERIFY(seamHas(SeamKind::MessageBox, "Sorry about that...",
-                        "This feature available in 2nd Quarter 1993 version ( waiting on postal approval )."));
+        QVERIFY(seamHas(
+            SeamKind::MessageBox, "Sorry about that...",
+            "This feature available in 2nd Quarter 1993 version ( waiting on postal approval )."));
         SendMessage(mainWindow, WM_COMMAND, 1501, 0);
         QCOMPARE(HelpLastShown().command, UINT(HELP_INDEX));
         QVERIFY(HelpLastShown().found);
@@ -218,15 +221,19 @@ private slots:
             bool posts;
         };
         const Case cases[] = {
-            {MSGF_DIALOGBOX, WM_KEYDOWN, VK_F1, true}, {MSGF_MENU, WM_KEYDOWN, VK_F1, true},
-            {MSGF_MESSAGEBOX, WM_KEYDOWN, VK_F1, false}, {MSGF_DIALOGBOX, WM_KEYDOWN, VK_F1 + 1, false},
-            {MSGF_DIALOGBOX, WM_KEYUP, VK_F1, false},    {-1, WM_KEYDOWN, VK_F1, false},
+            {MSGF_DIALOGBOX, WM_KEYDOWN, VK_F1, true},
+            {MSGF_MENU, WM_KEYDOWN, VK_F1, true},
+            {MSGF_MESSAGEBOX, WM_KEYDOWN, VK_F1, false},
+            {MSGF_DIALOGBOX, WM_KEYDOWN, VK_F1 + 1, false},
+            {MSGF_DIALOGBOX, WM_KEYUP, VK_F1, false},
+            {-1, WM_KEYDOWN, VK_F1, false},
         };
         for (const Case& c : cases) {
             MSG msg{nullptr, c.message, c.key, 0, 0, {0, 0}};
             QVERIFY(!CallMsgFilter(&msg, c.code)); // always 0: the message is processed as usual
             MSG posted;
-            bool got = PeekMessage(&posted, mainWindow, WM_HELP_REQUEST, WM_HELP_REQUEST, PM_REMOVE);
+            bool got =
+                PeekMessage(&posted, mainWindow, WM_HELP_REQUEST, WM_HELP_REQUEST, PM_REMOVE);
             QCOMPARE(got, c.posts);
             if (got) {
                 QCOMPARE(posted.wParam, WPARAM(c.code));
@@ -242,16 +249,17 @@ private slots:
 
     void helpRequestNamesTheFocusedFieldOrTheLastCommand() {
         HWND dlg = createRecorderWindow("Fields");
-        HWND brand = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 100, 20, dlg,
-                                  reinterpret_cast<HMENU>(307), nullptr, nullptr);
-        HWND ok = CreateWindow("BUTTON", "OK", WS_CHILD | WS_VISIBLE, 10, 40, 60, 20, dlg, reinterpret_cast<HMENU>(1),
-                               nullptr, nullptr);
+        HWND brand = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 100, 20,
+                                  dlg, reinterpret_cast<HMENU>(307), nullptr, nullptr);
+        HWND ok = CreateWindow("BUTTON", "OK", WS_CHILD | WS_VISIBLE, 10, 40, 60, 20, dlg,
+                               reinterpret_cast<HMENU>(1), nullptr, nullptr);
         struct Case {
             HWND focus;
             WPARAM code;
             DWORD context;
         };
-        const Case cases[] = {{brand, MSGF_DIALOGBOX, 307}, {ok, MSGF_DIALOGBOX, 1103}, {brand, MSGF_MENU, 1103}};
+        const Case cases[] = {
+            {brand, MSGF_DIALOGBOX, 307}, {ok, MSGF_DIALOGBOX, 1103}, {brand, MSGF_MENU, 1103}};
         for (const Case& c : cases) {
             helpContext = 1103;
             SetFocus(c.focus);
@@ -268,10 +276,20 @@ private slots:
             {"EDIT", "", 307, 10, 10, 60, 12, WS_BORDER | WS_TABSTOP},
             {"BUTTON", "OK", IDOK, 10, 30, 40, 14, WS_TABSTOP},
         };
-        static const DLGTEMPLATEDEF t = {"HELPDLG", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 10, 10, 100, 60, "Help test",
-                                         0, nullptr, items, 2};
+        static const DLGTEMPLATEDEF t = {"HELPDLG",
+                                         WS_POPUP | WS_CAPTION | DS_MODALFRAME,
+                                         10,
+                                         10,
+                                         100,
+                                         60,
+                                         "Help test",
+                                         0,
+                                         nullptr,
+                                         items,
+                                         2};
         static const DLGTEMPLATEDEF* const list[] = {&t};
-        static const RESOURCEMODULE m = {nullptr, 0, nullptr, 0, nullptr, 0, list, 1, nullptr, 0, nullptr, 0};
+        static const RESOURCEMODULE m = {nullptr, 0, nullptr, 0, nullptr, 0,
+                                         list,    1, nullptr, 0, nullptr, 0};
         AddResourceModule(&m);
         helpContext = 1119;
         SeamAnswer a;
@@ -300,8 +318,8 @@ private slots:
         printerSetup.hDevNames = GlobalAlloc(GHND, 64);
         QVERIFY(setCellLine(cellTable[3], 0, "Jane Doe"));
         labelDefs.push_back(LabelDefRecord{});
-        HWND sheet = CreateWindow("LabelSheet", "sheet", WS_POPUP | WS_CAPTION, 10, 10, 100, 100, mainWindow, nullptr,
-                                  nullptr, nullptr);
+        HWND sheet = CreateWindow("LabelSheet", "sheet", WS_POPUP | WS_CAPTION, 10, 10, 100, 100,
+                                  mainWindow, nullptr, nullptr, nullptr);
         QVERIFY(sheet);
         SendMessage(mainWindow, WM_CLOSE, 0, 0);
         QVERIFY(!IsWindow(mainWindow));
@@ -313,7 +331,8 @@ private slots:
         QCOMPARE(HelpLastShown().command, UINT(HELP_QUIT));
         MSG m;
         int before = 0;
-        while (GetMessage(&m, nullptr, 0, 0)) ++before; // what was posted earlier comes first
+        while (GetMessage(&m, nullptr, 0, 0))
+            ++before; // what was posted earlier comes first
         QCOMPARE(m.message, UINT(WM_QUIT));
         QCOMPARE(m.wParam, WPARAM(0));
     }
@@ -334,7 +353,8 @@ private slots:
             QVERIFY(p.waitForFinished(20000));
             QCOMPARE(p.exitCode(), 1);
             QVERIFY(QString(p.readAllStandardError())
-                        .contains("Unfavorable karmic flux: There is a problem, probably not enough memory to run"));
+                        .contains("Unfavorable karmic flux: There is a problem, probably not "
+                                  "enough memory to run"));
         }
         // A lock left by a run that was killed does not block the next one.
         QProcess first;

@@ -30,10 +30,10 @@ LRESULT logProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_DESTROY: events.push_back(titleOf(w) + ":destroy"); return 0;
-    case WM_USER + 1: events.push_back(titleOf(w) + ":user1"); return 41 + static_cast<LRESULT>(wParam);
-    case WM_USER + 2:
-        events.push_back(titleOf(w) + ":user2");
-        return 0;
+    case WM_USER + 1:
+        events.push_back(titleOf(w) + ":user1");
+        return 41 + static_cast<LRESULT>(wParam);
+    case WM_USER + 2: events.push_back(titleOf(w) + ":user2"); return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
@@ -49,7 +49,8 @@ LRESULT logProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-HWND topWindow(const char* title, HWND owner = nullptr, DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU) {
+HWND topWindow(const char* title, HWND owner = nullptr,
+               DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU) {
     return CreateWindow("LogWin", title, style, 20, 20, 200, 150, owner, nullptr, nullptr, nullptr);
 }
 
@@ -76,7 +77,7 @@ class TestWindow : public QObject {
     Q_OBJECT
     QTemporaryDir profile;
 
-private slots:
+  private slots:
     void initTestCase() {
         qputenv("MARDEX_PROFILE_DIR", profile.path().toUtf8());
         installResources();
@@ -98,7 +99,8 @@ private slots:
         QCOMPARE(got.cbWndExtra, 4);
         QVERIFY(got.lpfnWndProc == logProc);
         QVERIFY(!GetClassInfo(nullptr, "NoSuchClass", &got));
-        QVERIFY(!CreateWindow("NoSuchClass", "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr));
+        QVERIFY(!CreateWindow("NoSuchClass", "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                              nullptr));
         wc.lpszClassName = "Passing";
         QVERIFY(RegisterClass(&wc));
         QVERIFY(UnregisterClass("passing", nullptr));
@@ -151,11 +153,14 @@ private slots:
         QCOMPARE(SetWindowWord(child, 2, 0xBEEF), WORD(0));
         QCOMPARE(GetWindowWord(child, 2), WORD(0xBEEF));
         QCOMPARE(GetWindowWord(child, 3), WORD(0)); // past the window's extra bytes
-        QVERIFY(!CreateWindow("LogWin", "refuse", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr));
+        QVERIFY(!CreateWindow("LogWin", "refuse", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr,
+                              nullptr));
         events.clear();
         QVERIFY(DestroyWindow(owner));
-        QCOMPARE(events, (std::vector<std::string>{"popup:destroy", "owner:destroy", "child:destroy", "grandchild:destroy"}));
-        for (HWND w : {owner, popup, child, grandChild}) QVERIFY(!IsWindow(w));
+        QCOMPARE(events, (std::vector<std::string>{"popup:destroy", "owner:destroy",
+                                                   "child:destroy", "grandchild:destroy"}));
+        for (HWND w : {owner, popup, child, grandChild})
+            QVERIFY(!IsWindow(w));
         QVERIFY(!DestroyWindow(owner));
     }
 
@@ -179,7 +184,8 @@ private slots:
         HWND w = createRecorderWindow("Keys");
         QWidget* client = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->windowTitle() == "Keys" && top->isVisible()) client = top->findChildren<QWidget*>().value(0);
+            if (top->windowTitle() == "Keys" && top->isVisible())
+                client = top->findChildren<QWidget*>().value(0);
         QVERIFY(client);
         drain();
         QTest::keyClick(client, Qt::Key_A);
@@ -195,7 +201,8 @@ private slots:
         QTest::keyClick(client, Qt::Key_O, Qt::ControlModifier);
         got = drain();
         std::vector<std::pair<UINT, WPARAM>> seen;
-        for (const MSG& m : got) seen.push_back({m.message, m.wParam});
+        for (const MSG& m : got)
+            seen.push_back({m.message, m.wParam});
         QVERIFY(seen.size() >= 3);
         QCOMPARE(seen[0], (std::pair<UINT, WPARAM>(WM_KEYDOWN, VK_CONTROL)));
         QCOMPARE(seen[1], (std::pair<UINT, WPARAM>(WM_KEYDOWN, 'O')));
@@ -222,17 +229,15 @@ private slots:
             int command; // 0: not an accelerator
         };
         const Case cases[] = {
-            {"F1", WM_KEYDOWN, VK_F1, 0, 1501},
-            {"Shift+F1", WM_KEYDOWN, VK_F1, 1, 0},
-            {"Ctrl+O key", WM_KEYDOWN, 'O', 2, 0},
-            {"Ctrl+O character", WM_CHAR, 15, 2, 1102},
-            {"Ctrl+P key", WM_KEYDOWN, 'P', 2, 0},
-            {"Ctrl+P character", WM_CHAR, 16, 2, 0},
+            {"F1", WM_KEYDOWN, VK_F1, 0, 1501},    {"Shift+F1", WM_KEYDOWN, VK_F1, 1, 0},
+            {"Ctrl+O key", WM_KEYDOWN, 'O', 2, 0}, {"Ctrl+O character", WM_CHAR, 15, 2, 1102},
+            {"Ctrl+P key", WM_KEYDOWN, 'P', 2, 0}, {"Ctrl+P character", WM_CHAR, 16, 2, 0},
             {"F2", WM_KEYDOWN, VK_F1 + 1, 0, 0},
         };
         for (const Case& c : cases) {
             recordedMessages().clear();
-            MSG m{w, c.message, c.wParam, static_cast<LPARAM>(static_cast<uint64_t>(c.mods) << 32), 0, {0, 0}};
+            MSG m{w, c.message, c.wParam, static_cast<LPARAM>(static_cast<uint64_t>(c.mods) << 32),
+                  0, {0, 0}};
             int r = TranslateAccelerator(w, table, &m);
             QVERIFY2((r != 0) == (c.command != 0), c.name);
             if (c.command) {
@@ -256,7 +261,8 @@ private slots:
         ShowWindow(w, SW_SHOWNORMAL);
         QWidget* client = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->windowTitle() == "paint" && top->isVisible()) client = top->findChildren<QWidget*>().value(0);
+            if (top->windowTitle() == "paint" && top->isVisible())
+                client = top->findChildren<QWidget*>().value(0);
         QVERIFY(client);
         QImage img = client->grab().toImage();
         QCOMPARE(QColor(img.pixel(100, 100)), QColor(0, 0, 255)); // class background
@@ -303,7 +309,8 @@ private slots:
         HCURSOR wait = LoadCursor(nullptr, IDC_WAIT), arrow = LoadCursor(nullptr, IDC_ARROW);
         QVERIFY(wait && arrow && wait != arrow);
         SetCursor(wait);
-        QVERIFY(QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        QVERIFY(QGuiApplication::overrideCursor() &&
+                QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
         QCOMPARE(SetCursor(arrow), wait);
         QVERIFY(!QGuiApplication::overrideCursor());
     }

@@ -13,9 +13,7 @@ LRESULT recorderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
     case WM_KEYDOWN:
     case WM_CHAR:
-    case WM_LBUTTONDOWN:
-        recordedMessages().push_back({hwnd, message, wParam, lParam});
-        return 0;
+    case WM_LBUTTONDOWN: recordedMessages().push_back({hwnd, message, wParam, lParam}); return 0;
     default:
         if (message >= WM_USER) {
             recordedMessages().push_back({hwnd, message, wParam, lParam});
@@ -40,8 +38,8 @@ void registerRecorderClass() {
 
 HWND createRecorderWindow(const char* title) {
     registerRecorderClass();
-    return CreateWindow("TestRecorder", title, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10, 10, 400, 300,
-                        nullptr, nullptr, nullptr, nullptr);
+    return CreateWindow("TestRecorder", title, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10,
+                        10, 400, 300, nullptr, nullptr, nullptr, nullptr);
 }
 
 int runQueuedMessages() {
