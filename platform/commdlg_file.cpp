@@ -91,7 +91,10 @@ bool acceptable(const OPENFILENAME* ofn, const QString& path) {
 
 class OpenDialog : public QFileDialog {
   public:
-    OpenDialog(OPENFILENAME* o, HWND d, UINT okMessage) : ofn(o), dlg(d), okMsg(okMessage) {}
+    OpenDialog(OPENFILENAME* o, HWND d, UINT okMessage) : ofn(o), dlg(d), okMsg(okMessage) {
+        // However the dialog closes (Qt's own buttons and keys included), the loop ends.
+        connect(this, &QDialog::finished, this, [this] { done = true; });
+    }
     bool done = false;
     bool chosen = false;
     QString path;

@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QFileDialog>
+#include <QTimer>
 #include <QtTest>
 
 #include <cstring>
@@ -564,6 +566,64 @@ class TestDialog : public QObject {
         QCOMPARE(SeamLog().back().text,
                  std::string("Label Files(*.LBL) (*.lbl *.LBL);;Text Files(*.TXT) (*.txt "
                              "*.TXT);;ALL Files(*.*) (*.*);;"));
+    }
+
+    void openFileDialogOnScreen() {
+        // The real dialog (no seam): a user picks a file and presses Open.
+        QTemporaryDir dir;
+        QFile f(dir.filePath("EXPORT.LBL"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        char filter[] = "Label Files(*.LBL)\0*.lbl\0ALL Files(*.*)\0*.*\0";
+        char file[256] = {};
+        std::string initial = dir.path().toStdString();
+        OPENFILENAME ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.lpstrFilter = filter;
+        ofn.nFilterIndex = 1;
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = sizeof file;
+        ofn.lpstrInitialDir = initial.c_str();
+        ofn.Flags = 0x1820;
+        ofn.lpfnHook = ofnHook;
+        ofnHookMessages.clear();
+        refuseName = false;
+        bool sawFile = false;
+        QString shownDir, shownFilter;
+        QTimer::singleShot(300, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* fd = qobject_cast<QFileDialog*>(w); fd && fd->isVisible()) {
+                    shownDir = fd->directory().absolutePath();
+                    shownFilter = fd->selectedNameFilter();
+                }
+        });
+        // Open is pressed once the folder has been read, as a user would.
+        QTimer::singleShot(1500, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* fd = qobject_cast<QFileDialog*>(w); fd && fd->isVisible()) {
+                    // The user types the name into the dialog's name field.
+                    if (auto* name = fd->findChild<QLineEdit*>("fileNameEdit"))
+                        name->setText("EXPORT.LBL");
+                    sawFile = !fd->selectedFiles().isEmpty();
+                    QMetaObject::invokeMethod(fd, "accept");
+                }
+        });
+        // Should the dialog not end, the test fails instead of waiting for ever.
+        QTimer::singleShot(5000, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* fd = qobject_cast<QFileDialog*>(w); fd && fd->isVisible())
+                    QMetaObject::invokeMethod(fd, "reject");
+        });
+        SeamEnable(false);
+        BOOL r = GetOpenFileName(&ofn);
+        SeamEnable(true);
+        QVERIFY(sawFile);
+        QCOMPARE(shownDir, QDir(dir.path()).absolutePath());
+        QCOMPARE(shownFilter, QString("Label Files(*.LBL) (*.lbl *.LBL)"));
+        QCOMPARE(r, TRUE);
+        QCOMPARE(QString(file), dir.filePath("EXPORT.LBL"));
+        QCOMPARE(ofnHookMessages, (std::vector<UINT>{WM_INITDIALOG, okMessage}));
+        QCOMPARE(ofn.nFilterIndex, DWORD(1));
     }
 
     void screenshotOfTheTestDialog() {

@@ -310,6 +310,21 @@ class TestMainWindow : public QObject {
         QVERIFY(seamHas(SeamKind::MessageBox, "ERROR", "Error loading error message"));
     }
 
+    void helpEngineTopicsAndMissingFiles() {
+        QVERIFY(WinHelp(mainWindow, helpFileName, HELP_CONTEXT, 1119));
+        QVERIFY(HelpLastShown().found);
+        QCOMPARE(HelpLastShown().title, std::string("Fonts"));
+        QVERIFY(HelpLastShown().open);
+        // A number without a topic shows the contents.
+        QVERIFY(WinHelp(mainWindow, "mhelp.HLP", HELP_CONTEXT, 31999));
+        QVERIFY(!HelpLastShown().found);
+        QCOMPARE(HelpLastShown().title, std::string("Contents"));
+        QVERIFY(!WinHelp(mainWindow, "NOSUCH.hlp", HELP_INDEX, 0));
+        QVERIFY(!HelpLastShown().found);
+        QVERIFY(WinHelp(mainWindow, helpFileName, HELP_QUIT, 0));
+        QVERIFY(!HelpLastShown().open);
+    }
+
     void exitCleanUpReleasesEverythingAndQuits() {
         LOGFONT lf{};
         lf.lfHeight = -20;
