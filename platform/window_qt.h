@@ -81,9 +81,7 @@ void refreshFrameFlags(HWND hwnd);
 // Pumps Qt once; waits for something to happen when wait is set.
 void pumpQt(bool wait);
 bool queueEmpty();
-// The dispatch of one queued message with the hook code of the loop it runs in.
-void dispatchQueued(const MSG& msg);
-// Runs messages until done() holds; hookCode is called for the keys of a foreign modal widget.
+// Runs queued messages (translated and dispatched) until done() holds or the program quits.
 void runModalLoop(const std::function<bool()>& done);
 // Key messages carry the character that TranslateMessage makes and the modifiers.
 LPARAM makeKeyLParam(unsigned character, unsigned modifiers, bool alt);
