@@ -3,7 +3,6 @@
 #include "support/seam_windows.h"
 
 #include <QAbstractScrollArea>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -216,21 +215,16 @@ class TestListBox : public QObject {
 
     void millionEntriesWithRedrawOff() {
         HWND list = makeList(LBS_SORT | LBS_NOTIFY | LBS_MULTIPLESEL);
-        QElapsedTimer t;
-        t.start();
+        // How fast this is, is measured in bench/bench_addrload; here: that it all arrives sorted.
         SendMessage(list, WM_SETREDRAW, FALSE, 0);
         char buf[64];
-        const int total =
-            qEnvironmentVariableIntValue("LB_N") ? qEnvironmentVariableIntValue("LB_N") : 1000000;
+        const int total = 1000000;
         for (int i = 0; i < total; ++i) {
             std::snprintf(buf, sizeof buf, "%s %07d ** Main St", (i % 2) ? "name" : "NAME",
                           static_cast<int>((i * 7919LL) % 1000000));
             SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(buf));
         }
         SendMessage(list, WM_SETREDRAW, TRUE, 0);
-        qint64 ms = t.elapsed();
-        qInfo("1,000,000 LB_ADDSTRING with redraw off and the sort: %lld ms", ms);
-        QVERIFY2(ms < 10000, "adding a million entries must take seconds, not minutes");
         QCOMPARE(SendMessage(list, LB_GETCOUNT, 0, 0), LRESULT(1000000));
         // In order without regard to case.
         QCOMPARE(text(list, 0).substr(5, 7), std::string("0000000"));
