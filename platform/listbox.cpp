@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,14 +26,17 @@ struct ListBoxStore {
     int selected = -1;      // single selection: the selected entry
     int caret = 0;
     std::vector<int> tabStops; // dialog units; empty: every 32
+    // No selected entry stands before this index. Lets LB_GETSELITEMS skip the entries a
+    // page-by-page print has already deselected; anything that may select lowers it to 0.
+    size_t firstSelectedHint = 0;
 };
 
 namespace {
 
 // The order of a sorted list: by bytes, letters without regard to case.
-int compareNoCase(const std::string& a, const std::string& b) {
+int compareNoCase(const std::string& a, const std::string& b, size_t from = 0) {
     size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = from; i < n; ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
         if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
         if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
@@ -43,6 +47,45 @@ int compareNoCase(const std::string& a, const std::string& b) {
 
 bool lessNoCase(const ListBoxItem& a, const ListBoxItem& b) {
     return compareNoCase(a.text, b.text) < 0;
+}
+
+// The first 16 bytes of a text, letters in lower case, packed so that comparing the numbers
+// compares those bytes in the order of compareNoCase (a shorter text pads with zeros, which
+// sort first, as a shorter text does).
+struct SortKey {
+    uint64_t high = 0, low = 0;
+    uint32_t index = 0;
+};
+
+SortKey sortKeyOf(const std::string& t, uint32_t index) {
+    SortKey k;
+    k.index = index;
+    for (size_t i = 0; i < 16; ++i) {
+        unsigned char c = i < t.size() ? static_cast<unsigned char>(t[i]) : 0;
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+        uint64_t& word = i < 8 ? k.high : k.low;
+        word = (word << 8) | c;
+    }
+    return k;
+}
+
+// Sorts items[from..] in the list's order, equal texts kept in the order they came: most
+// comparisons are two integer compares instead of a walk over two texts.
+void sortTail(std::vector<ListBoxItem>& items, size_t from) {
+    size_t n = items.size() - from;
+    std::vector<SortKey> keys(n);
+    for (size_t i = 0; i < n; ++i) keys[i] = sortKeyOf(items[from + i].text, static_cast<uint32_t>(i));
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        // Equal keys: the first 16 bytes match (or both texts ended within them).
+        int c = compareNoCase(items[from + a.index].text, items[from + b.index].text, 16);
+        return c != 0 ? c < 0 : a.index < b.index;
+    });
+    std::vector<ListBoxItem> sorted;
+    sorted.reserve(n);
+    for (const SortKey& k : keys) sorted.push_back(std::move(items[from + k.index]));
+    std::move(sorted.begin(), sorted.end(), items.begin() + static_cast<std::ptrdiff_t>(from));
 }
 
 bool isMulti(HWND h) { return (h->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
@@ -90,9 +133,10 @@ ListBoxWidget* widgetOf(HWND h) { return static_cast<ListBoxWidget*>(h->frame.da
 void ensureSorted(HWND h) {
     ListBoxStore* s = h->listbox;
     if (s->sortedCount >= s->items.size()) return;
+    sortTail(s->items, s->sortedCount);
     auto mid = s->items.begin() + static_cast<std::ptrdiff_t>(s->sortedCount);
-    std::stable_sort(mid, s->items.end(), lessNoCase);
     std::inplace_merge(s->items.begin(), mid, s->items.end(), lessNoCase);
+    s->firstSelectedHint = 0;
     s->sortedCount = s->items.size();
     if (!isMulti(h)) {
         s->selected = -1;
@@ -257,6 +301,7 @@ void listKey(HWND h, int vk) {
     case VK_END: to = n - 1; break;
     case VK_SPACE:
         if (isMulti(h)) {
+            s->firstSelectedHint = 0;
             s->items[static_cast<size_t>(s->caret)].selected =
                 !s->items[static_cast<size_t>(s->caret)].selected;
             refresh(h);
@@ -299,6 +344,7 @@ bool listboxUserClick(HWND h, int index, bool doubleClick) {
     ListBoxStore* s = h->listbox;
     if (!s || index < 0 || static_cast<size_t>(index) >= s->items.size()) return false;
     bool changed;
+    s->firstSelectedHint = 0;
     if (isMulti(h)) {
         s->caret = index;
         if (doubleClick)
@@ -321,6 +367,11 @@ LRESULT listboxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != LB_ADDSTRING && message != WM_SETREDRAW && message >= LB_ADDSTRING &&
         message <= LB_SETITEMDATA)
         ensureSorted(h);
+    bool keepsSelections = message == LB_GETSELITEMS || message == LB_GETSELCOUNT ||
+                           message == LB_GETTEXT || message == LB_GETTEXTLEN ||
+                           message == LB_GETCOUNT || message == LB_GETSEL ||
+                           (message == LB_SETSEL && wParam == 0);
+    if (!keepsSelections) s->firstSelectedHint = 0;
     switch (message) {
     case LB_ADDSTRING: return addString(h, reinterpret_cast<const char*>(lParam), false, -1);
     case LB_INSERTSTRING:
@@ -408,7 +459,10 @@ LRESULT listboxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!isMulti(h)) return LB_ERR;
         int* out = reinterpret_cast<int*>(lParam);
         size_t max = static_cast<size_t>(wParam), n = 0;
-        for (size_t i = 0; i < s->items.size() && n < max; ++i)
+        size_t from = std::min(s->firstSelectedHint, s->items.size());
+        while (from < s->items.size() && !s->items[from].selected) ++from;
+        s->firstSelectedHint = from;
+        for (size_t i = from; i < s->items.size() && n < max; ++i)
             if (s->items[i].selected) {
                 if (out) out[n] = static_cast<int>(i);
                 ++n;

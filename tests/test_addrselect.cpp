@@ -45,7 +45,6 @@ std::vector<std::string> titlesPerPage;
 HWND titleWindow = nullptr;
 void keepTitle(long, int) { titlesPerPage.push_back(windowText(titleWindow)); }
 
-std::string name(int n) { return QString("Name%1").arg(n, 2, 10, QChar('0')).toStdString(); }
 
 // The cell's lines as the page fill gave them.
 std::vector<std::string> cellLines(int k) {
