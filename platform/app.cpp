@@ -36,6 +36,8 @@ void PlatformInitHeadless(int argc, char** argv) {
     headless = true;
     if (QCoreApplication::instance()) return;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Qt's own warnings about the invisible display mean nothing to a user of the command line.
+    setenv("QT_LOGGING_RULES", "default.warning=false", 0);
     static int keptArgc = argc;
     new QApplication(keptArgc, argv);
 }

@@ -211,8 +211,6 @@ std::string absolutePath(const char* path) {
 }
 
 int printFile(int argc, char** argv, const Options& o) {
-    // Qt's own warnings about the invisible display mean nothing to a user of the command line.
-    setenv("QT_LOGGING_RULES", "default.warning=false", 0);
     batchInterrupted = 0;
     std::signal(SIGINT, batchInterrupt);
     std::signal(SIGTERM, batchInterrupt);
