@@ -14,43 +14,8 @@ MARDEX=${1:?usage: hand_labels.sh MARDEX_BINARY [SCREENSHOT_DIR]}
 SHOTS=${2:-$PWD/screenshots}
 HERE=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" > /dev/null; then
-        echo "SKIP: $tool is not installed (Debian: apt-get install xvfb xdotool)"
-        exit 77
-    fi
-done
-for tool in pdftotext python3; do
-    command -v "$tool" > /dev/null || { echo "FAIL: $tool is needed to read the output back"; exit 1; }
-done
-
-WORK=$(mktemp -d)
-XVFB_PID=
-MARDEX_PID=
-cleanup() {
-    [ -n "$MARDEX_PID" ] && kill "$MARDEX_PID" 2> /dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2> /dev/null
-    wait 2> /dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-FAILED=0
-fail() { echo "FAIL: $*"; FAILED=1; }
-pass() { echo "ok: $*"; }
-
-# ---- The X server and the program ----------------------------------------------------------
-
-mkdir -p "$WORK/fb" "$WORK/profile" "$WORK/home" "$SHOTS"
-exec 3> "$WORK/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -fbdir "$WORK/fb" -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-exec 3>&-
-for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$WORK/display")"
-export QT_QPA_PLATFORM=xcb
-export MARDEX_PROFILE_DIR="$WORK/profile" HOME="$WORK/home"
+XVFB_NEEDS="pdftotext"
+. "$HERE/common.sh"
 # A sheet of 2 columns x 5 rows of 4 x 2 inch labels (the settings' default size), no margins;
 # the built-in PDF printer as the default printer, writing into $HOME/PRNCDLG.pdf.
 printf '[Mardex]\nInitCols=2\nInitRows=5\n' > "$WORK/profile/Mardex.ini"
@@ -62,29 +27,11 @@ MARDEX_PID=$!
 
 # ---- Helpers -------------------------------------------------------------------------------
 
-# The id of the first window whose title matches the pattern, waiting up to 10 seconds.
-window() {
-    local id
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-gone() {
-    for _ in $(seq 100); do
-        xdotool search --onlyvisible --name "$1" > /dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
-}
 size() { xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(WIDTH\|HEIGHT\)=//p' | tr '\n' ' '; }
 clickAt() {
     xdotool mousemove --window "$1" "$2" "$3" click 1
     sleep 0.3
 }
-shot() { python3 "$HERE/xwd2png.py" "$WORK/fb/Xvfb_screen0" "$SHOTS/$1" && echo "screenshot: $SHOTS/$1"; }
 menu() {
     xdotool windowfocus --sync "$MAIN" 2> /dev/null
     xdotool key "alt+$1"

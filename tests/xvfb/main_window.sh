@@ -15,75 +15,14 @@ MARDEX=${1:?usage: main_window.sh MARDEX_BINARY [SCREENSHOT_DIR]}
 SHOTS=${2:-$PWD/screenshots}
 HERE=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" > /dev/null; then
-        echo "SKIP: $tool is not installed (Debian: apt-get install xvfb xdotool)"
-        exit 77
-    fi
-done
-command -v python3 > /dev/null || { echo "FAIL: python3 is needed for the screenshots"; exit 1; }
+XVFB_NEEDS=""
+. "$HERE/common.sh"
 
-WORK=$(mktemp -d)
-XVFB_PID=
-MARDEX_PID=
-cleanup() {
-    [ -n "$MARDEX_PID" ] && kill "$MARDEX_PID" 2> /dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2> /dev/null
-    wait 2> /dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-FAILED=0
-fail() { echo "FAIL: $*"; FAILED=1; }
-pass() { echo "ok: $*"; }
-
-mkdir -p "$WORK/fb" "$WORK/profile" "$WORK/home" "$SHOTS"
-exec 3> "$WORK/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -fbdir "$WORK/fb" -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-exec 3>&-
-for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$WORK/display")"
-export QT_QPA_PLATFORM=xcb
-export MARDEX_PROFILE_DIR="$WORK/profile" HOME="$WORK/home"
-
-shot() { python3 "$HERE/xwd2png.py" "$WORK/fb/Xvfb_screen0" "$SHOTS/$1" && echo "screenshot: $SHOTS/$1"; }
-# The window of that exact title, waiting for it to appear.
-window() {
-    for _ in $(seq 50); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -n1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-gone() {
-    for _ in $(seq 50); do
-        xdotool search --onlyvisible --name "^$1\$" > /dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
-}
 click() { xdotool mousemove "$1" "$2" click 1; sleep 0.5; }
-# The colour of one pixel of the screen, as "r g b".
-pixel() {
-    python3 - "$WORK/fb/Xvfb_screen0" "$1" "$2" << 'EOF'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-f = struct.unpack(">25I", data[:100])
-header, width, bpl, ncolors = f[0], f[4], f[12], f[19]
-x, y = int(sys.argv[2]), int(sys.argv[3])
-o = header + ncolors * 12 + y * bpl + x * 4
-b, g, r = data[o], data[o + 1], data[o + 2]
-print(r, g, b)
-EOF
-}
 
 "$MARDEX" > "$WORK/mardex.log" 2>&1 &
 MARDEX_PID=$!
-MAIN=$(window "Mardex") || { fail "no main window"; cat "$WORK/mardex.log"; exit 1; }
+MAIN=$(window "^Mardex$") || { fail "no main window"; cat "$WORK/mardex.log"; exit 1; }
 sleep 1
 geometry=$(xdotool getwindowgeometry --shell "$MAIN" | sed -n 's/^\(WIDTH\|HEIGHT\)=//p' | tr '\n' ' ')
 [ "$geometry" = "1024 768 " ] && pass "the main window fills the screen" || fail "main window size $geometry"
@@ -118,18 +57,18 @@ box=$(xdotool search --onlyvisible --name "^Sorry about that...$" 2> /dev/null |
 [ -n "$box" ] && pass "Bar Code... shows its message" || fail "no Bar Code message"
 xdotool key Return
 sleep 0.5
-gone "Sorry about that..." && pass "Enter closes the message" || fail "message still open"
+gone "^Sorry about that...$" && pass "Enter closes the message" || fail "message still open"
 
 # F1 in an open menu: the topic of the last command (Bar Code); F1 in the window: the contents.
 click 108 8
 xdotool key F1
-window "Mardex Help - Bar Code" > /dev/null && pass "F1 in a menu opens the topic of the last command" \
+window "^Mardex Help - Bar Code$" > /dev/null && pass "F1 in a menu opens the topic of the last command" \
     || fail "F1 in a menu: $(xdotool search --onlyvisible --name 'Mardex Help' getwindowname 2> /dev/null)"
 xdotool key Escape
 sleep 0.3
 xdotool windowfocus --sync "$MAIN" 2> /dev/null
 xdotool key F1
-window "Mardex Help - Contents" > /dev/null && pass "F1 opens the help contents" || fail "F1: no contents"
+window "^Mardex Help - Contents$" > /dev/null && pass "F1 opens the help contents" || fail "F1: no contents"
 shot help.png
 
 # A second start is turned away and leaves this one alone.
@@ -138,7 +77,7 @@ SECOND=$!
 for _ in $(seq 50); do kill -0 "$SECOND" 2> /dev/null || break; sleep 0.1; done
 if kill -0 "$SECOND" 2> /dev/null; then
     # Its message box waits for OK.
-    window "Unfavorable karmic flux" > /dev/null && pass "a second start shows its message" \
+    window "^Unfavorable karmic flux$" > /dev/null && pass "a second start shows its message" \
         || fail "second start: no message"
     xdotool key Return
     for _ in $(seq 50); do kill -0 "$SECOND" 2> /dev/null || break; sleep 0.1; done

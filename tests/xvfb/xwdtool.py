@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Reads a screen dump of xwd -root (ZPixmap, 24 or 32 bits per pixel).
+"""Reads a screen dump in XWD form (xwd -root, or the screen file of Xvfb -fbdir; ZPixmap,
+24 or 32 bits per pixel).
 
 xwdtool.py png DUMP OUT.png        the dump as a PNG, to look at
+xwdtool.py pixel DUMP X Y          the colour at (X, Y): "R G B"
 xwdtool.py band DUMP X Y N         top and height of the first coloured band in the column at
                                    X from Y down N pixels (a selected list row): "TOP HEIGHT"
 """
@@ -56,5 +58,7 @@ if __name__ == "__main__":
     img = read(sys.argv[2])
     if sys.argv[1] == "png":
         png(img, sys.argv[3])
+    elif sys.argv[1] == "pixel":
+        print(*pixel(img, int(sys.argv[3]), int(sys.argv[4])))
     else:
         print(band(img, int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])))

@@ -1,0 +1,64 @@
+# Shared by the Xvfb runs of the real program: sourced after MARDEX, SHOTS and HERE are set.
+# Checks the tools, starts an X server of its own with its screen in a file, and offers the
+# helpers the runs use: window and gone (by title pattern), shot (the screen as a PNG), pixel.
+
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" > /dev/null; then
+        echo "SKIP: $tool is not installed (Debian: apt-get install xvfb xdotool)"
+        exit 77
+    fi
+done
+for tool in python3 $XVFB_NEEDS; do
+    command -v "$tool" > /dev/null || { echo "FAIL: $tool is needed to check the run"; exit 1; }
+done
+
+WORK=$(mktemp -d)
+XVFB_PID=
+MARDEX_PID=
+cleanup() {
+    [ -n "$MARDEX_PID" ] && kill "$MARDEX_PID" 2> /dev/null
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2> /dev/null
+    wait 2> /dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+FAILED=0
+fail() { echo "FAIL: $*"; FAILED=1; }
+pass() { echo "ok: $*"; }
+
+mkdir -p "$WORK/fb" "$WORK/profile" "$WORK/home" "$SHOTS"
+exec 3> "$WORK/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -fbdir "$WORK/fb" -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+exec 3>&-
+for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+[ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$WORK/display")"
+export QT_QPA_PLATFORM=xcb
+export MARDEX_PROFILE_DIR="$WORK/profile" HOME="$WORK/home"
+
+# The id of the first visible window whose title matches the pattern, waiting up to 10 seconds.
+window() {
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+# Waits up to 10 seconds for every window of that title pattern to go away.
+gone() {
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name "$1" > /dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+# The screen as it stands, as a PNG in $SHOTS.
+shot() {
+    python3 "$HERE/xwdtool.py" png "$WORK/fb/Xvfb_screen0" "$SHOTS/$1" && echo "screenshot: $SHOTS/$1"
+}
+# The colour of one pixel of the screen, as "r g b".
+pixel() { python3 "$HERE/xwdtool.py" pixel "$WORK/fb/Xvfb_screen0" "$1" "$2"; }
