@@ -1,6 +1,7 @@
 // mardex --print, run as a user runs it: PDFs read back, copies, replication, the progress line
 // on a terminal, the saved serial number, and every refusal with its exit status.
 #include "support/pdfwords.h"
+#include "support/runmardex.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,31 +17,11 @@ namespace {
 const QString kFile25 = FIXTURES_DIR "/addresses_25.lbl";
 const QByteArray kProfile = "[Mardex]\nLabelDef0=TEST,T10,2,5,1,4,0,.2,.5,.15\n";
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = MardexRun;
 
-QProcessEnvironment environment(const QString& dir) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MARDEX_PROFILE_DIR", dir);
-    env.insert("HOME", dir);
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    return env;
-}
+QProcessEnvironment environment(const QString& dir) { return mardexEnvironment(dir, true); }
 
-Run mardex(const QString& dir, const QStringList& args) {
-    QProcess p;
-    p.setProcessEnvironment(environment(dir));
-    p.setWorkingDirectory(dir);
-    p.start(MARDEX_BINARY, args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+Run mardex(const QString& dir, const QStringList& args) { return runMardex(dir, args, true, dir); }
 
 // Words of a PDF per page whose text starts with prefix.
 std::map<int, QStringList> wordsByPage(const QString& pdf, const QString& prefix, int* pages = nullptr) {

@@ -1,4 +1,6 @@
 // mardex --show-settings and the other command-line answers, run as a user runs them.
+#include "support/runmardex.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -7,24 +9,10 @@
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = MardexRun;
 
 Run mardex(const QString& profileDir, const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MARDEX_PROFILE_DIR", profileDir);
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    p.setProcessEnvironment(env);
-    p.start(MARDEX_BINARY, args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return runMardex(profileDir, args);
 }
 
 // The value of the line "name: value", or a marker when the line is missing.
