@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -13,7 +12,7 @@
 
 namespace {
 
-class CupsTarget : public DcTarget {
+class CupsTarget : public SpoolTarget {
 public:
     CupsTarget(const QString& queue, const DEVMODE* init)
         : queue_(queue), printer_(QPrinter::HighResolution) {
@@ -27,14 +26,8 @@ public:
         }
         printer_.setFullPage(false);
     }
-    ~CupsTarget() override {
-        if (open_) abortDoc();
-    }
+    ~CupsTarget() override { abandonIfOpen(); }
     bool valid() const { return printer_.isValid() && printer_.outputFormat() == QPrinter::NativeFormat; }
-    QPainter* beginPaint() override { return open_ && pageOpen_ ? &painter_ : nullptr; }
-    bool ownsPainter() const override { return true; }
-    bool isPrinter() const override { return true; }
-    bool docOpen() const override { return open_; }
     DeviceGeometry geometry() override {
         DeviceGeometry g;
         g.dpiX = g.dpiY = printer_.resolution();
@@ -51,7 +44,7 @@ public:
     }
 
     int startDoc(const char* docName, const char* output) override {
-        if (open_) return SP_ERROR;
+        if (docOpen()) return SP_ERROR;
         title_ = QString::fromUtf8(docName ? docName : "");
         toFile_ = output && *output ? QString::fromUtf8(output) : QString();
         QTemporaryFile tmp(QDir::tempPath() + "/mardex-job-XXXXXX.spool");
@@ -62,71 +55,32 @@ public:
         // A name without the .pdf suffix keeps the queue's own engine and page layout.
         printer_.setOutputFileName(tempPath_);
         printer_.setDocName(title_);
-        if (!painter_.begin(&printer_)) {
-            QFile::remove(tempPath_);
-            return SP_ERROR;
-        }
-        open_ = true;
-        pages_ = 0;
-        return 1;
+        return beginDocument(&printer_) ? 1 : SP_ERROR;
     }
-    int startPage() override {
-        if (!open_) return SP_ERROR;
-        if (pageOpen_) return 1;
-        if (pages_ > 0) printer_.newPage();
-        ++pages_;
-        pageOpen_ = true;
-        return 1;
-    }
-    int endPage() override {
-        if (!open_ || !pageOpen_) return SP_ERROR;
-        pageOpen_ = false;
-        return 1;
-    }
-    int endDoc() override {
-        if (!open_) return SP_ERROR;
-        close();
-        if (pages_ == 0) {
-            QFile::remove(tempPath_);
-            return 1;
-        }
-        int result = 1;
+
+protected:
+    void newPage() override { printer_.newPage(); }
+    int deliver() override {
         if (!toFile_.isEmpty()) {
             QFile::remove(toFile_);
-            if (!QFile::rename(tempPath_, toFile_)) result = SP_ERROR;
-        } else {
-            QProcess lp;
-            QStringList args{"-d", queue_, "-t", title_};
-            QString media = printer_.pageLayout().pageSize().key();
-            if (!media.isEmpty()) args << "-o" << "media=" + media;
-            args << tempPath_;
-            lp.start("lp", args);
-            if (!lp.waitForFinished(120000) || lp.exitStatus() != QProcess::NormalExit ||
-                lp.exitCode() != 0)
-                result = SP_ERROR;
+            return QFile::rename(tempPath_, toFile_) ? 1 : SP_ERROR;
         }
-        QFile::remove(tempPath_);
-        return result;
-    }
-    int abortDoc() override {
-        if (!open_) return SP_ERROR;
-        close();
-        QFile::remove(tempPath_);
+        QProcess lp;
+        QStringList args{"-d", queue_, "-t", title_};
+        QString media = printer_.pageLayout().pageSize().key();
+        if (!media.isEmpty()) args << "-o" << "media=" + media;
+        args << tempPath_;
+        lp.start("lp", args);
+        if (!lp.waitForFinished(120000) || lp.exitStatus() != QProcess::NormalExit ||
+            lp.exitCode() != 0)
+            return SP_ERROR;
         return 1;
     }
 
 private:
-    void close() {
-        painter_.end();
-        open_ = pageOpen_ = false;
-    }
-
     QString queue_;
     QPrinter printer_;
-    QPainter painter_;
-    QString title_, tempPath_, toFile_;
-    bool open_ = false, pageOpen_ = false;
-    int pages_ = 0;
+    QString title_, toFile_;
 };
 
 } // namespace

@@ -4,9 +4,89 @@
 #include "platform/gdi_internal.h"
 #include "platform/print.h"
 
+#include <QFile>
 #include <QPageSize>
+#include <QPainter>
+#include <QString>
 
 #include <memory>
+
+// A printer that draws the document into a private spool file and delivers it only at EndDoc:
+// the page bookkeeping of both printer kinds. A document without a page delivers nothing, and
+// an abandoned one leaves nothing behind.
+class SpoolTarget : public DcTarget {
+public:
+    QPainter* beginPaint() override { return open_ && pageOpen_ ? &painter_ : nullptr; }
+    bool ownsPainter() const override { return true; }
+    bool isPrinter() const override { return true; }
+    bool docOpen() const override { return open_; }
+    int startPage() override {
+        if (!open_) return SP_ERROR;
+        if (pageOpen_) return 1;
+        if (pages_ > 0) newPage();
+        ++pages_;
+        pageOpen_ = true;
+        return 1;
+    }
+    int endPage() override {
+        if (!open_ || !pageOpen_) return SP_ERROR;
+        pageOpen_ = false;
+        return 1;
+    }
+    int endDoc() override {
+        if (!open_) return SP_ERROR;
+        close();
+        if (pages_ == 0) {
+            QFile::remove(tempPath_);
+            return 1;
+        }
+        int result = deliver();
+        QFile::remove(tempPath_); // gone already when delivery renamed it
+        return result;
+    }
+    int abortDoc() override {
+        if (!open_) return SP_ERROR;
+        close();
+        QFile::remove(tempPath_);
+        return 1;
+    }
+
+protected:
+    // Derived destructors call this: an open document is abandoned.
+    void abandonIfOpen() {
+        if (open_) abortDoc();
+    }
+    // Starts the document on device, which writes into tempPath_; false (and the spool file
+    // removed) when the painter cannot begin.
+    bool beginDocument(QPaintDevice* device) {
+        if (!painter_.begin(device)) {
+            closeDevice();
+            QFile::remove(tempPath_);
+            return false;
+        }
+        open_ = true;
+        pageOpen_ = false;
+        pages_ = 0;
+        return true;
+    }
+    virtual void newPage() = 0;
+    // Hands the finished spool file on; SP_ERROR when that fails.
+    virtual int deliver() = 0;
+    virtual void closeDevice() {}
+
+    QString tempPath_;
+
+private:
+    void close() {
+        painter_.end();
+        closeDevice();
+        open_ = pageOpen_ = false;
+    }
+
+    QPainter painter_;
+    bool open_ = false, pageOpen_ = false;
+    int pages_ = 0;
+};
 
 std::unique_ptr<DcTarget> makePdfTarget(const DEVMODE* init);
 // Null when the queue is not known to CUPS.

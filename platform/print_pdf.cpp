@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryFile>
 
@@ -14,19 +13,14 @@
 
 namespace {
 
-class PdfTarget : public DcTarget {
+class PdfTarget : public SpoolTarget {
 public:
     explicit PdfTarget(const DEVMODE* init)
         : dpi_(printResolution(init, 300)), size_(printPageSize(init)) {
         if (init) devmode_ = *init;
         hasDevmode_ = init != nullptr;
     }
-    ~PdfTarget() override {
-        if (open_) abortDoc();
-    }
-    QPainter* beginPaint() override { return open_ && pageOpen_ ? &painter_ : nullptr; }
-    bool ownsPainter() const override { return true; }
-    bool isPrinter() const override { return true; }
+    ~PdfTarget() override { abandonIfOpen(); }
     DeviceGeometry geometry() override {
         DeviceGeometry g;
         g.dpiX = g.dpiY = dpi_;
@@ -36,10 +30,9 @@ public:
         g.technology = DT_RASPRINTER;
         return g;
     }
-    bool docOpen() const override { return open_; }
 
     int startDoc(const char* docName, const char* output) override {
-        if (open_) return SP_ERROR;
+        if (docOpen()) return SP_ERROR;
         char path[1024];
         if (output && *output)
             std::snprintf(path, sizeof path, "%s", output);
@@ -59,68 +52,27 @@ public:
         writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
         writer_->setTitle(QString::fromUtf8(docName ? docName : ""));
         writer_->setCreator("Mardex");
-        if (!painter_.begin(writer_.get())) {
-            writer_.reset();
-            QFile::remove(tempPath_);
-            return SP_ERROR;
-        }
-        open_ = true;
-        pageOpen_ = false;
-        pages_ = 0;
-        return 1;
+        return beginDocument(writer_.get()) ? 1 : SP_ERROR;
     }
-    int startPage() override {
-        if (!open_) return SP_ERROR;
-        if (pageOpen_) return 1;
-        if (pages_ > 0) writer_->newPage();
-        ++pages_;
-        pageOpen_ = true;
-        return 1;
-    }
-    int endPage() override {
-        if (!open_ || !pageOpen_) return SP_ERROR;
-        pageOpen_ = false;
-        return 1;
-    }
-    int endDoc() override {
-        if (!open_) return SP_ERROR;
-        close();
-        // A document without a page has nothing to deliver.
-        if (pages_ == 0) {
-            QFile::remove(tempPath_);
-            return 1;
-        }
+
+protected:
+    void newPage() override { writer_->newPage(); }
+    void closeDevice() override { writer_.reset(); }
+    int deliver() override {
         printApplyUmask(tempPath_);
-        if (std::rename(QFile::encodeName(tempPath_).constData(),
-                        QFile::encodeName(finalPath_).constData()) != 0) {
-            QFile::remove(tempPath_);
-            return SP_ERROR;
-        }
-        return 1;
-    }
-    int abortDoc() override {
-        if (!open_) return SP_ERROR;
-        close();
-        QFile::remove(tempPath_);
-        return 1;
+        return std::rename(QFile::encodeName(tempPath_).constData(),
+                           QFile::encodeName(finalPath_).constData()) == 0
+                   ? 1
+                   : SP_ERROR;
     }
 
 private:
-    void close() {
-        painter_.end();
-        writer_.reset();
-        open_ = pageOpen_ = false;
-    }
-
     int dpi_;
     QPageSize size_;
     DEVMODE devmode_{};
     bool hasDevmode_ = false;
     std::unique_ptr<QPdfWriter> writer_;
-    QPainter painter_;
-    QString tempPath_, finalPath_;
-    bool open_ = false, pageOpen_ = false;
-    int pages_ = 0;
+    QString finalPath_;
 };
 
 } // namespace
