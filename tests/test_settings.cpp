@@ -32,6 +32,19 @@ class TestSettings : public QObject {
             .arg(l.topMargin.c_str(), l.leftMargin.c_str(), l.columnGap.c_str(), l.rowGap.c_str())
             .arg(l.chosenDefNumber);
     }
+    // editedDef as Add fills it: a 2 x 5 sheet of 4 x 2 inch labels.
+    static void edit(const char* brand, const char* productCode, const char* leftMargin) {
+        editedDef = LabelDefRecord();
+        editedDef.brand = brand;
+        editedDef.productCode = productCode;
+        editedDef.columns = "2";
+        editedDef.rows = "5";
+        editedDef.height = "2";
+        editedDef.width = "4";
+        editedDef.columnGap = ".19";
+        editedDef.topMargin = ".5";
+        editedDef.leftMargin = leftMargin;
+    }
     // The display number of the list line of definition n, as the list shows it.
     static std::string lineOf(int n) {
         for (const LabelDefRecord& d : labelDefs)
@@ -221,16 +234,7 @@ private slots:
     }
 
     void longValuesComeBackWhole() {
-        editedDef = LabelDefRecord();
-        editedDef.brand = QByteArray(49, 'B').constData();
-        editedDef.productCode = QByteArray(49, 'P').constData();
-        editedDef.columns = "2";
-        editedDef.rows = "5";
-        editedDef.height = "2";
-        editedDef.width = "4";
-        editedDef.columnGap = ".19";
-        editedDef.topMargin = ".5";
-        editedDef.leftMargin = ".16";
+        edit(QByteArray(49, 'B').constData(), QByteArray(49, 'P').constData(), ".16");
         currentDefNumber = 0;
         QVERIFY(writeLabelDef());
         loadLabelDefs();
@@ -244,16 +248,7 @@ private slots:
     void writeAndDelete() {
         profile("A=1\n");
         loadLabelDefs();
-        editedDef = LabelDefRecord();
-        editedDef.brand = "ACME";
-        editedDef.productCode = "X-1";
-        editedDef.columns = "2";
-        editedDef.rows = "5";
-        editedDef.height = "2";
-        editedDef.width = "4";
-        editedDef.columnGap = ".19";
-        editedDef.topMargin = ".5";
-        editedDef.leftMargin = "0.125";
+        edit("ACME", "X-1", "0.125");
         currentDefNumber = 4;
         QVERIFY(writeLabelDef());
         QVERIFY(contents().contains("\nLabelDef4=ACME,X-1,2,5,2,4,1,.19,.5,0.125\n"));
