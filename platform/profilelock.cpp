@@ -1,0 +1,34 @@
+// The profile folder's lock: flock(2) on a lock file of its own, so that it never touches
+// Mardex.ini itself (which is replaced by rename on every write) nor the instance lock.
+#include "platform/profilelock.h"
+
+#include "platform/profile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int AcquireProfileLock(void) {
+    char dir[4096];
+    GetProfileDirectory(dir, sizeof dir);
+    ::mkdir(dir, 0700);
+    const std::string path = std::string(dir) + "/mardex.ini.lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return -1;
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+void ReleaseProfileLock(int token) {
+    if (token < 0) return;
+    ::flock(token, LOCK_UN);
+    ::close(token);
+}

@@ -1,0 +1,10 @@
+// An advisory lock on the profile folder, for read-modify-write steps that several Mardex
+// processes may run at once (taking serial numbers, writing a group of default keys).
+#pragma once
+
+// Blocks until this process holds the profile folder's lock (the file "mardex.ini.lock" in
+// the profile directory, created when missing). Returns a token for ReleaseProfileLock, or
+// -1 when the lock file cannot be opened (the caller then goes on without the lock).
+// Nested calls in one process each take the lock again and are released in reverse order.
+int AcquireProfileLock(void);
+void ReleaseProfileLock(int token);
