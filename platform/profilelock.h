@@ -5,6 +5,6 @@
 // Blocks until this process holds the profile folder's lock (the file "mardex.ini.lock" in
 // the profile directory, created when missing). Returns a token for ReleaseProfileLock, or
 // -1 when the lock file cannot be opened (the caller then goes on without the lock).
-// Nested calls in one process each take the lock again and are released in reverse order.
+// Not re-entrant: a second call before the release blocks for ever, even in the same process.
 int AcquireProfileLock(void);
 void ReleaseProfileLock(int token);
