@@ -4,7 +4,7 @@
 
 #include "platform/commdlg_file.h"
 #include "shell/mainwnd.h"
-#include "shell/state.h"
+#include "common/state.h"
 
 #include <cstring>
 #include <vector>

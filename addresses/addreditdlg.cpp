@@ -2,8 +2,8 @@
 // required-field check.
 #include "addresses/addredit.h"
 
-#include "shell/safetext.h"
-#include "shell/state.h"
+#include "common/safetext.h"
+#include "common/state.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // with " ** ".
 #include "addresses/addrfile.h"
 
-#include "shell/int16.h"
-#include "shell/state.h"
+#include "common/int16.h"
+#include "common/state.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,8 +5,8 @@
 #include "addresses/addrfile.h"
 #include "print/printer.h"
 #include "print/printjob.h"
-#include "shell/int16.h"
-#include "shell/state.h"
+#include "common/int16.h"
+#include "common/state.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "addresses/addrfile.h"
 #include "addresses/addrselect.h"
 #include "platform/platform.h"
-#include "shell/state.h"
+#include "common/state.h"
 
 #include <QApplication>
 #include <QDir>

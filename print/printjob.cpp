@@ -7,7 +7,7 @@
 #include "platform/print.h"
 #include "platform/window.h"
 #include "print/printer.h"
-#include "shell/int16.h"
+#include "common/int16.h"
 
 #include <cctype>
 #include <charconv>

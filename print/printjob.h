@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "shell/state.h"
+#include "common/state.h"
 
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 
 #include "addresses/addredit.h"
 #include "print/printjob.h"
-#include "shell/int16.h"
-#include "shell/state.h"
+#include "common/int16.h"
+#include "common/state.h"
 
 #include <cstring>
 #include <map>

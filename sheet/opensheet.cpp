@@ -2,8 +2,8 @@
 // layout's brand and product code, three fifths of the desktop wide.
 #include "sheet/sheet.h"
 
-#include "shell/int16.h"
-#include "shell/state.h"
+#include "common/int16.h"
+#include "common/state.h"
 
 #include <cstring>
 #include <string>

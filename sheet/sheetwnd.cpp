@@ -4,8 +4,8 @@
 
 #include "print/printer.h"
 #include "print/printjob.h"
-#include "shell/int16.h"
-#include "shell/state.h"
+#include "common/int16.h"
+#include "common/state.h"
 
 namespace {
 

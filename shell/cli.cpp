@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "platform/print.h"
 #include "print/printjob.h"
-#include "shell/state.h"
+#include "common/state.h"
 
 #include <cerrno>
 #include <csignal>

@@ -9,7 +9,7 @@
 #include "print/printer.h"
 #include "resources/resource_ids.h"
 #include "sheet/sheet.h"
-#include "shell/state.h"
+#include "common/state.h"
 
 #include <cstring>
 

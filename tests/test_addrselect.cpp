@@ -10,7 +10,7 @@
 #include "print/printjob.h"
 #include "resources/resources.h"
 #include "shell/mainwnd.h"
-#include "shell/state.h"
+#include "common/state.h"
 #include "support/addrwindow.h"
 #include "support/pdfwords.h"
 #include "support/seam_windows.h"

@@ -10,7 +10,7 @@
 #include "platform/window.h"
 #include "print/printer.h"
 #include "print/printjob.h"
-#include "shell/state.h"
+#include "common/state.h"
 #include "support/pdfwords.h"
 
 #include <QFile>

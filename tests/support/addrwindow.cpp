@@ -4,7 +4,7 @@
 #include "addresses/addrselect.h"
 #include "labeldefs/labeldefs.h"
 #include "platform/globalmem.h"
-#include "shell/state.h"
+#include "common/state.h"
 #include "support/seam_windows.h"
 
 #include <QFile>
