@@ -153,7 +153,7 @@ void showRemaining(HWND window, long remaining) {
 int16_t fillAddressPage(HWND selectionWindow) {
     int cells = std::clamp<int>(currentLayout.cellCount, 0, CELL_TABLE_SIZE);
     for (int k = 0; k < cells; ++k) cellTable[k].lineCount = 0;
-    HWND list = GetDlgItem(selectionWindow, ADDRESS_LIST_ID);
+    HWND list = GetDlgItem(selectionWindow, IDC_ADDRESS_LIST);
     int selected[CELL_TABLE_SIZE];
     LRESULT got = list ? SendMessage(list, LB_GETSELITEMS, static_cast<WPARAM>(cells),
                                      reinterpret_cast<LPARAM>(selected))

@@ -123,9 +123,8 @@ void clickCell(HWND cell) {
         emptyCell(cell);
     } else {
         if (addressFileOpen == 0) {
-            addAddressEditorResources();
             FARPROC proc = MakeProcInstance(reinterpret_cast<FARPROC>(ADDRENTERMSGPROC), appInstance);
-            result = DialogBox(appInstance, "ADDR_DE", cell, proc);
+            result = DialogBox(appInstance, DLG_ADDR_DE, cell, proc);
             FreeProcInstance(proc);
             if (result > 0) {
                 lastLineCount = static_cast<int16_t>(formatAddressLines());

@@ -87,7 +87,6 @@ struct Profile {
         addressFileOpen = 0;
         singleCellIndex = 0;
         lastLineCount = 0;
-        addAddressEditorResources();
         registerSheetClasses();
         SeamReset();
         SeamEnable(true);
