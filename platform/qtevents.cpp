@@ -328,6 +328,7 @@ struct KeyPair {
     int qt;
     int vk;
 };
+// clang-format off
 const KeyPair keyPairs[] = {
     {Qt::Key_Backspace, VK_BACK},   {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},
     {Qt::Key_Return, VK_RETURN},    {Qt::Key_Enter, VK_RETURN},  {Qt::Key_Shift, VK_SHIFT},
@@ -338,6 +339,7 @@ const KeyPair keyPairs[] = {
     {Qt::Key_Right, VK_RIGHT},      {Qt::Key_Down, VK_DOWN},     {Qt::Key_Insert, VK_INSERT},
     {Qt::Key_Delete, VK_DELETE},
 };
+// clang-format on
 } // namespace
 
 int virtualKeyFromQt(int k) {

@@ -46,12 +46,14 @@ int registerOne(const ClassRow& row) {
 }
 
 // The classes of the program, registered in this order. mainClassName is filled at start-up.
+// clang-format off
 const ClassRow classRows[] = {
     {mainClassName, WNDPROC, RES_MAIN_NAME, RGB(192, 192, 192), false, 0, RES_MAIN_NAME},
     {LABEL_SHEET_CLASS, SHEETPROC, RES_MAIN_NAME, RGB(191, 191, 191), false, 0, nullptr},
     {LABEL_WIN_CLASS, LABELWINPROC, nullptr, 0, true, 2, nullptr},
     {ADDRSELECT_CLASS, ADDRSELECTWINPROC, RES_FILE_ICON, RGB(127, 127, 127), false, 0, nullptr},
 };
+// clang-format on
 const int ADDRSELECT_ROW = 3;
 
 void setHelpContext(WORD id) { helpContext = MAKELONG(id, 0); }
