@@ -169,8 +169,7 @@ class EventConversion : public QObject {
 
 class FrameWidget : public QWidget {
   public:
-    FrameWidget(HWND h, QWidget* transientFor) : QWidget(nullptr), hwnd(h) {
-        (void)transientFor;
+    explicit FrameWidget(HWND h) : QWidget(nullptr), hwnd(h) {
         setAttribute(Qt::WA_DeleteOnClose, false);
     }
 
@@ -254,8 +253,8 @@ void installEventConversion() {
     qApp->installEventFilter(filter);
 }
 
-QWidget* createFrameWidget(HWND hwnd, QWidget* transientFor) {
-    return new FrameWidget(hwnd, transientFor);
+QWidget* createFrameWidget(HWND hwnd) {
+    return new FrameWidget(hwnd);
 }
 
 QWidget* createClientWidget(HWND hwnd, QWidget* parent) {
