@@ -25,6 +25,7 @@ struct ClassRow {
     const char* icon;
     COLORREF background; // a new solid brush of this colour, unless stockBrush is set
     bool stockWhite;
+    int classExtra;
     int windowExtra;
     const char* menu;
 };
@@ -33,7 +34,7 @@ int registerOne(const ClassRow& row) {
     WNDCLASS wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW;
     wc.lpfnWndProc = row.proc;
-    wc.cbClsExtra = 0;
+    wc.cbClsExtra = row.classExtra;
     wc.cbWndExtra = row.windowExtra;
     wc.hInstance = appInstance;
     wc.hIcon = row.icon ? LoadIcon(appInstance, row.icon) : nullptr;
@@ -135,10 +136,10 @@ int registerClasses() {
     // The procedures of the sheet, its cells and the selection window come with their windows;
     // until they are built those windows are plain ones.
     const ClassRow rows[] = {
-        {mainClassName, WNDPROC, RES_MAIN_NAME, RGB(192, 192, 192), false, 0, RES_MAIN_NAME},
-        {"LabelSheet", SHEETPROC, RES_MAIN_NAME, RGB(191, 191, 191), false, 0, nullptr},
-        {"LabelWin", LABELWINPROC, nullptr, 0, true, 2, nullptr},
-        {"AddrSelectWin", ADDRSELECTWINPROC, RES_FILE_ICON, RGB(127, 127, 127), false, 0, nullptr},
+        {mainClassName, WNDPROC, RES_MAIN_NAME, RGB(192, 192, 192), false, 0, 0, RES_MAIN_NAME},
+        {"LabelSheet", SHEETPROC, RES_MAIN_NAME, RGB(191, 191, 191), false, 0, 0, nullptr},
+        {"LabelWin", LABELWINPROC, nullptr, 0, true, 2, 2, nullptr},
+        {"AddrSelectWin", ADDRSELECTWINPROC, RES_FILE_ICON, RGB(127, 127, 127), false, 0, 0, nullptr},
     };
     for (const ClassRow& row : rows)
         if (registerOne(row) == -1) return -1;

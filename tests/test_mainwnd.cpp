@@ -114,18 +114,19 @@ class TestMainWindow : public QObject {
         struct Row {
             const char* name;
             COLORREF colour;
-            int extra;
+            int classExtra;
+            int windowExtra;
         };
-        const Row rows[] = {{"MARDEX", RGB(192, 192, 192), 0},
-                            {"LabelSheet", RGB(191, 191, 191), 0},
-                            {"LabelWin", RGB(255, 255, 255), 2},
-                            {"AddrSelectWin", RGB(127, 127, 127), 0}};
+        const Row rows[] = {{"MARDEX", RGB(192, 192, 192), 0, 0},
+                            {"LabelSheet", RGB(191, 191, 191), 0, 0},
+                            {"LabelWin", RGB(255, 255, 255), 2, 2},
+                            {"AddrSelectWin", RGB(127, 127, 127), 0, 0}};
         for (const Row& r : rows) {
             WNDCLASS wc{};
             QVERIFY2(GetClassInfo(nullptr, r.name, &wc), r.name);
             QCOMPARE(wc.style, UINT(8195));
-            QCOMPARE(wc.cbWndExtra, r.extra);
-            QCOMPARE(wc.cbClsExtra, 0);
+            QCOMPARE(wc.cbClsExtra, r.classExtra);
+            QCOMPARE(wc.cbWndExtra, r.windowExtra);
             QVERIFY(wc.hCursor == LoadCursor(nullptr, IDC_ARROW));
             LOGBRUSH lb{};
             QVERIFY(GetObject(wc.hbrBackground, sizeof lb, &lb) > 0);
