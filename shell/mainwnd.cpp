@@ -9,6 +9,7 @@
 #include "print/printer.h"
 #include "resources/resource_ids.h"
 #include "sheet/sheet.h"
+#include "shell/session.h"
 #include "shell/state.h"
 
 #include <cstring>
@@ -85,14 +86,7 @@ void toggleAbout(HWND window) {
 }
 
 void exitCleanUp(HWND window) {
-    freeLabelDefs();
-    if (printerFont) {
-        DeleteObject(printerFont);
-        printerFont = nullptr;
-    }
-    if (printerSetup.hDevMode) printerSetup.hDevMode = GlobalFree(printerSetup.hDevMode);
-    if (printerSetup.hDevNames) printerSetup.hDevNames = GlobalFree(printerSetup.hDevNames);
-    releaseAllCellLines();
+    resetSessionState();
     DestroyWindow(window);
     WinHelp(window, helpFileName, HELP_QUIT, 0);
     PostQuitMessage(0);
