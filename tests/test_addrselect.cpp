@@ -66,7 +66,7 @@ void clickEntry(HWND list, int index) {
 
 class TestAddrSelect : public QObject {
     Q_OBJECT
-    AddrTestProfile profile;
+    ProfileFolder profile;
     HWND window = nullptr;
 
     void open(const QString& file, const char* printer = "Recorder,MARDEXREC,REC:") {

@@ -1,10 +1,10 @@
 // The LISTBOX control: sorting, selection, texts, tab stops and a million entries.
 #include "platform/platform.h"
+#include "support/profile.h"
 #include "support/seam_windows.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <string>
@@ -12,7 +12,7 @@
 
 class TestListBox : public QObject {
     Q_OBJECT
-    QTemporaryDir profile;
+    ProfileFolder profile;
     HWND parent = nullptr;
 
     HWND makeList(DWORD styles, int x = 10, int y = 10, int w = 300, int h = 200) {
@@ -46,7 +46,7 @@ class TestListBox : public QObject {
 
   private slots:
     void initTestCase() {
-        qputenv("MARDEX_PROFILE_DIR", profile.path().toUtf8());
+        QVERIFY(profile.fresh());
         parent = createRecorderWindow("Lists");
         QVERIFY(parent);
     }

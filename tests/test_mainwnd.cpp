@@ -8,6 +8,7 @@
 #include "resources/resources.h"
 #include "shell/mainwnd.h"
 #include "shell/state.h"
+#include "support/profile.h"
 #include "support/seam_windows.h"
 
 #include <QApplication>
@@ -58,7 +59,7 @@ LRESULT chainedHook(int code, WPARAM, LPARAM) {
 
 class TestMainWindow : public QObject {
     Q_OBJECT
-    QTemporaryDir profile;
+    ProfileFolder profile;
 
     static HWND createMain() {
         return CreateWindow(mainClassName, "Mardex", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
@@ -68,7 +69,7 @@ class TestMainWindow : public QObject {
 
   private slots:
     void initTestCase() {
-        qputenv("MARDEX_PROFILE_DIR", profile.path().toUtf8());
+        QVERIFY(profile.fresh());
         SeamEnable(true);
     }
     void init() { SeamReset(); }

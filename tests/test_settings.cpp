@@ -1,27 +1,21 @@
 // Application state from the profile, the layout snapshot, and the label definition store.
 #include "labeldefs/labeldefs.h"
 #include "shell/int16.h"
+#include "shell/session.h"
 #include "shell/state.h"
+#include "support/profile.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <string>
 
 class TestSettings : public QObject {
     Q_OBJECT
-    QTemporaryDir* dir = nullptr;
+    ProfileFolder files;
 
-    void profile(const QByteArray& body) {
-        QFile f(dir->filePath("Mardex.ini"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[Mardex]\n" + body);
-    }
-    QByteArray contents() const {
-        QFile f(dir->filePath("Mardex.ini"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    void profile(const QByteArray& body) { QVERIFY(files.putMardex(body)); }
+    QByteArray contents() const { return files.contents(); }
     static QString fields(const LabelLayout& l) {
         return QString("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12|%13")
             .arg(l.productCode.c_str(), l.brand.c_str(), l.height.c_str(), l.width.c_str())
@@ -54,14 +48,8 @@ class TestSettings : public QObject {
 
 private slots:
     void init() {
-        dir = new QTemporaryDir;
-        qputenv("MARDEX_PROFILE_DIR", dir->path().toLocal8Bit());
-        freeLabelDefs();
-        currentDefNumber = 0;
-    }
-    void cleanup() {
-        delete dir;
-        dir = nullptr;
+        files.fresh();
+        resetSessionState();
     }
 
     void int16Helpers() {
@@ -94,7 +82,7 @@ private slots:
         QCOMPARE(cellTable[7].column, int16_t(1));
         QCOMPARE(cellTable[14].row, int16_t(4));
         QCOMPARE(labelDefCount, int16_t(0));
-        QVERIFY(!QFile::exists(dir->filePath("Mardex.ini"))); // reading writes nothing
+        QVERIFY(!QFile::exists(files.path("Mardex.ini"))); // reading writes nothing
     }
 
     void handWrittenProfiles_data() {

@@ -1,8 +1,8 @@
 // The label sheet and its cells, driven as a user drives them: real mouse clicks on the cell
 // and button widgets, the address editor and the Print dialog answered by the automation seam,
 // and the labels read back from the PDF printer's output.
-#include "sheet_fixture.h"
 #include "support/pdfwords.h"
+#include "support/sheet_fixture.h"
 
 #include <QDir>
 #include <QImage>
