@@ -110,7 +110,10 @@ private slots:
                                                    "IntelligentFonting=0\n")
                                      << "5163|AVERY|2|4|5|3|1|15|||||0" << "0000000000"
                                      << "0 -5  * 0 0";
-        // A sheet larger than the cell table never becomes current.
+        // A sheet larger than the cell table never becomes current; one that fills it does.
+        QTest::newRow("150 labels fill the table") << QByteArray("InitCols=10\nInitRows=15\n")
+                                                   << "5163|AVERY|2|4|15|10|1|150|||||0" << "0000000000"
+                                                   << "1 12 QuillSW * 1 1";
         QTest::newRow("too many labels") << QByteArray("InitCols=256\nInitRows=256\n")
                                          << "5163|AVERY|2|4|5|3|1|15|||||0" << "0000000000"
                                          << "1 12 QuillSW * 1 1";
@@ -269,7 +272,7 @@ private slots:
     void applyWithAndWithoutDefault() {
         profile("InitType=3\nLabelDef0=AVERY,5163,2,5,2,4,1,.19,.5,.16\n"
                 "LabelDef1=BLANK,BLANK,0,0,0,0,0,0,0,0\nLabelDef2=ACME,9,0,3,1,1,1,1,1,1\n"
-                "LabelDef3=HUGE,1,20,20,1,1,1,1,1,1\n");
+                "LabelDef3=HUGE,1,20,20,1,1,1,1,1,1\nLabelDef4=ROWLESS,9,3,0,1,1,1,1,1,1\n");
         loadSettings();
         QByteArray before = contents();
         applyLabelDef(lineOf(0).c_str(), 0);
@@ -278,9 +281,9 @@ private slots:
         QCOMPARE(cellTable[9].column, int16_t(1));
         QCOMPARE(contents(), before);
 
-        // Invalid definitions (deleted, zero columns, more labels than the table) fall back
-        // to the snapshot and write nothing, even when asked to.
-        for (int n : {1, 2, 3}) {
+        // Invalid definitions (deleted, zero columns, zero rows, more labels than the table)
+        // fall back to the snapshot and write nothing, even when asked to.
+        for (int n : {1, 2, 4, 3}) {
             applyLabelDef(lineOf(0).c_str(), 0);
             applyLabelDef(lineOf(n).c_str(), 1);
             QCOMPARE(currentLayout.rows, int16_t(5));
@@ -306,6 +309,14 @@ private slots:
         QCOMPARE(currentLayout.rows, int16_t(5));
         QCOMPARE(currentLayout.chosenDefNumber, int16_t(0));
         QCOMPARE(QString(currentLayout.height), QString(""));
+
+        // With none of the eight keys in the file yet, each is appended in its place.
+        profile("LabelDef0=AVERY,5163,2,5,2,4,1,.19,.5,.16\n");
+        loadSettings();
+        applyLabelDef(lineOf(0).c_str(), 1);
+        QCOMPARE(contents(), QByteArray("[Mardex]\nLabelDef0=AVERY,5163,2,5,2,4,1,.19,.5,.16\n"
+                                        "InitProductCode=5163\nInitBrand=AVERY\nInitCols=2\nInitRows=5\n"
+                                        "InitType=0\nFE=nnnnnnnnnn;\nInitWidth=4\nInitHeight=2\n"));
     }
 };
 
