@@ -104,6 +104,8 @@ private slots:
 
         r = mardex(files.dir(), {"--show-settings", "--label-def", "1", "--as-default"});
         QCOMPARE(r.status, 0);
+        // Writing FE leaves the flags of this run as they were read.
+        QCOMPARE(value(r.out, "requiredFields"), QString("1 0 1 0 0 0 0 0 0 1"));
         QByteArray expected = before;
         expected.replace("FE=fnfnnnnnnf\n", "FE=nnnnnnnnnn;\n"); // replaced where it stood
         expected += "InitProductCode=77\nInitBrand=acme\nInitCols=3\nInitRows=10\nInitType=0\n"
