@@ -191,6 +191,13 @@ private slots:
         QCOMPARE(formatLabelDefLine(d),
                  std::string("AVERY:5163\t-\t2\t5           \t\t\t\t\t-    1:"));
         QCOMPARE(lineDisplayNumber(formatLabelDefLine(d).c_str()), int16_t(1));
+
+        // Reloading a shorter list leaves nothing of the longer one behind.
+        profile("LabelDef0=ACME,9,2,5,1,4,1,.19,.5,.16\n");
+        loadSettings();
+        QCOMPARE(labelDefCount, int16_t(1));
+        QCOMPARE(labelDefs.size(), size_t(1));
+        QCOMPARE(QString(labelDefs[0].brand), QString("ACME"));
     }
 
     void valueLengths_data() {
