@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -161,6 +162,27 @@ class TestMainWindow : public QObject {
         QCOMPARE(QColor(shown.pixel(211, 211)), QColor(192, 192, 192));
         int x = textColumn(shown);
         QVERIFY2(x >= 212 && x <= 240, qPrintable(QString::number(x)));
+        // The lines stand three average character widths apart (601 is the empty second line),
+        // the first one that far below the top.
+        HDC info = CreateCompatibleDC(nullptr);
+        TEXTMETRIC tm{};
+        GetTextMetrics(info, &tm);
+        DeleteDC(info);
+        std::vector<int> inkTops;
+        bool inInk = false;
+        for (int y = 0; y < shown.height(); ++y) {
+            bool ink = false;
+            for (int x2 = 211; x2 < shown.width() && !ink; ++x2) ink = qGray(shown.pixel(x2, y)) < 80;
+            if (ink && !inInk) inkTops.push_back(y);
+            inInk = ink;
+        }
+        QCOMPARE(inkTops.size(), size_t(8));
+        for (size_t j = 0; j < inkTops.size(); ++j) {
+            int line = j == 0 ? 0 : static_cast<int>(j) + 1;
+            int top = (line + 1) * 3 * tm.tmAveCharWidth;
+            QVERIFY2(inkTops[j] >= top && inkTops[j] < top + tm.tmHeight,
+                     qPrintable(QString("line %1 at %2, not %3").arg(line).arg(inkTops[j]).arg(top)));
+        }
         QDir().mkpath(QCoreApplication::applicationDirPath() + "/screenshots");
         QVERIFY(frameTitled("Mardex")->grab().save(QCoreApplication::applicationDirPath() +
                                                    "/screenshots/main_window.png"));
