@@ -111,8 +111,21 @@ class TestMainWindow : public QObject {
     }
 
     void registerClassesStopsAtTheFirstRefusal() {
-        // The main class was released at exit; the others are still there and are refused.
+        // The main class was released at exit; the others are still there, and "LabelSheet"
+        // is refused. With "AddrSelectWin" gone too, nothing after the refusal is registered.
+        QVERIFY(UnregisterClass("AddrSelectWin", appInstance));
         QCOMPARE(registerClasses(), -1);
+        WNDCLASS probe{};
+        QVERIFY(GetClassInfo(nullptr, "MARDEX", &probe));
+        QVERIFY(!GetClassInfo(nullptr, "AddrSelectWin", &probe));
+        // With all four gone they are registered again, and 0 says so.
+        for (const char* name : {"LabelSheet", "LabelWin"}) {
+            QVERIFY(GetClassInfo(nullptr, name, &probe));
+            if (probe.hbrBackground != GetStockObject(WHITE_BRUSH)) DeleteObject(probe.hbrBackground);
+            QVERIFY(UnregisterClass(name, appInstance));
+        }
+        unregisterMainClass();
+        QCOMPARE(registerClasses(), 0);
         struct Row {
             const char* name;
             COLORREF colour;
@@ -276,14 +289,18 @@ class TestMainWindow : public QObject {
         HWND brand = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 100, 20,
                                   dlg, reinterpret_cast<HMENU>(307), nullptr, nullptr);
         HWND ok = CreateWindow("BUTTON", "OK", WS_CHILD | WS_VISIBLE, 10, 40, 60, 20, dlg,
-                               reinterpret_cast<HMENU>(1), nullptr, nullptr);
+                               reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
+        HWND cancel = CreateWindow("BUTTON", "Cancel", WS_CHILD | WS_VISIBLE, 80, 40, 60, 20, dlg,
+                                   reinterpret_cast<HMENU>(IDCANCEL), nullptr, nullptr);
         struct Case {
             HWND focus;
             WPARAM code;
             DWORD context;
         };
-        const Case cases[] = {
-            {brand, MSGF_DIALOGBOX, 307}, {ok, MSGF_DIALOGBOX, 1103}, {brand, MSGF_MENU, 1103}};
+        const Case cases[] = {{brand, MSGF_DIALOGBOX, 307},
+                              {ok, MSGF_DIALOGBOX, 1103},
+                              {cancel, MSGF_DIALOGBOX, 1103},
+                              {brand, MSGF_MENU, 1103}};
         for (const Case& c : cases) {
             helpContext = 1103;
             SetFocus(c.focus);
