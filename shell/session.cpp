@@ -16,7 +16,8 @@ void resetSessionState() {
     if (printerSetup.hDevNames) GlobalFree(printerSetup.hDevNames);
     printerSetup = PrinterSetup();
     releaseAllCellLines();
-    for (LabelCell& c : cellTable) c.lineCount = 0;
+    for (LabelCell& c : cellTable)
+        c.lineCount = 0;
 
     // The values every module starts a run with.
     labelDefCount = 0;

@@ -121,7 +121,8 @@ class TestMainWindow : public QObject {
         // With all four gone they are registered again, and 0 says so.
         for (const char* name : {"LabelSheet", "LabelWin"}) {
             QVERIFY(GetClassInfo(nullptr, name, &probe));
-            if (probe.hbrBackground != GetStockObject(WHITE_BRUSH)) DeleteObject(probe.hbrBackground);
+            if (probe.hbrBackground != GetStockObject(WHITE_BRUSH))
+                DeleteObject(probe.hbrBackground);
             QVERIFY(UnregisterClass(name, appInstance));
         }
         unregisterMainClass();
@@ -185,7 +186,8 @@ class TestMainWindow : public QObject {
         bool inInk = false;
         for (int y = 0; y < shown.height(); ++y) {
             bool ink = false;
-            for (int x2 = 211; x2 < shown.width() && !ink; ++x2) ink = qGray(shown.pixel(x2, y)) < 80;
+            for (int x2 = 211; x2 < shown.width() && !ink; ++x2)
+                ink = qGray(shown.pixel(x2, y)) < 80;
             if (ink && !inInk) inkTops.push_back(y);
             inInk = ink;
         }
@@ -193,8 +195,8 @@ class TestMainWindow : public QObject {
         for (size_t j = 0; j < inkTops.size(); ++j) {
             int line = j == 0 ? 0 : static_cast<int>(j) + 1;
             int top = (line + 1) * 3 * tm.tmAveCharWidth;
-            QVERIFY2(inkTops[j] >= top && inkTops[j] < top + tm.tmHeight,
-                     qPrintable(QString("line %1 at %2, not %3").arg(line).arg(inkTops[j]).arg(top)));
+            QString where = QString("line %1 at %2, not %3").arg(line).arg(inkTops[j]).arg(top);
+            QVERIFY2(inkTops[j] >= top && inkTops[j] < top + tm.tmHeight, qPrintable(where));
         }
         QDir().mkpath(QCoreApplication::applicationDirPath() + "/screenshots");
         QVERIFY(frameTitled("Mardex")->grab().save(QCoreApplication::applicationDirPath() +

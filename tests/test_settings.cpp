@@ -111,9 +111,9 @@ private slots:
                                      << "5163|AVERY|2|4|5|3|1|15|||||0" << "0000000000"
                                      << "0 -5  * 0 0";
         // A sheet larger than the cell table never becomes current; one that fills it does.
-        QTest::newRow("150 labels fill the table") << QByteArray("InitCols=10\nInitRows=15\n")
-                                                   << "5163|AVERY|2|4|15|10|1|150|||||0" << "0000000000"
-                                                   << "1 12 QuillSW * 1 1";
+        QTest::newRow("150 labels fill the table")
+            << QByteArray("InitCols=10\nInitRows=15\n") << "5163|AVERY|2|4|15|10|1|150|||||0"
+            << "0000000000" << "1 12 QuillSW * 1 1";
         QTest::newRow("too many labels") << QByteArray("InitCols=256\nInitRows=256\n")
                                          << "5163|AVERY|2|4|5|3|1|15|||||0" << "0000000000"
                                          << "1 12 QuillSW * 1 1";
@@ -322,8 +322,9 @@ private slots:
         loadSettings();
         applyLabelDef(lineOf(0).c_str(), 1);
         QCOMPARE(contents(), QByteArray("[Mardex]\nLabelDef0=AVERY,5163,2,5,2,4,1,.19,.5,.16\n"
-                                        "InitProductCode=5163\nInitBrand=AVERY\nInitCols=2\nInitRows=5\n"
-                                        "InitType=0\nFE=nnnnnnnnnn;\nInitWidth=4\nInitHeight=2\n"));
+                                        "InitProductCode=5163\nInitBrand=AVERY\nInitCols=2\n"
+                                        "InitRows=5\nInitType=0\nFE=nnnnnnnnnn;\nInitWidth=4\n"
+                                        "InitHeight=2\n"));
     }
 };
 

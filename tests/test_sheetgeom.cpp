@@ -55,9 +55,11 @@ private slots:
         QTest::addColumn<QString>("left");
         QTest::addColumn<QString>("gap");
         QTest::addColumn<int>("multi");
-        QTest::addColumn<QList<int>>("expected"); // top, left, gap, cell width and height, x and y of cell 5
+        // top, left, gap, cell width and height, x and y of cell 5
+        QTest::addColumn<QList<int>>("expected");
         // 60 x 999 = 59940 wraps to -5596; / 100 gives -55; (660 + 110) / 5 = 154.
-        QTest::newRow(".999 top wraps") << ".999" << "" << "" << 0 << QList<int>({-55, 0, 0, 300, 154, 300, 253});
+        QTest::newRow(".999 top wraps") << ".999" << "" << "" << 0
+                                        << QList<int>({-55, 0, 0, 300, 154, 300, 253});
         // 60 x -50 / 100 = -30: the cells start above the client area.
         QTest::newRow("negative top") << ".-50" << ".15" << ".19" << 0
                                       << QList<int>({-30, 11, 14, 282, 144, 307, 258});
@@ -79,7 +81,8 @@ private slots:
         replicateMode = 0;
         SheetGeometry g = computeSheetGeometry(600, 660);
         POINT p = sheetCellOrigin(g, 5);
-        QCOMPARE(QList<int>({g.top, g.left, g.gap, g.cellWidth, g.cellHeight, int(p.x), int(p.y)}), expected);
+        QList<int> got{g.top, g.left, g.gap, g.cellWidth, g.cellHeight, int(p.x), int(p.y)};
+        QCOMPARE(got, expected);
     }
 
     void modesAndEdges() {

@@ -14,7 +14,9 @@ bool ProfileFolder::fresh() {
 
 QString ProfileFolder::dir() const { return folder ? folder->path() : QString(); }
 
-QString ProfileFolder::path(const char* name) const { return folder ? folder->filePath(name) : QString(); }
+QString ProfileFolder::path(const char* name) const {
+    return folder ? folder->filePath(name) : QString();
+}
 
 bool ProfileFolder::put(const char* name, const QByteArray& bytes) const {
     if (!folder || !folder->isValid()) return false;
@@ -22,7 +24,9 @@ bool ProfileFolder::put(const char* name, const QByteArray& bytes) const {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
 }
 
-bool ProfileFolder::putMardex(const QByteArray& lines) const { return put("Mardex.ini", "[Mardex]\n" + lines); }
+bool ProfileFolder::putMardex(const QByteArray& lines) const {
+    return put("Mardex.ini", "[Mardex]\n" + lines);
+}
 
 bool ProfileFolder::putDefaultPrinter(const char* device) const {
     return put("win.ini", QByteArray("[windows]\ndevice=") + device + "\n");
