@@ -10,6 +10,7 @@
 #include "resources/resource_ids.h"
 #include "sheet/sheet.h"
 #include "common/state.h"
+#include "shell/session.h"
 
 #include <cstring>
 
@@ -25,6 +26,7 @@ struct ClassRow {
     const char* icon;
     COLORREF background; // a new solid brush of this colour, unless stockBrush is set
     bool stockWhite;
+    int classExtra;
     int windowExtra;
     const char* menu;
 };
@@ -33,7 +35,7 @@ int registerOne(const ClassRow& row) {
     WNDCLASS wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW;
     wc.lpfnWndProc = row.proc;
-    wc.cbClsExtra = 0;
+    wc.cbClsExtra = row.classExtra;
     wc.cbWndExtra = row.windowExtra;
     wc.hInstance = appInstance;
     wc.hIcon = row.icon ? LoadIcon(appInstance, row.icon) : nullptr;
@@ -48,10 +50,10 @@ int registerOne(const ClassRow& row) {
 // The classes of the program, registered in this order. mainClassName is filled at start-up.
 // clang-format off
 const ClassRow classRows[] = {
-    {mainClassName, WNDPROC, RES_MAIN_NAME, RGB(192, 192, 192), false, 0, RES_MAIN_NAME},
-    {LABEL_SHEET_CLASS, SHEETPROC, RES_MAIN_NAME, RGB(191, 191, 191), false, 0, nullptr},
-    {LABEL_WIN_CLASS, LABELWINPROC, nullptr, 0, true, 2, nullptr},
-    {ADDRSELECT_CLASS, ADDRSELECTWINPROC, RES_FILE_ICON, RGB(127, 127, 127), false, 0, nullptr},
+    {mainClassName, WNDPROC, RES_MAIN_NAME, RGB(192, 192, 192), false, 0, 0, RES_MAIN_NAME},
+    {LABEL_SHEET_CLASS, SHEETPROC, RES_MAIN_NAME, RGB(191, 191, 191), false, 0, 0, nullptr},
+    {LABEL_WIN_CLASS, LABELWINPROC, nullptr, 0, true, 2, 2, nullptr},
+    {ADDRSELECT_CLASS, ADDRSELECTWINPROC, RES_FILE_ICON, RGB(127, 127, 127), false, 0, 0, nullptr},
 };
 // clang-format on
 const int ADDRSELECT_ROW = 3;
@@ -102,14 +104,7 @@ void showBarCodeNotice(HWND window) {
 }
 
 void exitCleanUp(HWND window) {
-    freeLabelDefs();
-    if (printerFont) {
-        DeleteObject(printerFont);
-        printerFont = nullptr;
-    }
-    if (printerSetup.hDevMode) printerSetup.hDevMode = GlobalFree(printerSetup.hDevMode);
-    if (printerSetup.hDevNames) printerSetup.hDevNames = GlobalFree(printerSetup.hDevNames);
-    releaseAllCellLines();
+    resetSessionState();
     DestroyWindow(window);
     WinHelp(window, helpFileName, HELP_QUIT, 0);
     PostQuitMessage(0);

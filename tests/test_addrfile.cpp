@@ -27,7 +27,7 @@ QStringList q(const std::vector<std::string>& v) {
 
 class TestAddrFile : public QObject {
     Q_OBJECT
-    AddrTestProfile profile;
+    ProfileFolder profile;
     HWND window = nullptr;
 
 private slots:

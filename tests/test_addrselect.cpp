@@ -66,7 +66,7 @@ void clickEntry(HWND list, int index) {
 
 class TestAddrSelect : public QObject {
     Q_OBJECT
-    AddrTestProfile profile;
+    ProfileFolder profile;
     HWND window = nullptr;
 
     void open(const QString& file, const char* printer = "Recorder,MARDEXREC,REC:") {
@@ -156,6 +156,23 @@ private slots:
         QCOMPARE(firstLines(lastDoc())[1], (std::vector<std::string>{"Name01 ", "Name04 ", "Name05 "}));
         QCOMPARE(SendMessage(list, LB_GETSELCOUNT, 0, 0), LRESULT(0));
         QCOMPARE(static_cast<int>(multiLabelMode), 1);
+    }
+
+    void cancelledPrintDialogKeepsTheSelection() {
+        open(kFile25);
+        HWND list = selectionList(window);
+        clickEntry(list, 1);
+        clickEntry(list, 3);
+        SeamAnswer cancel;
+        cancel.kind = SeamKind::PrintDialog;
+        cancel.result = 0;
+        SeamQueue(cancel);
+        SendMessage(window, WM_COMMAND, IDC_ADDR_PRINT, 0);
+        QVERIFY(shown(SeamKind::PrintDialog));
+        QVERIFY(RecordedDocs().empty());
+        QCOMPARE(windowText(window), std::string("Mardex- TEST:T10 - Addresses selected = 0"));
+        QCOMPARE(SendMessage(list, LB_GETSELCOUNT, 0, 0), LRESULT(2));
+        QVERIFY(SendMessage(list, LB_GETSEL, 1, 0) > 0 && SendMessage(list, LB_GETSEL, 3, 0) > 0);
     }
 
     void pageFillTakesTheSelectionInOrder() {
@@ -435,9 +452,11 @@ private slots:
         a.result = 0;
         SeamQueue(a);
         addressSelectWindow = nullptr;
+        addressFilePath = "/home/user/earlier.lbl"; // the file of an earlier File, Open
         SendMessage(mainWindow, WM_COMMAND, 1102, 0);
         QVERIFY(!addressSelectWindow);
         QCOMPARE(static_cast<int>(addressFileOpen), 0);
+        QVERIFY(addressFilePath.empty());
         QCOMPARE(helpContext, DWORD(1102));
         a.result = 1;
         a.path = kFile25.toStdString();

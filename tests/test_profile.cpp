@@ -1,5 +1,6 @@
 // The private-profile service and the file service.
 #include "platform/platform.h"
+#include "support/profile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,18 +11,11 @@
 
 class TestProfile : public QObject {
     Q_OBJECT
-    QTemporaryDir* dir = nullptr;
+    ProfileFolder files;
 
-    QString path(const char* name) const { return dir->filePath(name); }
-    void put(const char* name, const QByteArray& bytes) {
-        QFile f(path(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray contents(const char* name) const {
-        QFile f(path(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QString path(const char* name) const { return files.path(name); }
+    void put(const char* name, const QByteArray& bytes) { QVERIFY(files.put(name, bytes)); }
+    QByteArray contents(const char* name) const { return files.contents(name); }
     static std::string get(const char* section, const char* key, const char* def = "",
                            int size = 256, const char* file = "Mardex.ini") {
         std::string buf(static_cast<size_t>(size), '\x7f');
@@ -31,14 +25,7 @@ class TestProfile : public QObject {
     }
 
 private slots:
-    void init() {
-        dir = new QTemporaryDir;
-        qputenv("MARDEX_PROFILE_DIR", dir->path().toLocal8Bit());
-    }
-    void cleanup() {
-        delete dir;
-        dir = nullptr;
-    }
+    void init() { files.fresh(); }
 
     void reads_data() {
         QTest::addColumn<QByteArray>("file");
@@ -199,7 +186,7 @@ private slots:
         QCOMPARE(_lclose(h), 0);
         QCOMPARE(_lread(h, &c, 1), static_cast<UINT>(HFILE_ERROR));
         QCOMPARE(_lopen(path("missing").toLocal8Bit().constData(), OF_READ), HFILE_ERROR);
-        QCOMPARE(_lopen(dir->path().toLocal8Bit().constData(), OF_READ), HFILE_ERROR);
+        QCOMPARE(_lopen(files.dir().toLocal8Bit().constData(), OF_READ), HFILE_ERROR);
     }
 };
 
