@@ -61,6 +61,8 @@ private slots:
                                           << 256 << "last";
         QTest::newRow("value with equals sign") << QByteArray("[Mardex]\nK=a=b\n") << "Mardex"
                                                 << "K" << 256 << "a=b";
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[Mardex]\nInitBrand=ACME\n") << "Mardex"
+                                         << "InitBrand" << 256 << "ACME";
         QTest::newRow("utf-8 not split") << QByteArray("[Mardex]\nK=ab\xc3\xa9z\n") << "Mardex"
                                          << "K" << 4 << "ab";
     }
@@ -123,6 +125,13 @@ private slots:
         QCOMPARE(contents("Mardex.ini"),
                  QByteArray("; my notes\r\n[Other]\r\nK=v\r\n\r\n[mardex]\r\ninitcols=4\r\n"
                             "; keep me\r\nInitRows=5\r\nFE=fff\r\n\r\n[Last]\r\nZ=1\r\nY=2\r\n"));
+    }
+
+    void byteOrderMarkKeptAndSectionFound() {
+        // A write finds the section behind the mark, so no second [Mardex] appears.
+        put("Mardex.ini", "\xEF\xBB\xBF[Mardex]\nInitBrand=ACME\n");
+        QVERIFY(WritePrivateProfileString("Mardex", "InitCols", "4", "Mardex.ini"));
+        QCOMPARE(contents("Mardex.ini"), QByteArray("\xEF\xBB\xBF[Mardex]\nInitBrand=ACME\nInitCols=4\n"));
     }
 
     void garbageIsReadAndKept() {
@@ -200,6 +209,27 @@ private slots:
         QCOMPARE(_lread(h, &c, 1), static_cast<UINT>(HFILE_ERROR));
         QCOMPARE(_lopen(path("missing").toLocal8Bit().constData(), OF_READ), HFILE_ERROR);
         QCOMPARE(_lopen(dir->path().toLocal8Bit().constData(), OF_READ), HFILE_ERROR);
+    }
+
+    void fileServicePositionsPast4GiB() {
+        // A sparse file of 2^32 + 11 bytes: its size, a seek beyond 4 GiB, and its hole as zeros.
+        const int64_t at = int64_t(1) << 32;
+        QFile f(path("big.bin"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write("head") == 4 && f.resize(at) && f.seek(at) && f.write("Bob Baker\n\n") == 11);
+        f.close();
+        HFILE h = _lopen(path("big.bin").toLocal8Bit().constData(), OF_READ);
+        QVERIFY(h != HFILE_ERROR);
+        QCOMPARE(_llseek(h, 0, SEEK_FROM_END), at + 11);
+        QCOMPARE(_llseek(h, at - 2, SEEK_FROM_START), at - 2);
+        char block[6];
+        QCOMPARE(_lread(h, block, 6), 6u);
+        QCOMPARE(QByteArray(block, 6), QByteArray("\0\0Bob ", 6));
+        QCOMPARE(_llseek(h, 0, SEEK_FROM_CURRENT), at + 4);
+        QCOMPARE(_llseek(h, 1, SEEK_FROM_START), int64_t(1));
+        QCOMPARE(_lread(h, block, 6), 6u);
+        QCOMPARE(QByteArray(block, 6), QByteArray("ead\0\0\0", 6));
+        _lclose(h);
     }
 };
 
