@@ -160,10 +160,11 @@ int compareWeights(const std::string& a, const std::string& b, size_t from, bool
     }
 }
 
-int compareNoCase(const std::string& a, const std::string& b) {
+// from: the first bytes of both texts are known to be ASCII and equal but for case.
+int compareNoCase(const std::string& a, const std::string& b, size_t from = 0) {
     // The common start of plain ASCII that differs at most in case weighs the same in both
     // rounds: most comparisons end inside it.
-    size_t n = std::min(a.size(), b.size()), i = 0;
+    size_t n = std::min(a.size(), b.size()), i = std::min(from, n);
     for (; i < n; ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
         if (x >= 0x80 || y >= 0x80) break;
@@ -186,6 +187,7 @@ bool lessNoCase(const ListBoxItem& a, const ListBoxItem& b) {
 struct SortKey {
     uint64_t high = 0, low = 0;
     uint32_t index = 0;
+    bool ascii = false; // the text has 16 bytes or more, the first 16 of them ASCII
 };
 
 SortKey sortKeyOf(const std::string& t, uint32_t index) {
@@ -211,12 +213,14 @@ SortKey sortKeyOf(const std::string& t, uint32_t index) {
         }
     };
     auto p = reinterpret_cast<const unsigned char*>(t.data()), end = p + t.size();
+    k.ascii = t.size() >= 16;
     while (n < 16 && p < end) {
         if (*p < 0x80) { // plain ASCII: the letter in lower case
             unsigned char c = *p++;
             bytes[n++] = c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
             continue;
         }
+        k.ascii = false;
         Weights w = weightsOf(nextChar(p, end));
         if (w.first) put(w.first);
         if (w.second) put(w.second);
@@ -234,8 +238,10 @@ void sortTail(std::vector<ListBoxItem>& items, size_t from) {
     std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
         if (a.high != b.high) return a.high < b.high;
         if (a.low != b.low) return a.low < b.low;
-        // Equal keys: the first 16 bytes of the primary weights match.
-        int c = compareNoCase(items[from + a.index].text, items[from + b.index].text);
+        // Equal keys: the first 16 bytes of the primary weights match, and when both texts
+        // start with 16 ASCII bytes, those bytes match but for case.
+        int c = compareNoCase(items[from + a.index].text, items[from + b.index].text,
+                              a.ascii && b.ascii ? 16 : 0);
         return c != 0 ? c < 0 : a.index < b.index;
     });
     std::vector<ListBoxItem> sorted;
