@@ -150,7 +150,11 @@ LRESULT ADDRSELECTWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
     case WM_CREATE:
         layOut(window);
-        loadAddressFile(listOf(window));
+        // A file that is not text was reported: no window, nothing loaded, no file open.
+        if (loadAddressFile(listOf(window)) < 0) {
+            addressFileOpen = 0;
+            return -1;
+        }
         setMainCountTitle(static_cast<long>(SendMessage(listOf(window), LB_GETCOUNT, 0, 0)));
         return 0;
     case WM_PAINT: {

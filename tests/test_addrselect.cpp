@@ -153,7 +153,7 @@ private slots:
         SendMessage(window, WM_COMMAND, IDC_ADDR_PRINT, 0);
         QCOMPARE(windowText(window), std::string("Mardex- TEST:T10 - Addresses selected = 0"));
         // Exactly the clicked entries were printed, in list order, and are no longer selected.
-        QCOMPARE(firstLines(lastDoc())[1], (std::vector<std::string>{"Name01 ", "Name04 ", "Name05 "}));
+        QCOMPARE(firstLines(lastDoc())[1], (std::vector<std::string>{"Name01", "Name04", "Name05"}));
         QCOMPARE(SendMessage(list, LB_GETSELCOUNT, 0, 0), LRESULT(0));
         QCOMPARE(static_cast<int>(multiLabelMode), 1);
     }
@@ -189,8 +189,8 @@ private slots:
             titles.push_back(windowText(window));
             if (page == 2) {
                 // The last page: five cells filled, the rest empty, each cell with its own lines.
-                QCOMPARE(cellLines(0), (std::vector<std::string>{"Name21 ", "Street21 ", "Town21"}));
-                QCOMPARE(cellLines(4), (std::vector<std::string>{"Name25 ", "Street25 ", "Town25"}));
+                QCOMPARE(cellLines(0), (std::vector<std::string>{"Name21", "Street21", "Town21"}));
+                QCOMPARE(cellLines(4), (std::vector<std::string>{"Name25", "Street25", "Town25"}));
                 QCOMPARE(static_cast<int>(cellTable[5].lineCount), 0);
                 QVERIFY(cellTable[0].lineText[0] != cellTable[4].lineText[0]);
             }
@@ -216,7 +216,7 @@ private slots:
         replicateMode = 1;
         QCOMPARE(static_cast<int>(fillAddressPage(window)), 1);
         replicateMode = 0;
-        for (int k = 0; k < 30; ++k) QCOMPARE(cellLines(k), (std::vector<std::string>{"Name07 ", "Street07 ", "Town07"}));
+        for (int k = 0; k < 30; ++k) QCOMPARE(cellLines(k), (std::vector<std::string>{"Name07", "Street07", "Town07"}));
         QCOMPARE(static_cast<int>(addressesSelected), 0);
         QCOMPARE(SendMessage(list, LB_GETSEL, 6, 0), LRESULT(0));
         releaseAllCellLines();
@@ -238,8 +238,8 @@ private slots:
         QCOMPARE(pages[1].size(), size_t(10));
         QCOMPARE(pages[2].size(), size_t(10));
         QCOMPARE(pages[3].size(), size_t(5));
-        QCOMPARE(pages[1].front(), std::string("Name01 "));
-        QCOMPARE(pages[3].back(), std::string("Name25 "));
+        QCOMPARE(pages[1].front(), std::string("Name01"));
+        QCOMPARE(pages[3].back(), std::string("Name25"));
         QCOMPARE(titlesPerPage, (std::vector<std::string>{"Mardex- TEST:T10 - Addresses selected = 16",
                                                           "Mardex- TEST:T10 - Addresses selected = 6",
                                                           "Mardex- TEST:T10 - Addresses selected = 1"}));
@@ -303,7 +303,7 @@ private slots:
         SendMessage(window, WM_COMMAND, IDC_ADDR_REPLICATE, 0);
         const RecordedDoc& d = lastDoc();
         QCOMPARE(d.pagesStarted, 1);
-        QCOMPARE(firstLines(d)[1], std::vector<std::string>(10, "Name04 "));
+        QCOMPARE(firstLines(d)[1], std::vector<std::string>(10, "Name04"));
         int serials = 0;
         for (const RecordedText& t : d.texts) serials += t.text.rfind("QuillSW", 0) == 0 ? 1 : 0;
         QCOMPARE(serials, 10);
@@ -348,7 +348,7 @@ private slots:
         a.kind = SeamKind::PrintDialog;
         SeamQueue(a);
         SendMessage(window, WM_COMMAND, IDC_ADDR_PRINT, 0);
-        QCOMPARE(firstLines(lastDoc())[1], (std::vector<std::string>{"Name01 ", "Name02 "}));
+        QCOMPARE(firstLines(lastDoc())[1], (std::vector<std::string>{"Name01", "Name02"}));
         QCOMPARE(static_cast<int>(addressFileOpen), 0);
     }
 

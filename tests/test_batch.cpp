@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -122,6 +123,13 @@ private slots:
         QTest::newRow("missing file") << QStringList{"--print", "/no/such.lbl", "--output", "x.pdf"} << ok << 1
                                       << "cannot read the address file /no/such.lbl: No such file or directory";
         QTest::newRow("a folder") << QStringList{"--print", "/tmp", "--output", "x.pdf"} << ok << 1 << "it is a folder";
+        // Not text: refused at once, named, for devices that never end as for a program.
+        QTest::newRow("a program") << QStringList{"--print", MARDEX_BINARY, "--output", "x.pdf"} << ok << 1
+                                   << MARDEX_BINARY " is not a text address file";
+        QTest::newRow("/dev/zero") << QStringList{"--print", "/dev/zero", "--output", "x.pdf"} << ok << 1
+                                   << "ERROR: /dev/zero is not a text address file";
+        QTest::newRow("/dev/urandom") << QStringList{"--print", "/dev/urandom", "--output", "x.pdf"} << ok << 1
+                                      << "ERROR: /dev/urandom is not a text address file";
         QTest::newRow("no addresses") << QStringList{"--print", FIXTURES_DIR "/empty.lbl", "--output", "x.pdf"} << ok
                                       << 1 << "holds no addresses; nothing was printed";
         QTest::newRow("unknown queue") << QStringList{"--print", kFile25, "--printer", "no-such-queue"} << ok << 1
@@ -172,6 +180,47 @@ private slots:
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 130);
         QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("interrupted"));
+        QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(",")));
+    }
+
+    void signalEndsAStreamThatWaits_data() {
+        QTest::addColumn<bool>("writer");
+        QTest::addColumn<int>("signal");
+        // Waiting in the first open for a writer that never comes.
+        QTest::newRow("fifo with no writer") << false << int(SIGTERM);
+        // Reading a stream that never ends, slowly.
+        QTest::newRow("endless stream") << true << int(SIGINT);
+    }
+    void signalEndsAStreamThatWaits() {
+        QFETCH(bool, writer);
+        QFETCH(int, signal);
+        QByteArray fifo = files.path("fifo.lbl").toLocal8Bit();
+        QVERIFY(mkfifo(fifo.constData(), 0600) == 0);
+        QProcess p, feed;
+        p.setProcessEnvironment(environment(files.dir()));
+        p.setWorkingDirectory(files.dir());
+        p.start(MARDEX_BINARY, {"--print", fifo, "--output", "fifo.pdf", "--label-def", "0"});
+        QVERIFY(p.waitForStarted());
+        if (writer) {
+            feed.start("sh", {"-c", "while :; do printf 'Name\\nStreet\\n\\n'; sleep 0.01; done > \"$0\"", fifo});
+            QVERIFY(feed.waitForStarted());
+        }
+        QTest::qWait(700);
+        QCOMPARE(p.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(p.processId()), signal);
+        bool ended = p.waitForFinished(20000);
+        if (writer) {
+            feed.kill();
+            feed.waitForFinished();
+        }
+        if (!ended) {
+            p.kill();
+            p.waitForFinished();
+        }
+        QVERIFY2(ended, "the job went on after the signal");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 130);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("interrupted; nothing was printed"));
         QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(",")));
     }
 
