@@ -85,6 +85,13 @@ int readTextLine(AddressSource& source, char* buffer, int size, LineEnd* end) {
     LineEnd how = LINE_END_CUT;
     while (n < size) {
         int c = nextByte(source);
+        if (c < 0 && stored > 0 && !source.failed) {
+            // A last line without a line end is still a line: dropping it would print the
+            // last address without its last line (files saved without a final line end).
+            how = LINE_END_FILE;
+            ++n; // as if the end of the file were its line end, so a one-byte line is no empty read
+            break;
+        }
         if (c < 0) {
             std::memset(buffer, 0, static_cast<size_t>(size) + 1);
             if (end) *end = LINE_END_FILE;

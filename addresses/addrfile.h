@@ -36,8 +36,9 @@ void openAddressSource(AddressSource& source, HFILE file);
 // at the length limit; or at the end of the file.
 enum LineEnd { LINE_END_NEWLINE, LINE_END_CONTROL, LINE_END_CUT, LINE_END_FILE };
 // One line of the source into buffer (size + 1 bytes): 0 at the end of the file or on a failed
-// read (a last line without an end is dropped), 1 for an empty read, otherwise the bytes consumed
-// with the line end. CR LF is one line end; a run of other control bytes is one empty read.
+// read, 1 for an empty read, otherwise the bytes consumed with the line end (a last line without
+// one counts the end of the file as one). CR LF is one line end; a run of other control bytes is
+// one empty read.
 int readTextLine(AddressSource& source, char* buffer, int size, LineEnd* end = nullptr);
 
 // Whether the first block of a file is text: no NUL byte, and valid UTF-8 for the most part.

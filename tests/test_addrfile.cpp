@@ -51,7 +51,7 @@ private slots:
         QTest::newRow("crlf") << FIXTURES_DIR "/addresses_crlf.lbl"
                               << QStringList{"Ann Archer ** 1 Oak Lane ** Flat 2 ** Leeds",
                                              "Bob Baker **     ** 2 Elm Road",
-                                             "Last One",
+                                             "Last One ** No end",
                                              QString(99, 'M') + " ** More",
                                              "Q" + QString(98, 'q') + " ** " + QString(51, 'q'),
                                              QString::fromUtf8("René Müller ** Hauptstraße 5 ** München"),

@@ -96,7 +96,10 @@ private slots:
         QCOMPARE(QString(buf), QString("Bob"));
         QCOMPARE(readTextLine(source, buf, 99, &end), 1); // the run of tabs, one empty read
         QCOMPARE(end, LINE_END_CONTROL);
-        QCOMPARE(readTextLine(source, buf, 99, &end), 0); // "x" without an end is dropped
+        QCOMPARE(readTextLine(source, buf, 99, &end), 2); // "x" without an end is still a line
+        QCOMPARE(QString(buf), QString("x"));
+        QCOMPARE(end, LINE_END_FILE);
+        QCOMPARE(readTextLine(source, buf, 99, &end), 0);
         QCOMPARE(QString(buf), QString());
         QCOMPARE(end, LINE_END_FILE);
         _lclose(h);
@@ -129,8 +132,10 @@ private slots:
         QTest::newRow("tabs split a line, a line of tabs is blank")
             << PlainFile << QByteArray("Jane\t\tDoe\t\r\n\t\nBob\n") << none << ADDRESSES_READ
             << QStringList{"Jane ** Doe", "Bob"};
-        QTest::newRow("last line without end dropped")
-            << PlainFile << QByteArray("Jane\r\nMain") << none << ADDRESSES_READ << QStringList{"Jane"};
+        QTest::newRow("last line without end kept")
+            << PlainFile << QByteArray("Jane\r\nMain") << none << ADDRESSES_READ << QStringList{"Jane ** Main"};
+        QTest::newRow("one-letter last line without end")
+            << PlainFile << QByteArray("Jane\n\nB") << none << ADDRESSES_READ << QStringList{"Jane", "B"};
         QTest::newRow("99 bytes then crlf end only the line")
             << PlainFile << QByteArray(99, 'a') + "\r\nBob\r\n" << none << ADDRESSES_READ
             << QStringList{QString(99, 'a') + " ** Bob"};
