@@ -124,4 +124,8 @@ const RESOURCEMODULE mainModule = {
 void installResources() {
     AddResourceModule(&mainModule);
     addAddressEditorResources();
+    addLabelDefResources();
+    addOnSerialResources();
+    addSerialNumSetResources();
+    addSettingsResources();
 }

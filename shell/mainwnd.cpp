@@ -6,6 +6,7 @@
 #include "addresses/addrselect.h"
 #include "labeldefs/labeldefs.h"
 #include "platform/globalmem.h"
+#include "prefs/prefs.h"
 #include "print/printer.h"
 #include "resources/resource_ids.h"
 #include "sheet/sheet.h"
@@ -83,6 +84,21 @@ void toggleAbout(HWND window) {
     InvalidateRect(window, nullptr, TRUE);
 }
 
+// A modal dialog of the program, run through a procedure instance; returns its result.
+int runDialog(HWND owner, const char* name, DLGPROC_T proc) {
+    FARPROC instance = MakeProcInstance(reinterpret_cast<FARPROC>(proc), appInstance);
+    int result = DialogBox(appInstance, name, owner, instance);
+    FreeProcInstance(instance);
+    return result;
+}
+
+// Label: the Define Label Style dialog between a snapshot of the layout and, after Cancel, its
+// restore.
+void defineLabelStyle(HWND window) {
+    snapshotLayout();
+    if (runDialog(window, "LABEL_DEF", LABELDEFMSGPROC) == 0) restoreLayout();
+}
+
 void exitCleanUp(HWND window) {
     freeLabelDefs();
     if (printerFont) {
@@ -106,7 +122,7 @@ LRESULT command(HWND window, WPARAM wParam, LPARAM lParam) {
         return 0;
     case IDM_PRINTER_SETUP: setHelpContext(IDM_PRINTER_SETUP); printerSetupDialog(window); return 0;
     case IDM_EXIT: PostMessage(window, WM_CLOSE, 0, 0); return 0;
-    case IDM_LABEL: setHelpContext(IDM_LABEL); return 0;
+    case IDM_LABEL: setHelpContext(IDM_LABEL); defineLabelStyle(window); return 0;
     case IDM_QUICK_MULTIPLE: setHelpContext(IDM_QUICK_MULTIPLE); multiLabelMode = 1; openLabelSheet(window); return 0;
     case IDM_QUICK_SINGLE: setHelpContext(IDM_QUICK_SINGLE); multiLabelMode = 0; openLabelSheet(window); return 0;
     case IDM_QUICK_REPLICATE:
@@ -116,13 +132,13 @@ LRESULT command(HWND window, WPARAM wParam, LPARAM lParam) {
         openLabelSheet(window);
         return 0;
     case IDM_FONTS: setHelpContext(IDM_FONTS); chooseFonts(window); return 0;
-    case IDM_SERIAL_NUMBER: setHelpContext(IDM_SERIAL_NUMBER); return 0;
+    case IDM_SERIAL_NUMBER: setHelpContext(IDM_SERIAL_NUMBER); runSerialDialog(window); return 0;
     case IDM_BAR_CODE:
         setHelpContext(IDM_BAR_CODE);
         MessageBox(window, "This feature available in 2nd Quarter 1993 version ( waiting on postal approval ).",
                    "Sorry about that...", MB_OK);
         return 0;
-    case IDM_PREFERENCES: setHelpContext(IDM_PREFERENCES); return 0;
+    case IDM_PREFERENCES: setHelpContext(IDM_PREFERENCES); runDialog(window, "SETTINGS", SETTINGSMSGPROC); return 0;
     case IDM_ABOUT: setHelpContext(IDM_ABOUT); toggleAbout(window); return 0;
     case IDM_HELP: WinHelp(window, helpFileName, HELP_INDEX, 0); return 0;
     default: return DefWindowProc(window, WM_COMMAND, wParam, lParam);
