@@ -143,7 +143,10 @@ void loadSettings() {
     for (int k = 0; k < 10; ++k) requiredFields[k] = fe.text[k] == 'f' ? 1 : 0;
 
     loadLabelDefs();
-    defaultMargins(currentLayout);
+    defaultMargins(defaultLayout);
+    currentLayout.topMargin = defaultLayout.topMargin;
+    currentLayout.leftMargin = defaultLayout.leftMargin;
+    currentLayout.columnGap = defaultLayout.columnGap;
 
     layOutCellTable();
     int laidOut = currentLayout.rows * currentLayout.columns;
