@@ -7,6 +7,13 @@
 #include "prefs/prefs.h"
 #include "support/addrwindow.h"
 
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTimer>
+
 using namespace dlgtest;
 
 namespace {
@@ -328,6 +335,62 @@ private slots:
         });
         SendMessage(mainWindow, WM_COMMAND, IDM_PREFERENCES, 0);
         QCOMPARE(seen, (std::vector<DWORD>{2123, 703, 1126, 1112, 1126, 1105, 1108, 1126}));
+    }
+
+    // F1 in Qt's own File Open, Printer Setup and Font dialogs: the focused field names the
+    // topic, Cancel falls back to the command that opened the dialog.
+    void contextHelpInTheCommonDialogs() {
+        p.prepare();
+        struct Case {
+            WPARAM command;
+            const char* fieldName; // object name of the field focused first ("" for any combo box)
+            DWORD field;
+        } cases[] = {
+            {IDM_FILE_OPEN, "fileNameEdit", 1180},
+            {IDM_PRINTER_SETUP, "", 1191},
+            {IDM_FONTS, "", 1192},
+        };
+        for (const Case& c : cases) {
+            std::vector<DWORD> seen;
+            bool found = true;
+            // Each F1 is answered once the dialog's loop has run the help request it posted.
+            QPointer<QDialog> dlg;
+            QWidget* field = nullptr;
+            QAbstractButton* cancel = nullptr;
+            auto record = [&] {
+                seen.push_back(HelpLastShown().context);
+                found = found && HelpLastShown().found;
+            };
+            QTimer::singleShot(800, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) dlg = d;
+                QVERIFY(dlg);
+                QApplication::setActiveWindow(dlg); // offscreen, nothing activates it
+                field = *c.fieldName ? dlg->findChild<QWidget*>(c.fieldName) : dlg->findChild<QComboBox*>();
+                for (QDialogButtonBox* box : dlg->findChildren<QDialogButtonBox*>())
+                    for (QAbstractButton* b : box->buttons())
+                        if (box->buttonRole(b) == QDialogButtonBox::RejectRole) cancel = b;
+                QVERIFY(field && cancel);
+                field->setFocus();
+                QTest::keyClick(field, Qt::Key_F1);
+            });
+            QTimer::singleShot(1100, [&] {
+                record();
+                if (!cancel) return;
+                QApplication::setActiveWindow(dlg); // back from the help window, as a click would
+                cancel->setFocus();
+                QTest::keyClick(cancel, Qt::Key_F1);
+            });
+            QTimer::singleShot(1400, [&] {
+                record();
+                if (dlg) dlg->reject();
+            });
+            SeamEnable(false);
+            SendMessage(mainWindow, WM_COMMAND, c.command, 0);
+            SeamEnable(true);
+            QCOMPARE(seen, (std::vector<DWORD>{c.field, DWORD(c.command)}));
+            QVERIFY(found);
+        }
     }
 };
 
