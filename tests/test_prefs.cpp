@@ -337,6 +337,26 @@ private slots:
         QCOMPARE(seen, (std::vector<DWORD>{2123, 703, 1126, 1112, 1126, 1105, 1108, 1126}));
     }
 
+    // F1 in the address editor, opened by a click on a cell of a Single sheet.
+    void contextHelpInTheAddressEditor() {
+        p.prepare();
+        std::vector<DWORD> seen;
+        answerDialog([&](HWND dlg) {
+            pressF1(dlg, IDC_ADDR_CITY);
+            seen.push_back(HelpLastShown().context);
+            pressF1(dlg, IDOK);
+            seen.push_back(HelpLastShown().context);
+            clickOn(dlg, IDCANCEL);
+        });
+        SendMessage(mainWindow, WM_COMMAND, IDM_QUICK_SINGLE, 0);
+        runQueuedMessages();
+        QVERIFY(cellTable[0].window);
+        click(cellTable[0].window);
+        QCOMPARE(shownCount(SeamKind::Dialog, "ADDR_DE"), 1);
+        QCOMPARE(seen, (std::vector<DWORD>{112, 1105}));
+        QVERIFY(HelpLastShown().found);
+    }
+
     // F1 in Qt's own File Open, Printer Setup and Font dialogs: the focused field names the
     // topic, Cancel falls back to the command that opened the dialog.
     void contextHelpInTheCommonDialogs() {
