@@ -98,6 +98,60 @@ echo "$words" | awk '$1 ~ /QuillSW/ && $2 > 1275 + 600 && $2 < 2325 && $3 >= 825
 
 gone '^Mardex - ACME:L2X4$' || fail "the sheet stayed open"
 sleep 0.5
+
+# ---- F1 in the address editor; Esc closes the help window ------------------------------------
+
+xdotool windowfocus --sync "$MAIN" 2> /dev/null
+key alt+q
+key i
+SHEET=$(window '^Mardex - ACME:L2X4$') || fail "no second sheet"
+clickAt "$SHEET" $((left + cw / 2)) $((top + ch / 2))
+ED=$(window '^Mardex Address Editor$') || fail "the address editor did not open again"
+xdotool windowfocus --sync "$ED" 2> /dev/null
+key Tab Tab Tab # Name, Address 1, Address 2, City
+key F1
+HELP=$(window '^Mardex Help - City$') && pass "F1 in the editor's City field opens its topic" ||
+    fail "F1 in the address editor: $(xdotool search --onlyvisible --name 'Mardex Help' getwindowname %@ 2> /dev/null)"
+shot xvfb_editor_help.png
+if [ -n "${HELP:-}" ]; then
+    xdotool windowfocus --sync "$HELP" 2> /dev/null
+    key Escape
+    gone '^Mardex Help' && pass "Esc closes the help window" || fail "the help window stayed after Esc"
+fi
+ED=$(window '^Mardex Address Editor$') && xdotool windowfocus --sync "$ED" 2> /dev/null
+key Escape
+gone '^Mardex Address Editor$' || fail "Esc did not cancel the editor"
+gone '^Mardex - ACME:L2X4$' || fail "the sheet stayed open after a cancelled Single"
+
+# ---- Preferences, Serial Number, Settings... at the desktop's font ---------------------------
+
+xdotool windowfocus --sync "$MAIN" 2> /dev/null
+key alt+s
+key Up Return # Preferences..., the last item
+PREF=$(window '^Mardex Settings$') && pass "Preferences... opens Mardex Settings" || fail "no Mardex Settings"
+shot xvfb_settings.png
+if [ -n "${PREF:-}" ]; then
+    read -r w h <<< "$(size "$PREF")"
+    clickAt "$PREF" $((37 * w / 140)) $((72 * h / 113)) # Serial Number
+    ON=$(window '^Serial numbering  is currently') && pass "Serial Number opens the serial numbering switch" || fail "no ON_SERIAL"
+    shot xvfb_on_serial.png
+    if [ -n "${ON:-}" ]; then
+        read -r w h <<< "$(size "$ON")"
+        clickAt "$ON" $((160 * w / 195)) $((34 * h / 51)) # Settings...
+        SET=$(window '^Serial Number Preferences$') && pass "Settings... opens Serial Number Preferences" || fail "no SERIALNUMSET"
+        shot xvfb_serialnumset.png
+        key Escape
+        gone '^Serial Number Preferences$' || fail "Esc did not close Serial Number Preferences"
+        xdotool windowfocus --sync "$ON" 2> /dev/null
+        key Escape
+        gone '^Serial numbering  is currently' || fail "Esc did not close the serial numbering switch"
+    fi
+    xdotool windowfocus --sync "$PREF" 2> /dev/null
+    key Escape
+    gone '^Mardex Settings$' || fail "Esc did not close Mardex Settings"
+fi
+grep -q '^SerialNumber' "$INI" && fail "cancelled dialogs wrote: $(cat "$INI")"
+
 xdotool windowfocus --sync "$MAIN" 2> /dev/null
 key alt+f
 key x
