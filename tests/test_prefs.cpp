@@ -337,6 +337,27 @@ private slots:
         QCOMPARE(seen, (std::vector<DWORD>{2123, 703, 1126, 1112, 1126, 1105, 1108, 1126}));
     }
 
+    // The help file has a topic for every help context the program sets and every control of
+    // its dialogs (OK and Cancel give the dialog's own).
+    void everyContextHasATopic() {
+        p.prepare();
+        std::vector<int> ids = {1102, 1201, 1103, 1118, 1105, 1127, 1119, 1120, 1123, 1126, 1108, 2117,
+                                1180, 1181, 1182, 1183, 1184, 1190, 1191, 1192};
+        for (const char* name : {"LABEL_DEF", "ON_SERIAL", "SERIALNUMSET", "SETTINGS", "ADDR_DE"}) {
+            const DLGTEMPLATEDEF* t = FindDialogTemplate(name);
+            QVERIFY2(t, name);
+            for (int i = 0; i < t->itemCount; ++i)
+                if (t->items[i].id > IDCANCEL) ids.push_back(t->items[i].id);
+        }
+        QStringList missing;
+        for (int id : ids) {
+            WinHelp(mainWindow, helpFileName, HELP_CONTEXT, static_cast<DWORD>(id));
+            if (!HelpLastShown().found) missing << QString::number(id);
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+        WinHelp(mainWindow, helpFileName, HELP_QUIT, 0);
+    }
+
     // F1 in the address editor, opened by a click on a cell of a Single sheet.
     void contextHelpInTheAddressEditor() {
         p.prepare();
