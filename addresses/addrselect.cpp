@@ -3,6 +3,7 @@
 #include "addresses/addrselect.h"
 
 #include "addresses/addrfile.h"
+#include "prefs/prefs.h"
 #include "print/printer.h"
 #include "print/printjob.h"
 #include "common/int16.h"
@@ -138,7 +139,7 @@ void onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     case IDC_ADDR_PRINT: onPrint(window); break;
     case IDC_ADDR_PRINTALL: onPrintAll(window); break;
     case IDC_ADDR_REPLICATE: onReplicate(window); break;
-    case IDC_ADDR_SERIAL: break; // opens the serial numbering dialog once the program has it
+    case IDC_ADDR_SERIAL: runSerialDialog(window); break;
     case IDC_ADDR_FONTS: chooseFonts(window); break;
     case IDC_ADDR_CLOSE: onClose(window); break;
     }

@@ -21,8 +21,44 @@
 #define IDM_PRINTER_SETUP       1201
 #define IDM_HELP                1501
 
-// Dialog LABEL_DEF: the list of stored definitions.
-#define IDC_LABEL_DEF_LIST      314
+// Dialog LABEL_DEF, Define Label Style: its controls, and the strings that name its fields in
+// the error message of Add (string number = control id of the field).
+#define IDC_LDEF_FRAME          301
+#define IDC_LDEF_AS_DEFAULT     302
+#define IDC_LDEF_ROWS           303
+#define IDC_LDEF_COLUMNS        304
+#define IDC_LDEF_HEIGHT         305
+#define IDC_LDEF_WIDTH          306
+#define IDC_LDEF_BRAND          307
+#define IDC_LDEF_PRODUCT        308
+#define IDC_LDEF_TOP            309
+#define IDC_LDEF_LEFT           310
+#define IDC_LDEF_GAP            311
+#define IDS_LDEF_ROW_GAP        312
+#define IDC_LDEF_SPECIAL        313
+#define IDC_LDEF_LIST           314
+#define IDC_LDEF_CLEAR          1102
+#define IDC_LDEF_DELETE         1103
+#define IDC_LDEF_ADD            2117
+
+// Dialogs ON_SERIAL (on, off, Settings...) and SERIALNUMSET, serial numbering.
+#define IDC_SERIAL_ON           1110
+#define IDC_SERIAL_OFF          1111
+#define IDC_SERIAL_SETTINGS     1112
+#define IDC_SERIAL_PREFIX       1104
+#define IDC_SERIAL_NEXT         1105
+#define IDC_SERIAL_STEP         1106
+#define IDC_SERIAL_FILLER       1107
+#define IDC_SERIAL_AS_DEFAULT   1108
+#define IDC_SERIAL_SAVE_LAST    1109
+
+// Dialog SETTINGS, the preferences.
+#define IDC_PREF_FONTING_FRAME  105
+#define IDC_PREF_FONT           123
+#define IDC_PREF_SERIAL         702
+#define IDC_PREF_SERIAL_STATE   703
+#define IDC_PREF_ACTIVE         2123
+#define IDC_PREF_AS_DEFAULT     2124
 
 // Dialog ADDR_DE: the labels 101 to 108 and the edit fields 109 to 116, in field order.
 #define IDC_ADDR_NAME_LABEL     101
@@ -78,6 +114,10 @@
 // Dialog templates.
 #define DLG_ADDR_DE             "ADDR_DE"
 #define DLG_PRINTDLG            "PRINTDLG"
+#define DLG_LABEL_DEF           "LABEL_DEF"
+#define DLG_ON_SERIAL           "ON_SERIAL"
+#define DLG_SERIALNUMSET        "SERIALNUMSET"
+#define DLG_SETTINGS            "SETTINGS"
 
 // Window classes ("MARDEX" is RES_MAIN_NAME).
 #define LABEL_SHEET_CLASS       "LabelSheet"

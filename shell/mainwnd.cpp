@@ -6,6 +6,7 @@
 #include "addresses/addrselect.h"
 #include "labeldefs/labeldefs.h"
 #include "platform/globalmem.h"
+#include "prefs/prefs.h"
 #include "print/printer.h"
 #include "resources/resource_ids.h"
 #include "sheet/sheet.h"
@@ -103,6 +104,21 @@ void showBarCodeNotice(HWND window) {
     MessageBox(window, text, "Sorry about that...", MB_OK);
 }
 
+// A modal dialog of the program, run through a procedure instance; returns its result.
+int runDialog(HWND owner, const char* name, DLGPROC_T proc) {
+    FARPROC instance = MakeProcInstance(reinterpret_cast<FARPROC>(proc), appInstance);
+    int result = DialogBox(appInstance, name, owner, instance);
+    FreeProcInstance(instance);
+    return result;
+}
+
+// Label: the Define Label Style dialog between a snapshot of the layout and, after Cancel, its
+// restore.
+void defineLabelStyle(HWND window) {
+    snapshotLayout();
+    if (runDialog(window, DLG_LABEL_DEF, LABELDEFMSGPROC) == 0) restoreLayout();
+}
+
 void exitCleanUp(HWND window) {
     resetSessionState();
     DestroyWindow(window);
@@ -138,14 +154,14 @@ LRESULT command(HWND window, WPARAM wParam, LPARAM lParam) {
     case IDM_FILE_OPEN: openAddressFile(window); return 0;
     case IDM_PRINTER_SETUP: printerSetupDialog(window); return 0;
     case IDM_EXIT: PostMessage(window, WM_CLOSE, 0, 0); return 0;
-    case IDM_LABEL: return 0;
+    case IDM_LABEL: defineLabelStyle(window); return 0;
     case IDM_QUICK_MULTIPLE: openQuickSheet(window, 1, false); return 0;
     case IDM_QUICK_SINGLE: openQuickSheet(window, 0, false); return 0;
     case IDM_QUICK_REPLICATE: openQuickSheet(window, 1, true); return 0;
     case IDM_FONTS: chooseFonts(window); return 0;
-    case IDM_SERIAL_NUMBER: return 0;
+    case IDM_SERIAL_NUMBER: runSerialDialog(window); return 0;
     case IDM_BAR_CODE: showBarCodeNotice(window); return 0;
-    case IDM_PREFERENCES: return 0;
+    case IDM_PREFERENCES: runDialog(window, DLG_SETTINGS, SETTINGSMSGPROC); return 0;
     case IDM_ABOUT: toggleAbout(window); return 0;
     case IDM_HELP: WinHelp(window, helpFileName, HELP_INDEX, 0); return 0;
     default: return DefWindowProc(window, WM_COMMAND, wParam, lParam);

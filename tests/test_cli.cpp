@@ -56,16 +56,19 @@ private slots:
         expected << "serialNumbering" << "serialNext" << "serialPrefix" << "serialFillChar"
                  << "saveSerial" << "intelligentFonting" << "requiredFields" << "labelDefCount"
                  << "currentDefNumber";
-        for (int k = 0; k < 15; ++k) expected << "cell." + QString::number(k);
+        for (int k = 0; k < 10; ++k) expected << "cell." + QString::number(k);
         QCOMPARE(names, expected);
         QCOMPARE(value(r.out, "profile"), QDir(files.dir()).filePath("Mardex.ini"));
         QCOMPARE(value(r.out, "currentLayout.brand"), QString("AVERY"));
-        QCOMPARE(value(r.out, "currentLayout.cellCount"), QString("15"));
-        QCOMPARE(value(r.out, "currentLayout.topMargin"), QString(""));
-        QVERIFY(lines.contains("currentLayout.topMargin: "));
+        QCOMPARE(value(r.out, "currentLayout.cellCount"), QString("10"));
+        // The built-in sheet brings its own margins; the row gap stays empty.
+        QCOMPARE(value(r.out, "currentLayout.topMargin"), QString(".5"));
+        QCOMPARE(value(r.out, "currentLayout.leftMargin"), QString(".16"));
+        QCOMPARE(value(r.out, "currentLayout.columnGap"), QString(".19"));
+        QVERIFY(lines.contains("currentLayout.rowGap: "));
         QCOMPARE(value(r.out, "serialPrefix"), QString("QuillSW"));
         QCOMPARE(value(r.out, "requiredFields"), QString("0 0 0 0 0 0 0 0 0 0"));
-        QCOMPARE(value(r.out, "cell.7"), QString("2 1"));
+        QCOMPARE(value(r.out, "cell.7"), QString("3 1"));
         QVERIFY(!QFile::exists(files.path("Mardex.ini")));
     }
 

@@ -362,6 +362,14 @@ class TestMainWindow : public QObject {
         QVERIFY(WinHelp(mainWindow, "mhelp.HLP", HELP_CONTEXT, 31999));
         QVERIFY(!HelpLastShown().found);
         QCOMPARE(HelpLastShown().title, std::string("Contents"));
+        // Esc closes the help window.
+        QWidget* help = frameTitled("Mardex Help - Contents");
+        QVERIFY(help);
+        QApplication::setActiveWindow(help);
+        QTest::keyClick(help, Qt::Key_Escape);
+        QVERIFY(!HelpLastShown().open);
+        QVERIFY(WinHelp(mainWindow, helpFileName, HELP_CONTEXT, 1119));
+        QVERIFY(HelpLastShown().open);
         QVERIFY(!WinHelp(mainWindow, "NOSUCH.hlp", HELP_INDEX, 0));
         QVERIFY(!HelpLastShown().found);
         QVERIFY(WinHelp(mainWindow, helpFileName, HELP_QUIT, 0));
