@@ -11,6 +11,7 @@
 #include "platform/window_qt.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -150,9 +152,10 @@ QWidget* ownerWidget(HWND owner) {
 }
 
 // Runs a Qt dialog modally inside our message loop, so the program's messages keep flowing.
-int runQtDialog(QDialog& dlg) {
+int runQtDialog(QDialog& dlg, const std::function<void()>& shown = {}) {
     dlg.setWindowModality(Qt::ApplicationModal);
     dlg.open();
+    if (shown) shown();
     runModalLoop([&] { return !dlg.isVisible(); });
     if (dlg.isVisible()) dlg.reject();
     return dlg.result();
@@ -185,7 +188,15 @@ BOOL runPrintDialog(PRINTDLG* pd, const Printer& start, DEVMODE dm) {
             for (QAbstractButton* b : box->buttons())
                 if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) b->setText("OK");
     }
-    if (runQtDialog(dlg) != QDialog::Accepted) return FALSE;
+    // Qt's dialog adds its file entry only when it is shown and then starts on a queue; the
+    // dialog starts on the printer the job would use, so the PDF printer is chosen again.
+    auto startOnPdf = [&] {
+        if (!isPdf(start)) return;
+        for (QComboBox* box : dlg.findChildren<QComboBox*>("printers"))
+            if (box->count() > 0 && box->itemText(box->count() - 1).contains("PDF"))
+                box->setCurrentIndex(box->count() - 1);
+    };
+    if (runQtDialog(dlg, startOnPdf) != QDialog::Accepted) return FALSE;
 
     Printer chosen;
     DEVMODE out = dm;
@@ -250,6 +261,7 @@ BOOL PrintDlg(PRINTDLG* pd) {
             std::snprintf(out.dmOutputFile, sizeof out.dmOutputFile, "%s", a.path.c_str());
             out.dmFields |= DM_OUTPUTFILE;
         }
+        if (!a.paper.empty() && !PrintPaperFromName(a.paper.c_str(), &out)) return FALSE;
         return confirm(pd, chosen, out, setup ? copies : a.copies);
     }
     // Without a display there is no one to ask: the current printer, as it is.

@@ -33,6 +33,9 @@ const char* const usage =
     "  --output OUT.pdf     with --print: print on the built-in PDF printer into OUT.pdf\n"
     "  --printer QUEUE      with --print: print on the CUPS queue QUEUE\n"
     "                       (with neither, the default printer)\n"
+    "  --paper NAME         with --print: print on paper NAME (Letter, Legal, A4, A5, ...);\n"
+    "                       without it the PDF printer prints on Letter and a CUPS queue on\n"
+    "                       its own default paper\n"
     "  --copies N           with --print: N copies of every page (1 to 9999)\n"
     "  --replicate          with --print: the first address of the list on every label of\n"
     "                       one sheet, as Replicate does\n"
@@ -56,6 +59,7 @@ struct Options {
     const char* printFile = nullptr;
     const char* output = nullptr;
     const char* printer = nullptr;
+    const char* paper = nullptr;
     bool haveCopies = false;
     long copies = 1;
     bool replicate = false;
@@ -250,6 +254,16 @@ int printFile(int argc, char** argv, const Options& o) {
     } else if (o.printer) {
         printerSetup.hDevNames = PrintMakeDevNames(CUPS_PRINTER_DRIVER, o.printer, CUPS_PRINTER_PORT, FALSE);
     }
+    if (o.paper) {
+        // Settings that name the paper only: the printer keeps everything else its own.
+        printerSetup.hDevMode = GlobalAlloc(GHND, sizeof(DEVMODE));
+        if (auto* dm = static_cast<DEVMODE*>(GlobalLock(printerSetup.hDevMode))) {
+            *dm = DEVMODE{};
+            dm->dmSize = sizeof(DEVMODE);
+            PrintPaperFromName(o.paper, dm);
+            GlobalUnlock(printerSetup.hDevMode);
+        }
+    }
 
     // The selection window, never shown: it reads the file into its list as on screen.
     addressFilePath = o.printFile;
@@ -329,11 +343,12 @@ int mardexMain(int argc, char** argv) {
         } else if (!std::strcmp(a, "--as-default")) {
             o.asDefault = true;
         } else if (!std::strcmp(a, "--print") || !std::strcmp(a, "--output") ||
-                   !std::strcmp(a, "--printer")) {
+                   !std::strcmp(a, "--printer") || !std::strcmp(a, "--paper")) {
             if (i + 1 >= argc || !*argv[i + 1]) return fail(a, " needs a value");
             const char* value = argv[++i];
             if (!std::strcmp(a, "--print")) o.printFile = value;
             else if (!std::strcmp(a, "--output")) o.output = value;
+            else if (!std::strcmp(a, "--paper")) o.paper = value;
             else o.printer = value;
         } else if (!std::strcmp(a, "--copies")) {
             if (i + 1 >= argc || !parseNumber(argv[i + 1], o.copies) || o.copies < 1 || o.copies > 9999)
@@ -353,8 +368,10 @@ int mardexMain(int argc, char** argv) {
     }
     if (o.asDefault && !o.haveLabelDef) return fail("--as-default goes with --label-def N");
     if (o.showSettings && o.printFile) return fail("--show-settings and --print go separately");
-    if (!o.printFile && (o.output || o.printer || o.haveCopies || o.replicate))
-        return fail("--output, --printer, --copies and --replicate go with --print FILE");
+    if (!o.printFile && (o.output || o.printer || o.paper || o.haveCopies || o.replicate))
+        return fail("--output, --printer, --paper, --copies and --replicate go with --print FILE");
+    DEVMODE probe{};
+    if (o.paper && !PrintPaperFromName(o.paper, &probe)) return fail("unknown paper ", o.paper);
     if (o.output && o.printer) return fail("--output and --printer go separately");
     if (o.showSettings) return showSettings(argc, argv, o);
     if (o.printFile) return printFile(argc, argv, o);

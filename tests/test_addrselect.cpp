@@ -239,6 +239,8 @@ private slots:
         a.printer = "PDF";
         a.path = out.toStdString();
         SeamQueue(a);
+        a.kind = SeamKind::SaveFileDialog;
+        SeamQueue(a);
         LOGFONT lf{};
         lf.lfHeight = -40;
         std::strcpy(lf.lfFaceName, "DejaVu Sans");

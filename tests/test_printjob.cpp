@@ -528,6 +528,7 @@ void TestPrintJob::documentFailuresKeepCells() {
 void TestPrintJob::cancelDuringJob() {
     prepare();
     saveSerial = 1;
+    WritePrivateProfileString(PROFILE_SECTION, "SerialNumberStart", "12", PROFILE_FILE);
     fill(0, {"a"});
     fill(4, {"b"});
     QString page, document, printer;
@@ -551,10 +552,11 @@ void TestPrintJob::cancelDuringJob() {
     QVERIFY(d.abandoned);
     QVERIFY(!d.ended);
     QCOMPARE(static_cast<int>(abortFlag), 1);
-    // The job still ran through: cells emptied, both numbers used, the next one saved.
-    QCOMPARE(static_cast<int>(serialNext), 14);
+    // The job still ran through and emptied its cells, but nothing was delivered: no serial
+    // number is used up, in memory or in the profile.
+    QCOMPARE(static_cast<int>(serialNext), 12);
     QCOMPARE(static_cast<int>(cellTable[4].lineCount), 0);
-    QCOMPARE(profileValue("SerialNumberStart"), QByteArray("14"));
+    QCOMPARE(profileValue("SerialNumberStart"), QByteArray("12"));
     QVERIFY(!printingDialog);
 }
 
@@ -629,6 +631,8 @@ void TestPrintJob::pdfPositionsReadBack() {
     a.printer = "PDF";
     a.path = out.toStdString();
     SeamQueue(a);
+    a.kind = SeamKind::SaveFileDialog;
+    SeamQueue(a);
     printerFont = fontOfHeight(-40, "DejaVu Sans");
     fill(0, {"Ann", "Oak"});
     fill(5, {"Bob", "Elm"});
@@ -682,6 +686,8 @@ void TestPrintJob::cancelledPdfJobLeavesNoFile() {
     a.kind = SeamKind::PrintDialog;
     a.printer = "PDF";
     a.path = out.toStdString();
+    SeamQueue(a);
+    a.kind = SeamKind::SaveFileDialog;
     SeamQueue(a);
     fill(0, {"a"});
     QTimer::singleShot(0, [] { SendMessage(printingDialog, WM_COMMAND, IDCANCEL, 0); });
