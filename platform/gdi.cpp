@@ -692,11 +692,11 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
 
 namespace {
 
-// The part of s at x that lies wholly inside the clip across, and where it starts; false when
-// nothing of it is inside.
+// The part of s at x that lies wholly inside the clip, and where it starts; false when nothing
+// of it is (a line cut by the top or bottom edge is left out whole).
 bool clipText(HDC dc, const RealizedFont& rf, int& x, int y, QString& s) {
     const QRect& c = dc->clip;
-    if (c.isEmpty() || y >= c.bottom() + 1 || y + rf.tm.tmHeight <= c.top()) return false;
+    if (c.isEmpty() || y < c.top() || y + rf.tm.tmHeight > c.bottom() + 1) return false;
     int right = c.right() + 1;
     if (x >= c.left() && x + textWidth(dc, rf, s) <= right) return true;
     int from = -1, to = -1, fromX = x;

@@ -177,9 +177,9 @@ DWORD GetTextExtent(HDC dc, LPCSTR text, int count);
 // Clipping: IntersectClipRect narrows the clip area of dc to its intersection with the
 // rectangle (right and bottom excluded); SelectClipRgn with no region lifts the clip. Both
 // return NULLREGION, SIMPLEREGION, or RGN_ERROR for a bad context. Under a clip, TextOut leaves
-// out the characters that do not lie wholly inside the clip across, so that no part of a letter
-// shows past the edge and the document holds no text that cannot be seen, and cuts what it
-// draws at the clip's top and bottom.
+// out the characters that do not lie wholly inside the clip (a text whose line is cut by the
+// top or bottom edge altogether), so that no part of a letter shows past the edge and the
+// document holds no text that cannot be seen.
 #define RGN_ERROR 0
 #define NULLREGION 1
 #define SIMPLEREGION 2

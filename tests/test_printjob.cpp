@@ -179,6 +179,10 @@ private slots:
     void printDialogCancelAndConfirm();
     void pdfPositionsReadBack();
     void cancelledPdfJobLeavesNoFile();
+    void labelTextsStayInsideTheirCells();
+    void fontChosenOnOnePrinterKeepsItsSizeOnAnother();
+    void serialNumbersPast16Bits();
+    void copiesCollatedOrNot();
 };
 
 void TestPrintJob::inchesToDeviceTable_data() {
@@ -695,6 +699,124 @@ void TestPrintJob::cancelledPdfJobLeavesNoFile() {
     QVERIFY(!QFile::exists(out));
     QStringList left = QDir(dir->path()).entryList({"*.part", "*.pdf"}, QDir::Files | QDir::Hidden);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(",")));
+}
+
+void TestPrintJob::labelTextsStayInsideTheirCells() {
+    // A line longer than the label and ten lines on a one-inch label, fitting off: what shows
+    // stays inside each label's own rectangle; the calls themselves are as the formulas say.
+    prepare();
+    std::string longLine(60, 'W');
+    fill(0, {longLine});
+    fill(1, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
+    runPrintJob(nullptr, 1);
+    const int aveW = 31;
+    struct Cell {
+        int x, y;
+    } cells[] = {{44, 150}, {1304, 150}};
+    bool cut = false, hidden = false;
+    for (const RecordedText& t : lastDoc().texts) {
+        const Cell& c = t.x >= 1304 - 31 * 40 && t.x < 1304 + 1200 && t.text != longLine && !(t.x < 1244) ? cells[1] : cells[0];
+        if (t.shown.empty()) {
+            hidden = true;
+            continue;
+        }
+        QVERIFY2(t.shownX >= c.x && t.shownX + static_cast<int>(t.shown.size()) * aveW <= c.x + 1200, t.text.c_str());
+        QVERIFY2(t.y >= c.y && t.y < c.y + 300, t.text.c_str());
+        if (t.text == longLine) {
+            cut = t.shown.size() < longLine.size();
+            QCOMPARE(t.shown, std::string((1200 - aveW) / aveW, 'W'));
+        }
+    }
+    QVERIFY(cut);
+    QVERIFY(hidden); // the lines below the label's bottom
+    // On the PDF printer the words read back lie inside their labels too.
+    prepare(kRecorder, false);
+    QString out = dir->filePath("clipped.pdf");
+    SeamAnswer a;
+    a.kind = SeamKind::PrintDialog;
+    a.printer = "PDF";
+    a.path = out.toStdString();
+    SeamQueue(a);
+    a.kind = SeamKind::SaveFileDialog;
+    SeamQueue(a);
+    printerFont = fontOfHeight(-40, "DejaVu Sans");
+    fill(0, {longLine + " tail"});
+    fill(2, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+    QCOMPARE(static_cast<int>(printLabels(nullptr)), 1);
+    QVector<PdfWord> words;
+    QVERIFY(readPdfWords(out, words));
+    for (const PdfWord& w : words) {
+        double right = devToPoints(44 + 1200, 300) + 0.01;
+        double top = devToPoints(w.yMin < devToPoints(450, 300) - 5 ? 150 : 450, 300) - 0.01;
+        QVERIFY2(w.xMax <= right, qPrintable(QString("%1 %2 %3").arg(w.text).arg(w.xMax).arg(right)));
+        // pdftotext boxes a word by its font's whole height, a little beyond the line itself.
+        QVERIFY2(w.yMin >= top - 1.5 && w.yMax <= top + devToPoints(300, 300) + 1.5, qPrintable(w.text));
+        QVERIFY(w.text != "tail");
+    }
+}
+
+void TestPrintJob::fontChosenOnOnePrinterKeepsItsSizeOnAnother() {
+    // 10 points chosen on a 300 dpi printer, printed at 1200 dpi: 10 points there too.
+    prepare(kRecorder, true, 300);
+    SeamAnswer a;
+    a.kind = SeamKind::FontDialog;
+    std::strcpy(a.font.lfFaceName, "DejaVu Sans");
+    a.pointSize = 100;
+    SeamQueue(a);
+    chooseFonts(nullptr);
+    RecordConfig cfg;
+    cfg.dpiX = cfg.dpiY = 1200;
+    cfg.modelMetrics = true;
+    RecordConfigure(cfg);
+    fill(0, {"label"});
+    runPrintJob(nullptr, 1);
+    QCOMPARE(lastDoc().texts.back().fontHeight, static_cast<int>(printerFontHeight(100, 1200)));
+    QCOMPARE(lastDoc().texts.back().fontHeight, -166);
+    // Back on 300 dpi the Part's own height again.
+    RecordConfig back;
+    back.modelMetrics = true;
+    RecordConfigure(back);
+    fill(0, {"label"});
+    runPrintJob(nullptr, 1);
+    QCOMPARE(lastDoc().texts.back().fontHeight, -41);
+}
+
+void TestPrintJob::serialNumbersPast16Bits() {
+    prepare();
+    saveSerial = 1;
+    serialNext = serialNextStored = 32766;
+    fill(0, {"a"});
+    fill(1, {"b"});
+    fill(2, {"c"});
+    runPrintJob(nullptr, 1);
+    std::vector<std::string> serials;
+    for (const RecordedText& t : lastDoc().texts)
+        if (t.text.rfind("QuillSW", 0) == 0) serials.push_back(t.text);
+    QCOMPARE(serials, (std::vector<std::string>{"QuillSW32766", "QuillSW32767", "QuillSW32768"}));
+    QCOMPARE(profileValue("SerialNumberStart"), QByteArray("32769"));
+    // Stored values read as they stand, the 16-bit ones of today included.
+    for (const char* v : {"-4115", "40000", "2147483647"}) {
+        WritePrivateProfileString(PROFILE_SECTION, "SerialNumberStart", v, PROFILE_FILE);
+        loadSettings();
+        QCOMPARE(QByteArray::number(serialNext), QByteArray(v));
+    }
+}
+
+void TestPrintJob::copiesCollatedOrNot() {
+    // Two pages (address lines drawn page by page come from the sheet twice here): collated the
+    // pages run 1 2 1 2, uncollated 1 1 2 2; every copy carries the same texts.
+    for (bool collate : {true, false}) {
+        prepare();
+        fill(0, {"first page"});
+        HDC probe = createPrinterDC();
+        DeleteDC(probe);
+        runPrintJob(nullptr, 3, collate);
+        const RecordedDoc& d = lastDoc();
+        QCOMPARE(d.pagesStarted, 3);
+        QCOMPARE(textsOf(d, 2), textsOf(d, 1));
+        QCOMPARE(textsOf(d, 3), textsOf(d, 1));
+        QVERIFY(d.ended);
+    }
 }
 
 QTEST_MAIN(TestPrintJob)
