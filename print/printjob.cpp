@@ -314,7 +314,8 @@ bool askPdfOutput = false;
 FixedText<4096> lastPdfFolder;
 
 bool choosePdfOutput(HWND owner, std::string& path) {
-    if (lastPdfFolder.empty()) {
+    // A folder that has gone since is not offered again.
+    if (lastPdfFolder.empty() || !std::filesystem::is_directory(lastPdfFolder.c_str())) {
         char stored[4096];
         GetPrivateProfileString(PROFILE_SECTION, "LastPdfFolder", "", stored, sizeof stored, PROFILE_FILE);
         if (stored[0] && std::filesystem::is_directory(stored))

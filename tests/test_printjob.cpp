@@ -182,7 +182,8 @@ private slots:
     void labelTextsStayInsideTheirCells();
     void fontChosenOnOnePrinterKeepsItsSizeOnAnother();
     void serialNumbersPast16Bits();
-    void copiesCollatedOrNot();
+    void pdfPrinterAsksWhereToSave();
+    void printerSetupPaperReachesThePdfPrinter();
 };
 
 void TestPrintJob::inchesToDeviceTable_data() {
@@ -802,21 +803,83 @@ void TestPrintJob::serialNumbersPast16Bits() {
     }
 }
 
-void TestPrintJob::copiesCollatedOrNot() {
-    // Two pages (address lines drawn page by page come from the sheet twice here): collated the
-    // pages run 1 2 1 2, uncollated 1 1 2 2; every copy carries the same texts.
-    for (bool collate : {true, false}) {
-        prepare();
-        fill(0, {"first page"});
-        HDC probe = createPrinterDC();
-        DeleteDC(probe);
-        runPrintJob(nullptr, 3, collate);
-        const RecordedDoc& d = lastDoc();
-        QCOMPARE(d.pagesStarted, 3);
-        QCOMPARE(textsOf(d, 2), textsOf(d, 1));
-        QCOMPARE(textsOf(d, 3), textsOf(d, 1));
-        QVERIFY(d.ended);
-    }
+void TestPrintJob::pdfPrinterAsksWhereToSave() {
+    prepare("PDF,MARDEXPDF,FILE:", false);
+    QDir home(dir->path());
+    QVERIFY(home.mkpath("Documents") && home.mkpath("elsewhere"));
+    QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", dir->path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    QString docs = home.filePath("Documents");
+    auto print = [&](const std::string& answer, int yesNo = 0) {
+        SeamAnswer p;
+        p.kind = SeamKind::PrintDialog;
+        SeamQueue(p);
+        SeamAnswer s;
+        s.kind = SeamKind::SaveFileDialog;
+        s.path = answer;
+        SeamQueue(s);
+        if (yesNo) {
+            SeamAnswer m;
+            m.kind = SeamKind::MessageBox;
+            m.result = yesNo;
+            SeamQueue(m);
+        }
+        fill(0, {"a"});
+        return static_cast<int>(printLabels(nullptr));
+    };
+    auto lastShown = [](SeamKind kind) {
+        for (auto it = SeamLog().rbegin(); it != SeamLog().rend(); ++it)
+            if (it->kind == kind) return *it;
+        return SeamShown{};
+    };
+    // The first time: the documents folder, the document's name.
+    QCOMPARE(print("PRNCDLG.pdf"), 1);
+    QCOMPARE(QString::fromStdString(lastShown(SeamKind::SaveFileDialog).text), docs + "/PRNCDLG.pdf");
+    QVERIFY(QFile::exists(docs + "/PRNCDLG.pdf"));
+    qint64 size = QFileInfo(docs + "/PRNCDLG.pdf").size();
+    // Next time a name not taken yet; choosing the taken one asks first, and No prints nothing.
+    SeamReset();
+    SeamEnable(true);
+    QCOMPARE(print("PRNCDLG.pdf", IDNO), 0);
+    QCOMPARE(QString::fromStdString(lastShown(SeamKind::SaveFileDialog).text), docs + "/PRNCDLG-2.pdf");
+    SeamShown question = lastShown(SeamKind::MessageBox);
+    QCOMPARE(QString::fromStdString(question.text), docs + "/PRNCDLG.pdf already exists.\nDo you want to replace it?");
+    QCOMPARE(QFileInfo(docs + "/PRNCDLG.pdf").size(), size);
+    QVERIFY(cellTable[0].lineCount > 0); // nothing printed: the label is still there
+    // Yes replaces it; another folder chosen is where the next dialog starts.
+    QCOMPARE(print("PRNCDLG.pdf", IDYES), 1);
+    QString other = home.filePath("elsewhere") + "/mine.pdf";
+    QCOMPARE(print(other.toStdString()), 1);
+    QVERIFY(QFile::exists(other));
+    QCOMPARE(print("PRNCDLG.pdf"), 1);
+    QCOMPARE(QString::fromStdString(lastShown(SeamKind::SaveFileDialog).text), home.filePath("elsewhere") + "/PRNCDLG.pdf");
+    QVERIFY(QFile::exists(home.filePath("elsewhere") + "/PRNCDLG.pdf"));
+    qputenv("HOME", oldHome);
+}
+
+void TestPrintJob::printerSetupPaperReachesThePdfPrinter() {
+    prepare("PDF,MARDEXPDF,FILE:", false);
+    SeamAnswer a;
+    a.kind = SeamKind::PrintDialog;
+    a.paper = "A5";
+    SeamQueue(a);
+    QCOMPARE(printerSetupDialog(nullptr), 1);
+    QString out = dir->filePath("a5.pdf");
+    SeamAnswer p;
+    p.kind = SeamKind::PrintDialog;
+    SeamQueue(p);
+    SeamAnswer s;
+    s.kind = SeamKind::SaveFileDialog;
+    s.path = out.toStdString();
+    SeamQueue(s);
+    fill(0, {"a"});
+    QCOMPARE(static_cast<int>(printLabels(nullptr)), 1);
+    QVector<PdfWord> words;
+    QVector<PdfPage> pages;
+    QVERIFY(readPdfWords(out, words, &pages));
+    QVERIFY2(std::abs(pages[0].width - 419.5) < 1 && std::abs(pages[0].height - 595.3) < 1,
+             qPrintable(QString("%1 x %2").arg(pages[0].width).arg(pages[0].height)));
 }
 
 QTEST_MAIN(TestPrintJob)

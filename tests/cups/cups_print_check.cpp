@@ -23,6 +23,86 @@ static int failed(const char* what) {
     return 1;
 }
 
+// Prints one page with a 10-point word at one inch across and one and a half inches down on the
+// printer named by entry, and reads the word's box back from the PDF (waiting for cups-pdf when
+// outDir is given). False when nothing comes back.
+static bool printProbe(const char* driver, const char* device, const char* port, const QString& pdfPath,
+                       const QString& outDir, PdfWord& word, PdfPage& page, int& dpi) {
+    HDC dc = CreateDC(driver, device, port, nullptr);
+    if (!dc) return false;
+    dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    LOGFONT lf{};
+    lf.lfHeight = -(10 * dpi / 72);
+    std::strcpy(lf.lfFaceName, "DejaVu Sans");
+    HFONT font = CreateFontIndirect(&lf);
+    SelectObject(dc, font);
+    QByteArray out = pdfPath.toUtf8();
+    DOCINFO di{10, "PROBE", outDir.isEmpty() ? out.constData() : nullptr};
+    bool ok = StartDoc(dc, &di) > 0;
+    StartPage(dc);
+    TextOut(dc, dpi, dpi * 3 / 2, "MARDEXPROBE", -1);
+    EndPage(dc);
+    ok = ok && EndDoc(dc) > 0;
+    DeleteDC(dc);
+    DeleteObject(font);
+    if (!ok) return false;
+    QString file = pdfPath;
+    if (!outDir.isEmpty()) {
+        QElapsedTimer t;
+        t.start();
+        qint64 last = -1;
+        while (t.elapsed() < 90000) {
+            QStringList pdfs = QDir(outDir).entryList({"*PROBE*.pdf"}, QDir::Files);
+            if (!pdfs.isEmpty()) {
+                file = QDir(outDir).filePath(pdfs[0]);
+                qint64 size = QFileInfo(file).size();
+                if (size > 0 && size == last) break;
+                last = size;
+            }
+            QThread::msleep(500);
+        }
+    }
+    QVector<PdfWord> words;
+    QVector<PdfPage> pages;
+    if (!readPdfWords(file, words, &pages) || words.isEmpty() || pages.isEmpty()) return false;
+    word = words[0];
+    page = pages[0];
+    std::printf("%s: %d dpi, page %.1f x %.1f pt, word at %.2f, %.2f to %.2f, %.2f\n", device, dpi, page.width,
+                page.height, word.xMin, word.yMin, word.xMax, word.yMax);
+    return true;
+}
+
+// The same word on the PDF printer and on both queues: on the queue without hardware margins
+// within one device unit of the PDF printer's place, on the other shifted by its margins (a
+// quarter inch across, half an inch down), each on its queue's default paper, at 10 points.
+static int compareQueues(const QString& plain, const QString& plainOut, const QString& margins,
+                         const QString& marginsOut, const QString& tmp) {
+    PdfWord ref, a, b;
+    PdfPage refPage, pa, pb;
+    int refDpi = 0, dpiA = 0, dpiB = 0;
+    if (!printProbe(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, tmp + "/probe.pdf", QString(), ref,
+                    refPage, refDpi))
+        return failed("the PDF printer's probe");
+    QByteArray qa = plain.toUtf8(), qb = margins.toUtf8();
+    if (!printProbe(CUPS_PRINTER_DRIVER, qa.constData(), CUPS_PRINTER_PORT, QString(), plainOut, a, pa, dpiA))
+        return failed("the probe on the queue without margins");
+    if (!printProbe(CUPS_PRINTER_DRIVER, qb.constData(), CUPS_PRINTER_PORT, QString(), marginsOut, b, pb, dpiB))
+        return failed("the probe on the queue with margins");
+    auto near = [](double got, double want, double tol) { return std::abs(got - want) <= tol; };
+    double unitA = 72.0 / dpiA, unitB = 72.0 / dpiB;
+    if (!near(a.xMin, ref.xMin, unitA) || !near(a.yMin, ref.yMin, unitA))
+        return failed("the queue without margins does not print where the PDF printer does");
+    if (!near(b.xMin, ref.xMin + 18, unitB) || !near(b.yMin, ref.yMin + 36, unitB))
+        return failed("the queue with margins is not shifted by exactly its margins");
+    if (!near(pa.width, 595.3, 1) || !near(pa.height, 841.9, 1)) return failed("the cups-pdf queue's page is not its A4");
+    if (!near(pb.width, 612, 1) || !near(pb.height, 792, 1)) return failed("the margins queue's page is not its Letter");
+    double h = ref.yMax - ref.yMin;
+    if (!near(a.yMax - a.yMin, h, h * 0.05) || !near(b.yMax - b.yMin, h, h * 0.05))
+        return failed("the 10-point word does not print at 10 points on both queues");
+    std::printf("OK: both queues print where the PDF printer does, less their own margins\n");
+    return 0;
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 3) return failed("usage: cups_print_check QUEUE OUTDIR");
@@ -122,5 +202,9 @@ int main(int argc, char** argv) {
         if (top < wantY - 2 || top > wantY + ascent) return failed("the text's top is not where it was drawn");
     }
     std::printf("OK: the job went through CUPS and cups-pdf with its texts in place\n");
+    if (argc >= 5) {
+        for (const QString& f : QDir(outDir).entryList({"*"}, QDir::Files)) QFile::remove(QDir(outDir).filePath(f));
+        return compareQueues(queue, outDir, argv[3], argv[4], profile.path());
+    }
     return 0;
 }
