@@ -188,15 +188,21 @@ BOOL runPrintDialog(PRINTDLG* pd, const Printer& start, DEVMODE dm) {
             for (QAbstractButton* b : box->buttons())
                 if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) b->setText("OK");
     }
-    // Qt's dialog adds its file entry only when it is shown and then starts on a queue; the
-    // dialog starts on the printer the job would use, so the PDF printer is chosen again.
-    auto startOnPdf = [&] {
-        if (!isPdf(start)) return;
-        for (QComboBox* box : dlg.findChildren<QComboBox*>("printers"))
-            if (box->count() > 0 && box->itemText(box->count() - 1).contains("PDF"))
-                box->setCurrentIndex(box->count() - 1);
+    // Once Qt's dialog is shown: it adds its file entry only then and starts on a queue, so the
+    // PDF printer in use is chosen again; and it offers its page range and page set whatever
+    // its options say, so without page numbers they are taken away (every page prints).
+    auto settle = [&] {
+        if (isPdf(start))
+            for (QComboBox* box : dlg.findChildren<QComboBox*>("printers"))
+                if (box->count() > 0 && box->itemText(box->count() - 1).contains("PDF"))
+                    box->setCurrentIndex(box->count() - 1);
+        if (pd->Flags & PD_NOPAGENUMS)
+            for (QWidget* range : dlg.findChildren<QWidget*>("gbPrintRange"))
+                for (const char* name : {"printRange", "from", "label_3", "to", "pagesRadioButton", "pagesLineEdit",
+                                         "pageSetLabel", "pageSetCombo"})
+                    for (QWidget* w : range->findChildren<QWidget*>(name, Qt::FindDirectChildrenOnly)) w->hide();
     };
-    if (runQtDialog(dlg, startOnPdf) != QDialog::Accepted) return FALSE;
+    if (runQtDialog(dlg, settle) != QDialog::Accepted) return FALSE;
 
     Printer chosen;
     DEVMODE out = dm;
