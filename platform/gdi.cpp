@@ -129,10 +129,11 @@ void modelMetrics(const GdiObject* font, int dpiY, TEXTMETRIC& tm) {
 
 RealizedFont* realize(GdiObject* font, int dpi, bool print, bool model, QPaintDevice* device) {
     for (auto& r : font->realized)
-        if (r->dpi == dpi && r->print == print) return r.get();
+        if (r->dpi == dpi && r->print == print && r->model == model) return r.get();
     auto r = std::make_unique<RealizedFont>();
     r->dpi = dpi;
     r->print = print;
+    r->model = model;
     const LOGFONT& lf = font->lf;
     int weight = lf.lfWeight > 0 ? std::clamp(lf.lfWeight, 1, 1000) : FW_NORMAL;
     TEXTMETRIC& tm = r->tm;

@@ -22,6 +22,7 @@ enum class GdiKind { Pen, Brush, Font, Bitmap };
 struct RealizedFont {
     int dpi = 0;
     bool print = false;
+    bool model = false; // metrics of the recording printer's fixed model
     QFont font;
     QFontMetrics metrics{QFont()};
     TEXTMETRIC tm{};

@@ -85,6 +85,7 @@ std::vector<std::string> messages() {
 void freePrinterState() {
     if (printerFont) DeleteObject(printerFont);
     printerFont = nullptr;
+    printerFontDpi = printerFontTenths = 0;
     chosenFont = LOGFONT{};
     chosenColor = 0;
     if (printerSetup.hDevMode) GlobalFree(printerSetup.hDevMode);
@@ -740,7 +741,6 @@ void TestPrintJob::labelTextsStayInsideTheirCells() {
     SeamQueue(a);
     a.kind = SeamKind::SaveFileDialog;
     SeamQueue(a);
-    printerFont = fontOfHeight(-40, "DejaVu Sans");
     fill(0, {longLine + " tail"});
     fill(2, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
     QCOMPARE(static_cast<int>(printLabels(nullptr)), 1);
