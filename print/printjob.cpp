@@ -281,7 +281,7 @@ void settleSerials(const SerialClaim& c, bool delivered) {
         // it stands, and the next job here continues from it.
         serialNextStored = serialNext;
     } else if (delivered && serialNext != serialNextStored) {
-        // No number was printed; a number set by the user is kept as the Part keeps it.
+        // No number was printed; a number the user set is still stored after the job.
         writeSerialStart(serialNext);
         serialNextStored = serialNext;
     }

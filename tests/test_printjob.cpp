@@ -773,7 +773,7 @@ void TestPrintJob::fontChosenOnOnePrinterKeepsItsSizeOnAnother() {
     runPrintJob(nullptr, 1);
     QCOMPARE(lastDoc().texts.back().fontHeight, static_cast<int>(printerFontHeight(100, 1200)));
     QCOMPARE(lastDoc().texts.back().fontHeight, -166);
-    // Back on 300 dpi the Part's own height again.
+    // Back on 300 dpi: 10 points there, (-10 x 300) / 72.
     RecordConfig back;
     back.modelMetrics = true;
     RecordConfigure(back);
