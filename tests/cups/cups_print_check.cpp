@@ -123,9 +123,9 @@ static int compareQueues(const QString& plain, const QString& plainOut, const QS
     if (!inkBox(fileRef, tmp + "/ref", inkRef) || !inkBox(fileA, tmp + "/plain", inkA) ||
         !inkBox(fileB, tmp + "/margins", inkB))
         return failed("pdftoppm");
-    std::printf("ink at 300 dpi: PDF printer (%d, %d) %d high, no margins (%d, %d) %d high, margins (%d, %d) %d high\n",
-                inkRef.left(), inkRef.top(), inkRef.height(), inkA.left(), inkA.top(), inkA.height(), inkB.left(),
-                inkB.top(), inkB.height());
+    std::printf("ink at 300 dpi: PDF printer (%d, %d) %d x %d, no margins (%d, %d) %d x %d, margins (%d, %d) %d x %d\n",
+                inkRef.left(), inkRef.top(), inkRef.width(), inkRef.height(), inkA.left(), inkA.top(), inkA.width(),
+                inkA.height(), inkB.left(), inkB.top(), inkB.width(), inkB.height());
     auto near = [](double got, double want, double tol) { return std::abs(got - want) <= tol; };
     if (!near(inkA.left(), inkRef.left(), 1) || !near(inkA.top(), inkRef.top(), 1))
         return failed("the queue without margins does not print where the PDF printer does");
@@ -138,8 +138,11 @@ static int compareQueues(const QString& plain, const QString& plainOut, const QS
         return failed("the two queues' words are not exactly the margins apart");
     if (!near(pa.width, 595.3, 1) || !near(pa.height, 841.9, 1)) return failed("the cups-pdf queue's page is not its A4");
     if (!near(pb.width, 612, 1) || !near(pb.height, 792, 1)) return failed("the margins queue's page is not its Letter");
+    // The height of the capitals shows the size; the width may differ by the rounding of each
+    // letter's advance to the device's units (eleven letters at 300 and at 1200 dpi).
+    double widthTol = inkRef.width() * 0.03;
     if (!near(inkA.height(), inkRef.height(), 1) || !near(inkB.height(), inkRef.height(), 1) ||
-        !near(inkA.width(), inkRef.width(), 2) || !near(inkB.width(), inkRef.width(), 2))
+        !near(inkA.width(), inkRef.width(), widthTol) || !near(inkB.width(), inkRef.width(), widthTol))
         return failed("the 10-point word does not print at 10 points on both queues");
     std::printf("OK: both queues print where the PDF printer does, the second shifted by its margins\n");
     return 0;
