@@ -3,6 +3,9 @@
 #include "labeldefs/labeldefs.h"
 #include "common/int16.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,7 +26,8 @@ int16_t singleCellIndex = 0;
 int16_t maxLineCount = 0;
 int16_t requiredFields[10] = {};
 int16_t serialNumbering = 0;
-int16_t serialNext = 0;
+int32_t serialNext = 0;
+int32_t serialNextStored = 0;
 int16_t serialIncrement = 0;
 FixedText<50> serialPrefix;
 FixedText<2> serialFillChar;
@@ -100,6 +104,21 @@ void releaseAllCellLines() {
     for (LabelCell& c : cellTable) releaseCellLines(c);
 }
 
+int32_t readSerialStart(int32_t def) {
+    char buf[32];
+    GetPrivateProfileString(PROFILE_SECTION, "SerialNumberStart", "", buf, sizeof buf, PROFILE_FILE);
+    char* end = nullptr;
+    long long v = std::strtoll(buf, &end, 10);
+    if (end == buf) return def;
+    return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
+void writeSerialStart(int32_t value) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(value));
+    WritePrivateProfileString(PROFILE_SECTION, "SerialNumberStart", buf, PROFILE_FILE);
+}
+
 void loadSettings() {
     currentLayout = LabelLayout();
     defaultLayout = LabelLayout();
@@ -121,7 +140,7 @@ void loadSettings() {
     readText(defaultLayout.height, "InitHeight", "2");
 
     serialNumbering = readInt("SerialNumber", 1);
-    serialNext = readInt("SerialNumberStart", 12);
+    serialNext = serialNextStored = readSerialStart(12);
     readText(serialPrefix, "SerialNumberPrefix", "QuillSW");
     readText(serialFillChar, "SerialNumberFillChar", "*");
     saveSerial = readInt("SaveSerialNumberValue", 1);

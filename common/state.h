@@ -72,7 +72,12 @@ extern int16_t singleCellIndex;
 extern int16_t maxLineCount;
 extern int16_t requiredFields[10];
 extern int16_t serialNumbering;
-extern int16_t serialNext;
+// 32 bits: a long job must not wrap into negative numbers (a stored 16-bit value reads the same).
+extern int32_t serialNext;
+// The value of SerialNumberStart that serialNext was last read from or stored as. While the two
+// agree, nobody set a number of their own, and a job continues from the stored value, which
+// another Mardex may have moved on since.
+extern int32_t serialNextStored;
 extern int16_t serialIncrement;
 extern FixedText<50> serialPrefix;
 extern FixedText<2> serialFillChar;
@@ -84,6 +89,10 @@ extern PrinterSetup printerSetup;
 extern DWORD helpContext;
 extern UINT fileOkMessage;
 
+// SerialNumberStart from the profile in 32 bits, or def when the key holds no number.
+int32_t readSerialStart(int32_t def);
+// Writes value as SerialNumberStart.
+void writeSerialStart(int32_t value);
 // Reads the profile into the state, loads the stored label definitions and lays out the cells.
 void loadSettings();
 // Lays out entries 0 .. rows x columns - 1 of the cell table for currentLayout, row by row.

@@ -1,5 +1,6 @@
-// GetOpenFileName on Qt's own file dialog: the filter pairs, the starting folder, the flags,
-// and the hook with WM_INITDIALOG and the file-accepted message.
+// GetOpenFileName and GetSaveFileName on Qt's own file dialog: the filter pairs, the starting
+// folder, the flags, the hook with WM_INITDIALOG and the file-accepted message, and the question
+// before a file is replaced.
 #include "platform/commdlg_file.h"
 #include "platform/commdlg_focus.h"
 #include "platform/testseam.h"
@@ -8,8 +9,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QWindow>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -105,9 +108,16 @@ bool acceptable(const OPENFILENAME* ofn, const QString& path) {
     return true;
 }
 
+// A file to write that exists is taken only when the user agrees to replace it.
+bool replaceAgreed(const OPENFILENAME* ofn, bool save, const QString& title, const QString& path) {
+    if (!save || !(ofn->Flags & OFN_OVERWRITEPROMPT) || !QFileInfo::exists(path)) return true;
+    std::string text = toApp(QDir::toNativeSeparators(path)) + " already exists.\nDo you want to replace it?";
+    return MessageBox(ofn->hwndOwner, text.c_str(), toApp(title).c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+}
+
 class OpenDialog : public QFileDialog {
   public:
-    OpenDialog(OPENFILENAME* o, HWND d, UINT okMessage) : ofn(o), dlg(d), okMsg(okMessage) {
+    OpenDialog(OPENFILENAME* o, HWND d, UINT okMessage, bool s) : ofn(o), dlg(d), okMsg(okMessage), save(s) {
         // However the dialog closes (Qt's own buttons and keys included), the loop ends.
         connect(this, &QDialog::finished, this, [this] { done = true; });
     }
@@ -120,6 +130,7 @@ class OpenDialog : public QFileDialog {
         if (files.isEmpty()) return;
         QString p = files.first();
         if (!acceptable(ofn, p)) return; // the dialog itself tells the user
+        if (!replaceAgreed(ofn, save, windowTitle(), p)) return;
         if (!fillResult(ofn, p)) {
             lastError = 0;
             return;
@@ -139,13 +150,10 @@ class OpenDialog : public QFileDialog {
     OPENFILENAME* ofn;
     HWND dlg;
     UINT okMsg;
+    bool save;
 };
 
-} // namespace
-
-DWORD CommDlgExtendedError() { return lastError; }
-
-BOOL GetOpenFileName(OPENFILENAME* ofn) {
+BOOL fileDialog(OPENFILENAME* ofn, bool save) {
     lastError = 0;
     if (!ofn || ofn->lStructSize < 72) {
         lastError = CDERR_STRUCTSIZE;
@@ -157,7 +165,9 @@ BOOL GetOpenFileName(OPENFILENAME* ofn) {
     }
     std::vector<FilterPair> filters = readFilters(ofn->lpstrFilter);
     UINT okMessage = RegisterWindowMessage(FILEOKSTRING);
-    QString title = ofn->lpstrTitle ? QString::fromUtf8(ofn->lpstrTitle) : QStringLiteral("Open");
+    QString title = ofn->lpstrTitle ? QString::fromUtf8(ofn->lpstrTitle)
+                    : save          ? QStringLiteral("Save As")
+                                    : QStringLiteral("Open");
     QString startDir =
         ofn->lpstrInitialDir ? QString::fromUtf8(ofn->lpstrInitialDir) : QDir::homePath();
     QString startName = ofn->lpstrFile ? QString::fromUtf8(ofn->lpstrFile) : QString();
@@ -167,25 +177,30 @@ BOOL GetOpenFileName(OPENFILENAME* ofn) {
         std::string list;
         for (const FilterPair& f : filters)
             list += toApp(qtFilter(f)) + ";;";
-        SeamRecord(SeamShown{SeamKind::OpenFileDialog, "", toApp(title), list,
-                             static_cast<UINT>(ofn->Flags)});
+        SeamKind kind = save ? SeamKind::SaveFileDialog : SeamKind::OpenFileDialog;
+        // A save dialog shows where it starts: the folder, a slash, and the name offered.
+        std::string shown = save ? toApp(QDir(startDir).filePath(startName)) : list;
+        SeamRecord(SeamShown{kind, "", toApp(title), shown, static_cast<UINT>(ofn->Flags)});
         callHook(ofn, dlg, WM_INITDIALOG, 0);
         SeamAnswer a;
         BOOL result = FALSE;
-        if (SeamTake(SeamKind::OpenFileDialog, a) && a.result) {
+        if (SeamTake(kind, a) && a.result) {
             QString p = QString::fromStdString(a.path);
             if (QFileInfo(p).isRelative()) p = QDir(startDir).filePath(p);
-            if (acceptable(ofn, p) && fillResult(ofn, p))
+            if (acceptable(ofn, p) && replaceAgreed(ofn, save, title, p) && fillResult(ofn, p))
                 result = callHook(ofn, dlg, okMessage, 0) ? FALSE : TRUE;
         }
         DestroyWindow(dlg);
         return result;
     }
 
-    OpenDialog box(ofn, dlg, okMessage);
+    OpenDialog box(ofn, dlg, okMessage, save);
     box.setOption(QFileDialog::DontUseNativeDialog, true);
+    // The question before a file is replaced is ours (replaceAgreed), the same as in tests.
+    box.setOption(QFileDialog::DontConfirmOverwrite, true);
     box.setWindowTitle(title);
-    box.setAcceptMode(QFileDialog::AcceptOpen);
+    box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (save && ofn->lpstrDefExt) box.setDefaultSuffix(QString::fromUtf8(ofn->lpstrDefExt));
     box.setFileMode((ofn->Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile);
     box.setDirectory(startDir);
@@ -217,4 +232,19 @@ BOOL GetOpenFileName(OPENFILENAME* ofn) {
     }
     DestroyWindow(dlg);
     return box.chosen ? TRUE : FALSE;
+}
+
+} // namespace
+
+DWORD CommDlgExtendedError() { return lastError; }
+BOOL GetOpenFileName(OPENFILENAME* ofn) { return fileDialog(ofn, false); }
+BOOL GetSaveFileName(OPENFILENAME* ofn) { return fileDialog(ofn, true); }
+
+int GetDocumentsFolder(LPSTR buf, int size) {
+    if (!buf || size <= 0) return 0;
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty() || !QDir(dir).exists()) dir = QDir::homePath();
+    std::string s = toApp(dir);
+    int n = std::snprintf(buf, static_cast<size_t>(size), "%s", s.c_str());
+    return n < size ? n : size - 1;
 }

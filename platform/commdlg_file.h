@@ -58,4 +58,11 @@ struct OPENFILENAME {
 
 // Non-zero when the user chose a file; 0 for Cancel or an error (CommDlgExtendedError).
 BOOL GetOpenFileName(OPENFILENAME* ofn);
+// The same for a file to write (title "Save As" when none is given). With OFN_OVERWRITEPROMPT
+// a name that exists is taken only after the user agreed to replace it, in a message box
+// "NAME already exists.\nDo you want to replace it?" (caption the dialog's title, Yes and No).
+BOOL GetSaveFileName(OPENFILENAME* ofn);
 DWORD CommDlgExtendedError();
+
+// The user's documents folder (the home folder when there is none); returns its length.
+int GetDocumentsFolder(LPSTR buf, int size);

@@ -12,6 +12,7 @@
 #include "platform/window_qt.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -152,10 +154,11 @@ QWidget* ownerWidget(HWND owner) {
 
 // Runs a Qt dialog modally inside our message loop, so the program's messages keep flowing.
 // Its keys go to the message-filter hook as a dialog box's do; while a control other than OK
-// and Cancel has the focus, helpId stands for it.
-int runQtDialog(QDialog& dlg, HWND owner, int helpId) {
+// and Cancel has the focus, helpId stands for it. shown runs once the dialog is on screen.
+int runQtDialog(QDialog& dlg, HWND owner, int helpId, const std::function<void()>& shown = {}) {
     dlg.setWindowModality(Qt::ApplicationModal);
     dlg.open();
+    if (shown) shown();
     CommonDialogFocus focus(&dlg, owner, [&dlg, helpId](QWidget* w) {
         int button = buttonBoxId(w, &dlg);
         return button ? button : helpId;
@@ -194,7 +197,21 @@ BOOL runPrintDialog(PRINTDLG* pd, const Printer& start, DEVMODE dm) {
             for (QAbstractButton* b : box->buttons())
                 if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) b->setText("OK");
     }
-    if (runQtDialog(dlg, pd->hwndOwner, setup ? PRINTDLG_ID_SETUP : PRINTDLG_ID_PRINT) != QDialog::Accepted)
+    // Once Qt's dialog is shown: it adds its file entry only then and starts on a queue, so the
+    // PDF printer in use is chosen again; and it offers its page range and page set whatever
+    // its options say, so without page numbers they are taken away (every page prints).
+    auto settle = [&] {
+        if (isPdf(start))
+            for (QComboBox* box : dlg.findChildren<QComboBox*>("printers"))
+                if (box->count() > 0 && box->itemText(box->count() - 1).contains("PDF"))
+                    box->setCurrentIndex(box->count() - 1);
+        if (pd->Flags & PD_NOPAGENUMS)
+            for (QWidget* range : dlg.findChildren<QWidget*>("gbPrintRange"))
+                for (const char* name : {"printRange", "from", "label_3", "to", "pagesRadioButton", "pagesLineEdit",
+                                         "pageSetLabel", "pageSetCombo"})
+                    for (QWidget* w : range->findChildren<QWidget*>(name, Qt::FindDirectChildrenOnly)) w->hide();
+    };
+    if (runQtDialog(dlg, pd->hwndOwner, setup ? PRINTDLG_ID_SETUP : PRINTDLG_ID_PRINT, settle) != QDialog::Accepted)
         return FALSE;
 
     Printer chosen;
@@ -260,6 +277,7 @@ BOOL PrintDlg(PRINTDLG* pd) {
             std::snprintf(out.dmOutputFile, sizeof out.dmOutputFile, "%s", a.path.c_str());
             out.dmFields |= DM_OUTPUTFILE;
         }
+        if (!a.paper.empty() && !PrintPaperFromName(a.paper.c_str(), &out)) return FALSE;
         return confirm(pd, chosen, out, setup ? copies : a.copies);
     }
     // Without a display there is no one to ask: the current printer, as it is.

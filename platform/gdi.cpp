@@ -129,10 +129,11 @@ void modelMetrics(const GdiObject* font, int dpiY, TEXTMETRIC& tm) {
 
 RealizedFont* realize(GdiObject* font, int dpi, bool print, bool model, QPaintDevice* device) {
     for (auto& r : font->realized)
-        if (r->dpi == dpi && r->print == print) return r.get();
+        if (r->dpi == dpi && r->print == print && r->model == model) return r.get();
     auto r = std::make_unique<RealizedFont>();
     r->dpi = dpi;
     r->print = print;
+    r->model = model;
     const LOGFONT& lf = font->lf;
     int weight = lf.lfWeight > 0 ? std::clamp(lf.lfWeight, 1, 1000) : FW_NORMAL;
     TEXTMETRIC& tm = r->tm;
@@ -690,14 +691,74 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
 
 // ---- text ----
 
+namespace {
+
+// The part of s at x that lies wholly inside the clip, and where it starts; false when nothing
+// of it is (a line cut by the top or bottom edge is left out whole).
+bool clipText(HDC dc, const RealizedFont& rf, int& x, int y, QString& s) {
+    const QRect& c = dc->clip;
+    if (c.isEmpty() || y < c.top() || y + rf.tm.tmHeight > c.bottom() + 1) return false;
+    int right = c.right() + 1;
+    if (x >= c.left() && x + textWidth(dc, rf, s) <= right) return true;
+    int from = -1, to = -1, fromX = x;
+    for (int i = 0, at = x; i < s.size();) {
+        int len = s.at(i).isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
+        int w = textWidth(dc, rf, s.mid(i, len));
+        if (at >= c.left() && at + w <= right) {
+            if (from < 0) {
+                from = i;
+                fromX = at;
+            }
+            to = i + len;
+        } else if (from >= 0) {
+            break;
+        }
+        at += w;
+        i += len;
+    }
+    if (from < 0) return false;
+    s = s.mid(from, to - from);
+    x = fromX;
+    return true;
+}
+
+} // namespace
+
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
+    if (!gdiValidDC(dc)) return RGN_ERROR;
+    QRect r(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    dc->clip = dc->clipped ? dc->clip.intersected(r) : r;
+    if (dc->clip.isEmpty()) dc->clip = QRect();
+    dc->clipped = true;
+    return dc->clip.isEmpty() ? NULLREGION : SIMPLEREGION;
+}
+
+int SelectClipRgn(HDC dc, HRGN region) {
+    if (!gdiValidDC(dc) || region) return RGN_ERROR;
+    dc->clipped = false;
+    dc->clip = QRect();
+    return NULLREGION;
+}
+
 BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
     if (!gdiValidDC(dc) || !text) return FALSE;
     int n = byteCount(text, count);
     QString s = QString::fromUtf8(text, n);
     const RealizedFont& rf = gdiRealizedFont(dc);
+    const int askedX = x;
+    const QString asked = s;
+    if (dc->clipped && !clipText(dc, rf, x, y, s)) {
+        dc->target->textDrawn(dc, askedX, y, asked, rf.tm, x, QString());
+        return TRUE;
+    }
     {
         Paint p(dc);
         if (p) {
+            if (dc->clipped) {
+                // The clip holds for this text only; the painter's own state comes back after.
+                p->save();
+                p->setClipRect(dc->clip, Qt::IntersectClip);
+            }
             // On paper a white background is the paper itself: printers skip drawing it.
             bool paper = dc->target->isPrinter() && dc->bkColor == RGB(255, 255, 255);
             if (dc->bkMode == OPAQUE && !paper)
@@ -712,9 +773,14 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
                 dc->appliedTextColor = dc->textColor;
             }
             p->drawText(x, y + rf.tm.tmAscent, s);
+            if (dc->clipped) {
+                p->restore();
+                dc->appliedFont = nullptr;
+                dc->appliedTextColor = 0xFFFFFFFF;
+            }
         }
     }
-    dc->target->textDrawn(dc, x, y, s, rf.tm);
+    dc->target->textDrawn(dc, askedX, y, asked, rf.tm, x, s);
     return TRUE;
 }
 

@@ -174,5 +174,17 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count);
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
 // Width of the text in the low word, height in the high word.
 DWORD GetTextExtent(HDC dc, LPCSTR text, int count);
+// Clipping: IntersectClipRect narrows the clip area of dc to its intersection with the
+// rectangle (right and bottom excluded); SelectClipRgn with no region lifts the clip. Both
+// return NULLREGION, SIMPLEREGION, or RGN_ERROR for a bad context. Under a clip, TextOut leaves
+// out the characters that do not lie wholly inside the clip (a text whose line is cut by the
+// top or bottom edge altogether), so that no part of a letter shows past the edge and the
+// document holds no text that cannot be seen.
+#define RGN_ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+typedef struct ClipRegion* HRGN; // no regions are made; only the null one is passed
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+int SelectClipRgn(HDC dc, HRGN region);
 // The face name of the selected font; returns its length.
 int GetTextFace(HDC dc, int size, LPSTR face);

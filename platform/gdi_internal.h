@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -21,6 +22,7 @@ enum class GdiKind { Pen, Brush, Font, Bitmap };
 struct RealizedFont {
     int dpi = 0;
     bool print = false;
+    bool model = false; // metrics of the recording printer's fixed model
     QFont font;
     QFontMetrics metrics{QFont()};
     TEXTMETRIC tm{};
@@ -76,8 +78,10 @@ public:
     virtual bool isPrinter() const { return false; }
     // The recording target may compute text metrics from a fixed model instead of real fonts.
     virtual bool modelMetrics() const { return false; }
-    // Called for every text drawn, after the drawing.
-    virtual void textDrawn(DeviceContext*, int, int, const QString&, const TEXTMETRIC&) {}
+    // Called for every text drawn, after the drawing: where and what it was asked to draw, and
+    // where and what of it shows inside the clip (shown empty when nothing does).
+    virtual void textDrawn(DeviceContext*, int, int, const QString&, const TEXTMETRIC&, int /*shownX*/,
+                           const QString& /*shown*/) {}
     // The painter this target owns alone (its state may be cached between calls).
     virtual bool ownsPainter() const { return false; }
     // Memory contexts: the bitmap selected in has changed.
@@ -113,6 +117,9 @@ struct DeviceContext {
     // The selected font made concrete for this device, until another font is selected.
     const RealizedFont* realizedFont = nullptr;
     COLORREF appliedTextColor = 0xFFFFFFFF;
+    // The clip rectangle, when one is set (IntersectClipRect).
+    bool clipped = false;
+    QRect clip;
 };
 
 // A new context on target with the default objects selected.

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -46,11 +47,35 @@ QPageSize printPageSize(const DEVMODE* init) {
         case DMPAPER_A4: return QPageSize(QPageSize::A4);
         default: break;
         }
+        // A named size when the dimensions are one (A5 stays "A5" for the queue's media).
         if (init->dmPaperWidth > 0 && init->dmPaperLength > 0)
             return QPageSize(QSizeF(init->dmPaperWidth / 10.0, init->dmPaperLength / 10.0),
-                             QPageSize::Millimeter);
+                             QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
     }
     return QPageSize(QPageSize::Letter);
+}
+
+BOOL PrintPaperFromName(LPCSTR name, DEVMODE* dm) {
+    if (!name || !*name || !dm) return FALSE;
+    QString want = QString::fromUtf8(name).trimmed();
+    for (int id = 0; id <= QPageSize::LastPageSize; ++id) {
+        auto pid = static_cast<QPageSize::PageSizeId>(id);
+        if (pid == QPageSize::Custom) continue;
+        if (QPageSize::key(pid).compare(want, Qt::CaseInsensitive) != 0 &&
+            QPageSize::name(pid).compare(want, Qt::CaseInsensitive) != 0)
+            continue;
+        QSizeF mm = QPageSize::size(pid, QPageSize::Millimeter);
+        dm->dmPaperSize = pid == QPageSize::Letter ? DMPAPER_LETTER
+                          : pid == QPageSize::Legal ? DMPAPER_LEGAL
+                          : pid == QPageSize::A4    ? DMPAPER_A4
+                                                    : DMPAPER_USER;
+        dm->dmPaperWidth = static_cast<short>(std::lround(mm.width() * 10));
+        dm->dmPaperLength = static_cast<short>(std::lround(mm.height() * 10));
+        dm->dmOrientation = DMORIENT_PORTRAIT;
+        dm->dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_ORIENTATION;
+        return TRUE;
+    }
+    return FALSE;
 }
 
 int printResolution(const DEVMODE* init, int def) {

@@ -103,6 +103,10 @@ void PrintSetDefaultOutput(LPCSTR path);
 // The file the PDF printer writes for docName with the settings init (may be null).
 int PrintPdfOutputPath(const DEVMODE* init, LPCSTR docName, LPSTR buf, int size);
 
+// Puts the paper called name ("Letter", "A4", "a5", or any other name or key of the page sizes
+// the platform knows) into dm; FALSE when no paper has that name.
+BOOL PrintPaperFromName(LPCSTR name, DEVMODE* dm);
+
 // Printers that can be chosen: the PDF printer first, then every CUPS queue. Each entry is
 // "device,driver,port". Returns the count; fills at most max entries of size bytes each.
 int PrintListPrinters(char (*entries)[128], int max);

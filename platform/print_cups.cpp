@@ -17,14 +17,20 @@ public:
     CupsTarget(const QString& queue, const DEVMODE* init)
         : queue_(queue), printer_(QPrinter::HighResolution) {
         printer_.setPrinterName(queue);
+        // Without settings of its own the job takes the queue's default media, not Qt's A4.
+        QPageSize queueDefault = QPrinterInfo::printerInfo(queue).defaultPageSize();
+        printer_.setPageSize(init ? printPageSize(init) : queueDefault.isValid() ? queueDefault
+                                                                              : printPageSize(nullptr));
         if (init) {
-            printer_.setPageSize(printPageSize(init));
             if (init->dmOrientation == DMORIENT_LANDSCAPE)
                 printer_.setPageOrientation(QPageLayout::Landscape);
             int dpi = printResolution(init, 0);
             if (dpi > 0) printer_.setResolution(dpi);
         }
         printer_.setFullPage(false);
+        // Qt keeps margins of its own on a device without hardware margins; the origin is the
+        // top left of what the queue can print, so the margins are the queue's own.
+        printer_.setPageMargins(printer_.pageLayout().minimumMargins(), printer_.pageLayout().units());
     }
     ~CupsTarget() override { abandonIfOpen(); }
     bool valid() const { return printer_.isValid() && printer_.outputFormat() == QPrinter::NativeFormat; }

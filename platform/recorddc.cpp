@@ -42,14 +42,16 @@ public:
         g.technology = DT_RASPRINTER;
         return g;
     }
-    void textDrawn(DeviceContext* dc, int x, int y, const QString& text,
-                   const TEXTMETRIC& tm) override {
+    void textDrawn(DeviceContext* dc, int x, int y, const QString& text, const TEXTMETRIC& tm,
+                   int shownX, const QString& shown) override {
         if (index_ >= docs.size()) return;
         RecordedText t;
         t.page = pageOpen_ ? doc().pagesStarted : 0;
         t.x = x;
         t.y = y;
         t.text = text.toStdString();
+        t.shownX = shownX;
+        t.shown = shown.toStdString();
         const LOGFONT& lf = dc->font->lf;
         t.fontHeight = dc->font->stock ? 0 : lf.lfHeight;
         t.cellHeight = tm.tmHeight;

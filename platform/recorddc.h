@@ -32,6 +32,9 @@ struct RecordedText {
     int x = 0;
     int y = 0;
     std::string text;
+    // What of it shows inside the clip, and where that starts (the whole text without a clip).
+    int shownX = 0;
+    std::string shown;
     int fontHeight = 0; // lfHeight of the selected font (0 for the device's default font)
     int cellHeight = 0; // tmHeight of that font on this device
     std::string face;   // lfFaceName of the selected font

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-enum class SeamKind { Dialog, MessageBox, PrintDialog, FontDialog, OpenFileDialog };
+enum class SeamKind { Dialog, MessageBox, PrintDialog, FontDialog, OpenFileDialog, SaveFileDialog };
 
 struct SeamShown {
     SeamKind kind;
     std::string name;    // dialog template name; empty for the others
     std::string caption; // caption of a message box or dialog
-    std::string text;    // text of a message box
+    std::string text;    // text of a message box; the folder and name a file dialog starts with
     UINT style = 0;      // message box style or dialog flags
 };
 
@@ -26,11 +26,14 @@ struct SeamAnswer {
     std::function<void(HWND)> onDialog;
     // Message box: the button id answered. Common dialogs: non-zero confirms, 0 cancels.
     int result = 1;
-    // Open file dialog: the chosen path. Print dialog: the output file of the PDF printer.
+    // Open and save file dialogs: the chosen path (a relative one counts from the folder the
+    // dialog starts in). Print dialog: the output file of the PDF printer.
     std::string path;
     // Print dialog: the printer chosen ("" keeps the current one) and the copies.
     std::string printer;
     int copies = 1;
+    // Print dialog: the paper chosen ("" keeps the one in use), as the paper names go.
+    std::string paper;
     // Font dialog: the font chosen and its size in tenths of a point.
     LOGFONT font{};
     int pointSize = 0;

@@ -7,10 +7,14 @@
 #include "common/int16.h"
 #include "common/state.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 PrinterNames printerNames;
 COLORREF chosenColor = 0;
+int printerFontDpi = 0;
+int printerFontTenths = 0;
 
 namespace {
 
@@ -56,6 +60,24 @@ int16_t printerFontHeight(int pointSizeTenths, int dpiY) {
     return div16(mul16(div16(pointSizeTenths, -10), dpiY), 72);
 }
 
+void realizePrinterFont(HDC dc) {
+    int dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+    if (!printerFont || printerFontDpi <= 0 || dpiY <= 0 || dpiY == printerFontDpi) return;
+    LOGFONT lf{};
+    if (!GetObject(printerFont, sizeof lf, &lf)) return;
+    if (printerFontTenths > 0) {
+        lf.lfHeight = printerFontHeight(printerFontTenths, dpiY);
+    } else {
+        long h = std::labs(static_cast<long>(lf.lfHeight));
+        lf.lfHeight = -static_cast<int>(std::max(1L, (h * dpiY + printerFontDpi / 2) / printerFontDpi));
+    }
+    HFONT font = CreateFontIndirect(&lf);
+    if (!font) return;
+    DeleteObject(printerFont);
+    printerFont = font;
+    printerFontDpi = dpiY;
+}
+
 HDC createPrinterDC() {
     printerNames = PrinterNames();
     const DEVMODE* init = nullptr;
@@ -98,9 +120,12 @@ void chooseFonts(HWND owner) {
     if (ChooseFont(&cf)) {
         chosenColor = cf.rgbColors;
         LOGFONT lf = chosenFont;
-        lf.lfHeight = printerFontHeight(cf.iPointSize, GetDeviceCaps(dc, LOGPIXELSY));
+        int dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+        lf.lfHeight = printerFontHeight(cf.iPointSize, dpiY);
         if (printerFont) DeleteObject(printerFont);
         printerFont = CreateFontIndirect(&lf);
+        printerFontDpi = dpiY;
+        printerFontTenths = cf.iPointSize;
         InvalidateRect(owner, nullptr, TRUE);
     }
     DeleteDC(dc);

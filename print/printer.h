@@ -15,6 +15,12 @@ extern PrinterNames printerNames;
 // The text colour last confirmed in the Font dialog; it only presets the next one.
 extern COLORREF chosenColor;
 
+// What printerFont was made for: the dots per inch down of the context it was sized on (0
+// before any font), and the size chosen in the Font dialog in tenths of a point (0 for a
+// fitted font). A job on another resolution realises the font again for its own context.
+extern int printerFontDpi;
+extern int printerFontTenths;
+
 // A device context on the printer of printerSetup, or on the default printer; null when there
 // is none. The caller deletes it.
 HDC createPrinterDC();
@@ -22,6 +28,10 @@ HDC createPrinterDC();
 int printerSetupDialog(HWND owner);
 // The Font dialog on the printer's fonts; a confirmed choice becomes printerFont.
 void chooseFonts(HWND owner);
+// Makes printerFont the same size on dc as on the context it was made for: the Font dialog's
+// size again with dc's resolution, a fitted font scaled to it. Nothing changes on the same
+// resolution or without a font.
+void realizePrinterFont(HDC dc);
 // The printer font height for a size in tenths of a point: the tenths dropped, then the
 // 16-bit product with dpiY, then / 72; negative, a character height in device units.
 int16_t printerFontHeight(int pointSizeTenths, int dpiY);

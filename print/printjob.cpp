@@ -3,16 +3,22 @@
 #include "print/printjob.h"
 
 #include "addresses/addrfile.h"
+#include "platform/commdlg_file.h"
 #include "platform/commdlg_print.h"
 #include "platform/print.h"
+#include "platform/profilelock.h"
 #include "platform/window.h"
 #include "print/printer.h"
 #include "common/int16.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <strings.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,17 +38,91 @@ struct JobMetrics {
     int16_t aveW = 0;
 };
 
-// One text of a page, kept so that later copies draw the same labels.
+// One text of a page and the label it is clipped to, kept so that later copies draw the same.
 struct DrawnText {
     int16_t x, y;
+    RECT clip;
     std::string text;
 };
-using PageRecord = std::vector<DrawnText>;
+// One page of texts and the font they were drawn in, for the copies after the first.
+struct PageRecord {
+    bool hasFont = false;
+    LOGFONT font{};
+    std::vector<DrawnText> texts;
+};
 
-// Draws a text, keeping it for the copies after the first when page is given.
+// Where the copies of a job come from: uncollated, each page is repeated at once and only that
+// page is held; collated, each page goes to a spool file and the file is read back page by
+// page for every later copy. Either way no more than one page is in memory.
+struct CopyStore {
+    int copies = 1;
+    bool collate = true;
+    std::FILE* spool = nullptr;
+    bool spoolFailed = false;
+    long spooledPages = 0;
+    PageRecord page;
+};
+
+bool writeAll(std::FILE* f, const void* data, size_t size) { return std::fwrite(data, 1, size, f) == size; }
+bool readAll(std::FILE* f, void* data, size_t size) { return std::fread(data, 1, size, f) == size; }
+
+bool spoolPage(std::FILE* f, const PageRecord& p) {
+    uint32_t count = static_cast<uint32_t>(p.texts.size());
+    uint8_t hasFont = p.hasFont ? 1 : 0;
+    bool ok = writeAll(f, &hasFont, 1) && writeAll(f, &p.font, sizeof p.font) && writeAll(f, &count, sizeof count);
+    for (const DrawnText& t : p.texts) {
+        uint32_t len = static_cast<uint32_t>(t.text.size());
+        ok = ok && writeAll(f, &t.x, sizeof t.x) && writeAll(f, &t.y, sizeof t.y) &&
+             writeAll(f, &t.clip, sizeof t.clip) && writeAll(f, &len, sizeof len) &&
+             writeAll(f, t.text.data(), len);
+    }
+    return ok;
+}
+
+bool readSpooledPage(std::FILE* f, PageRecord& p) {
+    p.texts.clear();
+    uint8_t hasFont = 0;
+    uint32_t count = 0;
+    if (!readAll(f, &hasFont, 1) || !readAll(f, &p.font, sizeof p.font) || !readAll(f, &count, sizeof count))
+        return false;
+    p.hasFont = hasFont != 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        DrawnText t{};
+        uint32_t len = 0;
+        if (!readAll(f, &t.x, sizeof t.x) || !readAll(f, &t.y, sizeof t.y) || !readAll(f, &t.clip, sizeof t.clip) ||
+            !readAll(f, &len, sizeof len) || len > (1u << 20))
+            return false;
+        t.text.resize(len);
+        if (len && !readAll(f, t.text.data(), len)) return false;
+        p.texts.push_back(std::move(t));
+    }
+    return true;
+}
+
+// Draws a kept page again on its own page of the document, in the font it had.
+void replayPage(HDC dc, const PageRecord& page) {
+    HFONT font = page.hasFont ? CreateFontIndirect(&page.font) : nullptr;
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    StartPage(dc);
+    for (const DrawnText& t : page.texts) {
+        IntersectClipRect(dc, t.clip.left, t.clip.top, t.clip.right, t.clip.bottom);
+        TextOut(dc, t.x, t.y, t.text.c_str(), static_cast<int>(t.text.size()));
+        SelectClipRgn(dc, nullptr);
+    }
+    EndPage(dc);
+    if (old) SelectObject(dc, old);
+    if (font) DeleteObject(font);
+}
+
+// The label a text belongs to; every text of a label is clipped to it.
+RECT currentClip{};
+
+// Draws a text inside the current label, keeping it for the copies after the first when page
+// is given.
 void drawText(const JobMetrics& m, PageRecord* page, int x, int y, const char* text, int len) {
     TextOut(m.dc, x, y, text, len);
-    if (page) page->push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), std::string(text, len)});
+    if (page)
+        page->texts.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), currentClip, std::string(text, len)});
 }
 
 // The text-to-double conversion of the C library, independent of the user's locale: white
@@ -55,6 +135,12 @@ double decimalValue(const char* s) {
     auto r = std::from_chars(s, s + std::strlen(s), v, std::chars_format::general);
     if (r.ec != std::errc() && r.ec != std::errc::result_out_of_range) return 0;
     return negative ? -v : v;
+}
+
+// value + times x step, held to 32 bits instead of wrapping.
+int32_t advanceSerial(int32_t value, int step, long times) {
+    long long v = static_cast<long long>(value) + static_cast<long long>(step) * times;
+    return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
 
 void readMetrics(JobMetrics& m) {
@@ -78,6 +164,8 @@ void fitPrinterFont(JobMetrics& m) {
     HFONT fitted = CreateFontIndirect(&lf);
     if (printerFont) DeleteObject(printerFont);
     printerFont = fitted;
+    printerFontDpi = m.dpiY;
+    printerFontTenths = 0;
     if (fitted) {
         SelectObject(m.dc, fitted);
         readMetrics(m);
@@ -88,9 +176,12 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
     int16_t x = cellOriginX(cell, m.dpiX);
     int16_t y = cellOriginY(cell, m.dpiY);
     int16_t serialLine = serialNumbering ? 1 : 0;
+    // Nothing of a label runs into its neighbours: its texts are clipped to its own rectangle.
+    currentClip = {x, y, x + inchesToDevice(currentLayout.width, m.dpiX), y + inchesToDevice(currentLayout.height, m.dpiY)};
+    IntersectClipRect(m.dc, currentClip.left, currentClip.top, currentClip.right, currentClip.bottom);
     if (serialNumbering && cell.lineText[0]) {
         char s[80];
-        int len = std::snprintf(s, sizeof s, "%s%d", serialPrefix.c_str(), static_cast<int>(serialNext));
+        int len = std::snprintf(s, sizeof s, "%s%ld", serialPrefix.c_str(), static_cast<long>(serialNext));
         len = std::min(len, static_cast<int>(sizeof s) - 1);
         int16_t width = to16(LOWORD(GetTextExtent(m.dc, s, len)));
         int16_t xs = sub16(sub16(add16(x, inchesToDevice(currentLayout.width, m.dpiX)), width), m.aveW);
@@ -105,7 +196,7 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
                 if (fx <= right) break;
             }
         }
-        serialNext = add16(serialNext, serialStep());
+        serialNext = advanceSerial(serialNext, serialStep(), 1);
     }
     int lines = std::min<int>(cell.lineCount, CELL_LINES);
     for (int j = 0; j < lines; ++j) {
@@ -113,6 +204,7 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
         int16_t ly = add16(y, mul16(add16(j, serialLine), m.lineH));
         drawText(m, page, add16(x, m.aveW), ly, cell.lineText[j], static_cast<int>(std::strlen(cell.lineText[j])));
     }
+    SelectClipRgn(m.dc, nullptr);
 }
 
 void printPageCells(const JobMetrics& m, PageRecord* page) {
@@ -130,14 +222,131 @@ void printPageCells(const JobMetrics& m, PageRecord* page) {
 
 void showError(HWND owner, const char* text) { MessageBox(owner, text, "ERROR", MB_OK | MB_ICONSTOP); }
 
-// One print job: its printer, the procedure instances, the drawing values, and the failed
-// step's message.
+// The serial numbers of one job. With saveSerial set, taking the numbers and storing the next
+// start is one step under the profile folder's lock, so that jobs running at the same time get
+// ranges of their own: the job claims as many numbers as it can print, and gives back what it
+// did not use (all of them when nothing was delivered) unless a later job claimed after it.
+struct SerialClaim {
+    bool claimed = false;
+    bool hadKey = false; // SerialNumberStart was in the profile before the claim
+    int32_t start = 0;
+    int32_t end = 0;
+};
+
+SerialClaim claimSerials(long labels) {
+    SerialClaim c;
+    c.start = serialNext;
+    if (!saveSerial || !serialNumbering) return c;
+    int lock = AcquireProfileLock();
+    char probe[4];
+    c.hadKey = GetPrivateProfileString(PROFILE_SECTION, "SerialNumberStart", "", probe, sizeof probe, PROFILE_FILE) > 0;
+    if (serialNext == serialNextStored) serialNext = readSerialStart(serialNext);
+    c.start = serialNext;
+    c.end = advanceSerial(c.start, serialStep(), labels);
+    writeSerialStart(c.end);
+    serialNextStored = c.end;
+    c.claimed = true;
+    ReleaseProfileLock(lock);
+    return c;
+}
+
+// A delivered job keeps the numbers it printed; any other gives them all back.
+void settleSerials(const SerialClaim& c, bool delivered) {
+    if (!delivered) serialNext = c.start;
+    if (!saveSerial) return;
+    int lock = AcquireProfileLock();
+    int32_t stored = readSerialStart(serialNext);
+    if (c.claimed) {
+        if (stored == c.end && !delivered && !c.hadKey)
+            WritePrivateProfileString(PROFILE_SECTION, "SerialNumberStart", nullptr, PROFILE_FILE);
+        else if (stored == c.end)
+            writeSerialStart(serialNext);
+        // Otherwise a job that claimed after this one has stored a start past these numbers:
+        // it stands, and the next job here continues from it.
+        serialNextStored = serialNext;
+    } else if (delivered && serialNext != serialNextStored) {
+        // No number was printed; a number the user set is still stored after the job.
+        writeSerialStart(serialNext);
+        serialNextStored = serialNext;
+    }
+    ReleaseProfileLock(lock);
+}
+
+// The most labels the job can number: one per selected entry (every label of the sheet in
+// Replicate mode), or one per filled cell on the sheet.
+long labelsToNumber(long count) {
+    int cells = std::min<int>(currentLayout.cellCount, CELL_TABLE_SIZE);
+    if (addressFileOpen) return replicateMode ? count * cells : count;
+    long filled = 0;
+    for (int k = 0; k < cells; ++k) filled += cellTable[k].lineCount > 0 ? 1 : 0;
+    return multiLabelMode ? filled : std::min<long>(filled, 1);
+}
+
+// Raises maxLineCount to the fullest label of the page just filled and fits the font again.
+void fitToPage(JobMetrics& m) {
+    int cells = std::min<int>(currentLayout.cellCount, CELL_TABLE_SIZE);
+    int16_t fullest = 0;
+    for (int k = 0; k < cells; ++k) fullest = std::max(fullest, std::min<int16_t>(cellTable[k].lineCount, CELL_LINES));
+    if (fullest <= maxLineCount) return;
+    maxLineCount = fullest;
+    fitPrinterFont(m);
+}
+
+// Where the PDF printer writes in the window program: asked in a save dialog that starts in the
+// folder used last (the documents folder the first time) with a name not taken there yet.
+bool askPdfOutput = false;
+FixedText<4096> lastPdfFolder;
+
+bool choosePdfOutput(HWND owner, std::string& path) {
+    // A folder that has gone since is not offered again.
+    if (lastPdfFolder.empty() || !std::filesystem::is_directory(lastPdfFolder.c_str())) {
+        char stored[4096];
+        GetPrivateProfileString(PROFILE_SECTION, "LastPdfFolder", "", stored, sizeof stored, PROFILE_FILE);
+        if (stored[0] && std::filesystem::is_directory(stored))
+            lastPdfFolder = stored;
+        else {
+            GetDocumentsFolder(stored, sizeof stored);
+            lastPdfFolder = stored;
+        }
+    }
+    std::string folder = lastPdfFolder.c_str();
+    std::string name = "PRNCDLG.pdf";
+    for (int k = 2; k < 10000 && std::filesystem::exists(folder + "/" + name); ++k)
+        name = "PRNCDLG-" + std::to_string(k) + ".pdf";
+    char file[4096];
+    std::snprintf(file, sizeof file, "%s", name.c_str());
+    OPENFILENAME ofn{};
+    ofn.lStructSize = 76;
+    ofn.hwndOwner = owner;
+    ofn.hInstance = appInstance;
+    ofn.lpstrFilter = "PDF documents (*.pdf)\0*.pdf\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = folder.c_str();
+    ofn.lpstrTitle = "Save the Labels As";
+    ofn.lpstrDefExt = "pdf";
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (!GetSaveFileName(&ofn)) return false;
+    path = file;
+    std::string dir = std::filesystem::path(path).parent_path().string();
+    if (!dir.empty()) {
+        lastPdfFolder = dir.c_str();
+        WritePrivateProfileString(PROFILE_SECTION, "LastPdfFolder", dir.c_str(), PROFILE_FILE);
+    }
+    return true;
+}
+
+// One print job: its printer, the procedure instances, the drawing values, the serial numbers
+// it claimed, where the PDF printer writes, and the failed step's message.
 struct PrintJob {
     HWND owner = nullptr;
     HDC dc = nullptr;
     FARPROC abortInstance = nullptr;
     FARPROC dialogInstance = nullptr;
     JobMetrics m;
+    SerialClaim serials;
+    std::string pdfPath;
     const char* error = nullptr; // shown in a message box owned by errorOwner
     HWND errorOwner = nullptr;
 };
@@ -148,7 +357,8 @@ bool failStep(PrintJob& job, HWND messageOwner, const char* text) {
     return false;
 }
 
-// The owner disabled, the printing dialog shown, the printer font chosen and fitted.
+// The owner disabled, the printing dialog shown, the printer font made for this printer and
+// fitted.
 void openJob(PrintJob& job) {
     abortFlag = 0;
     job.abortInstance = MakeProcInstance(reinterpret_cast<FARPROC>(PRINTABORTPROC), appInstance);
@@ -159,6 +369,8 @@ void openJob(PrintJob& job) {
     job.m.dc = job.dc;
     job.m.dpiX = GetDeviceCaps(job.dc, LOGPIXELSX);
     job.m.dpiY = GetDeviceCaps(job.dc, LOGPIXELSY);
+    // The font chosen on another printer is made again for this one, from the size chosen.
+    realizePrinterFont(job.dc);
     if (printerFont) SelectObject(job.dc, printerFont);
     readMetrics(job.m);
     if (intelligentFonting) fitPrinterFont(job.m);
@@ -175,48 +387,76 @@ long entriesToPrint(HWND owner) {
 }
 
 bool beginDocument(PrintJob& job) {
-    static const DOCINFO info{10, "PRNCDLG", nullptr};
+    DOCINFO info{10, "PRNCDLG", job.pdfPath.empty() ? nullptr : job.pdfPath.c_str()};
     if (SetAbortProc(job.dc, reinterpret_cast<ABORTPROC_T>(job.abortInstance)) < 0)
         return failStep(job, job.owner, "The SetAbortProc function failed.");
     if (StartDoc(job.dc, &info) < 0) return failStep(job, job.owner, "STARTDOC escape problem");
     return true;
 }
 
-// The pages of the first copy: with an address file one page per fill of the cells, else the
-// cells as they stand. Each page's texts are kept when copies follow.
-std::vector<PageRecord> printFirstCopy(PrintJob& job, long count, bool keep) {
-    std::vector<PageRecord> pages;
-    int16_t pageNumber = 0;
+// Every page of every copy: with an address file one page per fill of the cells, else the
+// cells as they stand. Copies hold no more than one page in memory (see CopyStore). False,
+// with the document abandoned, when the copies cannot be kept.
+bool printPages(PrintJob& job, long count, int copies, bool collate) {
+    CopyStore store;
+    store.copies = std::max(copies, 1);
+    store.collate = collate;
+    if (store.copies > 1 && collate) {
+        store.spool = std::tmpfile();
+        store.spoolFailed = store.spool == nullptr;
+    }
+    PageRecord* keep = store.copies > 1 ? &store.page : nullptr;
+    long pageNumber = 0;
     while (count > 0) {
         if (multiLabelMode == 1 && addressFileOpen) {
             int16_t n = fillAddressPage(job.owner);
             if (n <= 0) break;
             count -= n;
-            pageNumber = add16(pageNumber, 1);
-            char line[40];
-            std::snprintf(line, sizeof line, "Now printing Page %d of", static_cast<int>(pageNumber));
+            ++pageNumber;
+            char line[48];
+            std::snprintf(line, sizeof line, "Now printing Page %ld of", pageNumber);
             if (printingDialog) SetDlgItemText(printingDialog, IDC_PRINT_PAGE, line);
+            // Fitting follows the fullest label of the page about to print.
+            if (intelligentFonting) fitToPage(job.m);
         } else {
             count = 0;
         }
-        if (keep) pages.emplace_back();
-        StartPage(job.dc);
-        printPageCells(job.m, keep ? &pages.back() : nullptr);
-        EndPage(job.dc);
-    }
-    return pages;
-}
-
-// Each later copy draws the same texts again, in the same document (collated), so no copy
-// comes out blank.
-void printLaterCopies(const PrintJob& job, const std::vector<PageRecord>& pages, int copies) {
-    for (int copy = 2; copy <= copies && !abortFlag; ++copy)
-        for (const PageRecord& page : pages) {
-            StartPage(job.dc);
-            for (const DrawnText& t : page)
-                TextOut(job.dc, t.x, t.y, t.text.c_str(), static_cast<int>(t.text.size()));
-            EndPage(job.dc);
+        if (keep) {
+            keep->texts.clear();
+            keep->hasFont = printerFont && GetObject(printerFont, sizeof keep->font, &keep->font);
         }
+        StartPage(job.dc);
+        printPageCells(job.m, keep);
+        EndPage(job.dc);
+        if (!keep || abortFlag) continue;
+        if (!store.collate) {
+            for (int copy = 2; copy <= store.copies && !abortFlag; ++copy) replayPage(job.dc, store.page);
+        } else if (!store.spoolFailed) {
+            store.spoolFailed = !spoolPage(store.spool, store.page);
+            ++store.spooledPages;
+        }
+    }
+    if (keep && store.collate && !abortFlag) {
+        // Every later copy reads the pages back from the spool file, one at a time.
+        if (!store.spoolFailed && std::fflush(store.spool) != 0) store.spoolFailed = true;
+        for (int copy = 2; copy <= store.copies && !abortFlag && !store.spoolFailed; ++copy) {
+            std::rewind(store.spool);
+            for (long k = 0; k < store.spooledPages && !abortFlag; ++k) {
+                if (!readSpooledPage(store.spool, store.page)) {
+                    store.spoolFailed = true;
+                    break;
+                }
+                replayPage(job.dc, store.page);
+            }
+        }
+    }
+    if (store.spool) std::fclose(store.spool);
+    if (store.spoolFailed && !abortFlag) {
+        // Copies that cannot be made are not delivered as fewer copies.
+        AbortDoc(job.dc);
+        return failStep(job, job.owner, "Cannot keep the pages for the copies: no room for a temporary file.");
+    }
+    return true;
 }
 
 // A cancelled job is abandoned (no EndDoc): nothing of it is delivered.
@@ -225,7 +465,7 @@ bool endDocument(PrintJob& job) {
     return true;
 }
 
-// What every end of a job does; a normal end also empties the cells and keeps the serial.
+// What every end of a job does; a normal end also empties the cells.
 void closeJob(PrintJob& job, bool normal) {
     EnableWindow(job.owner, TRUE);
     if (printingDialog) DestroyWindow(printingDialog);
@@ -238,11 +478,6 @@ void closeJob(PrintJob& job, bool normal) {
     for (int k = 0; k < count; ++k) {
         releaseCellLines(cellTable[k]);
         cellTable[k].lineCount = 0;
-    }
-    if (saveSerial) {
-        char value[16];
-        std::snprintf(value, sizeof value, "%d", static_cast<int>(serialNext));
-        WritePrivateProfileString(PROFILE_SECTION, "SerialNumberStart", value, PROFILE_FILE);
     }
 }
 
@@ -289,10 +524,13 @@ int16_t printLabels(HWND owner) {
     printerSetup.hDevMode = pd.hDevMode;
     printerSetup.hDevNames = pd.hDevNames;
     if (!ok) return 0;
-    return runPrintJob(owner, pd.nCopies);
+    askPdfOutput = true;
+    int16_t result = runPrintJob(owner, pd.nCopies, (pd.Flags & PD_COLLATE) != 0);
+    askPdfOutput = false;
+    return result;
 }
 
-int16_t runPrintJob(HWND owner, int copies) {
+int16_t runPrintJob(HWND owner, int copies, bool collate) {
     PrintJob job;
     job.owner = owner;
     job.dc = createPrinterDC();
@@ -300,12 +538,21 @@ int16_t runPrintJob(HWND owner, int copies) {
         showError(owner, "Cannot create printer DC!");
         return 0;
     }
+    // The window program asks where the PDF printer writes, so no earlier PDF is replaced
+    // unasked; a cancelled question prints nothing.
+    bool toPdf = strcasecmp(printerNames.driver.c_str(), PDF_PRINTER_DRIVER) == 0;
+    if (askPdfOutput && toPdf && !choosePdfOutput(owner, job.pdfPath)) {
+        DeleteDC(job.dc);
+        return 0;
+    }
     openJob(job);
     long count = entriesToPrint(owner);
     bool ok = beginDocument(job);
     if (ok) {
-        printLaterCopies(job, printFirstCopy(job, count, copies > 1), copies);
-        ok = endDocument(job);
+        job.serials = claimSerials(labelsToNumber(count));
+        ok = printPages(job, count, copies, collate) && endDocument(job);
+        // Only a delivered job uses up serial numbers; a cancelled or failed one gives them back.
+        settleSerials(job.serials, ok && !abortFlag);
     }
     if (!ok) showError(job.errorOwner, job.error);
     closeJob(job, ok);

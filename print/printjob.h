@@ -15,8 +15,9 @@ extern HWND printingDialog;
 
 // The print command: the Print dialog, then the job. Non-zero when a job ran to its end.
 int16_t printLabels(HWND owner);
-// The job proper, after a confirmed Print dialog; every copy carries the same labels.
-int16_t runPrintJob(HWND owner, int copies);
+// The job proper, after a confirmed Print dialog; every copy carries the same labels, all
+// pages of one copy before the next when collate is set, else each page copies times in turn.
+int16_t runPrintJob(HWND owner, int copies, bool collate = true);
 
 // A decimal-inch text as device units at dpi (16-bit, truncated toward zero).
 int16_t inchesToDevice(const char* text, int dpi);

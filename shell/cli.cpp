@@ -24,6 +24,9 @@ const char* const usage =
     "  --output OUT.pdf     with --print: print on the built-in PDF printer into OUT.pdf\n"
     "  --printer QUEUE      with --print: print on the CUPS queue QUEUE\n"
     "                       (with neither, the default printer)\n"
+    "  --paper NAME         with --print: print on paper NAME (Letter, Legal, A4, A5, ...);\n"
+    "                       without it the PDF printer prints on Letter and a CUPS queue on\n"
+    "                       its own default paper\n"
     "  --copies N           with --print: N copies of every page (1 to 9999)\n"
     "  --replicate          with --print: the first address of the list on every label of\n"
     "                       one sheet, as Replicate does\n"
@@ -69,11 +72,12 @@ int mardexMain(int argc, char** argv) {
         } else if (!std::strcmp(a, "--as-default")) {
             o.asDefault = true;
         } else if (!std::strcmp(a, "--print") || !std::strcmp(a, "--output") ||
-                   !std::strcmp(a, "--printer")) {
+                   !std::strcmp(a, "--printer") || !std::strcmp(a, "--paper")) {
             if (i + 1 >= argc || !*argv[i + 1]) return fail(a, " needs a value");
             const char* value = argv[++i];
             if (!std::strcmp(a, "--print")) o.printFile = value;
             else if (!std::strcmp(a, "--output")) o.output = value;
+            else if (!std::strcmp(a, "--paper")) o.paper = value;
             else o.printer = value;
         } else if (!std::strcmp(a, "--copies")) {
             if (i + 1 >= argc || !parseNumber(argv[i + 1], o.copies) || o.copies < 1 || o.copies > 9999)
@@ -93,8 +97,10 @@ int mardexMain(int argc, char** argv) {
     }
     if (o.asDefault && !o.haveLabelDef) return fail("--as-default goes with --label-def N");
     if (o.showSettings && o.printFile) return fail("--show-settings and --print go separately");
-    if (!o.printFile && (o.output || o.printer || o.haveCopies || o.replicate))
-        return fail("--output, --printer, --copies and --replicate go with --print FILE");
+    if (!o.printFile && (o.output || o.printer || o.paper || o.haveCopies || o.replicate))
+        return fail("--output, --printer, --paper, --copies and --replicate go with --print FILE");
+    DEVMODE probe{};
+    if (o.paper && !PrintPaperFromName(o.paper, &probe)) return fail("unknown paper ", o.paper);
     if (o.output && o.printer) return fail("--output and --printer go separately");
     if (o.showSettings || o.printFile) installResources();
     if (o.showSettings) return showSettings(argc, argv, o);

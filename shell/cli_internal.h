@@ -12,6 +12,7 @@ struct CliOptions {
     const char* printFile = nullptr;
     const char* output = nullptr;
     const char* printer = nullptr;
+    const char* paper = nullptr;
     bool haveCopies = false;
     long copies = 1;
     bool replicate = false;

@@ -101,6 +101,16 @@ void choosePrinter(const CliOptions& o) {
     } else if (o.printer) {
         printerSetup.hDevNames = PrintMakeDevNames(CUPS_PRINTER_DRIVER, o.printer, CUPS_PRINTER_PORT, FALSE);
     }
+    if (o.paper) {
+        // Settings that name the paper only: the printer keeps everything else its own.
+        printerSetup.hDevMode = GlobalAlloc(GHND, sizeof(DEVMODE));
+        if (auto* dm = static_cast<DEVMODE*>(GlobalLock(printerSetup.hDevMode))) {
+            *dm = DEVMODE{};
+            dm->dmSize = sizeof(DEVMODE);
+            PrintPaperFromName(o.paper, dm);
+            GlobalUnlock(printerSetup.hDevMode);
+        }
+    }
 }
 
 // The selection window, never shown: it reads the file into its list as on screen. Null,

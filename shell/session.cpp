@@ -12,6 +12,7 @@ void resetSessionState() {
     freeLabelDefs();
     if (printerFont) DeleteObject(printerFont);
     printerFont = nullptr;
+    printerFontDpi = printerFontTenths = 0;
     if (printerSetup.hDevMode) GlobalFree(printerSetup.hDevMode);
     if (printerSetup.hDevNames) GlobalFree(printerSetup.hDevNames);
     printerSetup = PrinterSetup();

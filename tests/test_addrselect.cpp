@@ -16,6 +16,7 @@
 #include "support/seam_windows.h"
 
 #include <QAbstractScrollArea>
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -248,6 +249,59 @@ private slots:
         QVERIFY(messages().empty());
     }
 
+    void copiesCollatedOrOnePageAtATime() {
+        // Three pages of the 25 entries, two copies: collated the pages run 1 2 3 1 2 3,
+        // uncollated 1 1 2 2 3 3; the copies carry the same labels and numbers.
+        static bool collate = true;
+        for (bool c : {true, false}) {
+            open(kFile25);
+            collate = c;
+            addressPrintProc = [](HWND owner) { return runPrintJob(owner, 2, collate); };
+            SendMessage(window, WM_COMMAND, IDC_ADDR_PRINTALL, 0);
+            addressPrintProc = printLabels;
+            const RecordedDoc& d = lastDoc();
+            QVERIFY(d.ended);
+            QCOMPARE(d.pagesStarted, 6);
+            std::vector<std::vector<std::string>> pages(7);
+            for (const RecordedText& t : d.texts) pages[t.page].push_back(t.text + "@" + std::to_string(t.x) + "," + std::to_string(t.y));
+            std::vector<int> order = c ? std::vector<int>{1, 2, 3, 1, 2, 3} : std::vector<int>{1, 1, 2, 2, 3, 3};
+            std::vector<std::vector<std::string>> first = {pages[0], pages[1], pages[c ? 2 : 3], pages[c ? 3 : 5]};
+            for (int k = 0; k < 6; ++k) QCOMPARE(pages[k + 1], first[order[k]]);
+            QVERIFY(pages[1] != pages[c ? 2 : 3]);
+            QCOMPARE(static_cast<int>(serialNext), 12 + 25);
+        }
+    }
+
+    void fullestEntryOfThePageFitsItsLabel() {
+        // A ten-line record among short ones, fitting on: the page is fitted to its ten lines
+        // (and the serial line), so every line of it lies inside the one-inch label.
+        QFile f(QDir::temp().filePath("mardex-ten-lines.lbl"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Short\r\nOne\r\n\r\nL1\r\nL2\r\nL3\r\nL4\r\nL5\r\nL6\r\nL7\r\nL8\r\nL9\r\nL10\r\n\r\n");
+        f.close();
+        open(f.fileName());
+        intelligentFonting = 1;
+        maxLineCount = 0;
+        SeamAnswer a;
+        a.kind = SeamKind::PrintDialog;
+        SeamQueue(a);
+        SendMessage(window, WM_COMMAND, IDC_ADDR_PRINTALL, 0);
+        QFile::remove(f.fileName());
+        const RecordedDoc& d = lastDoc();
+        QVERIFY(d.ended);
+        QCOMPARE(static_cast<int>(maxLineCount), 10);
+        int lines = 0;
+        for (const RecordedText& t : d.texts) {
+            if (t.text.rfind("L", 0) != 0) continue;
+            ++lines;
+            QCOMPARE(t.shown, t.text); // nothing cut
+            // The record's label: row 0 or 1 of the 1-inch rows from .5 inch down.
+            int top = t.y >= 450 ? 450 : 150;
+            QVERIFY2(t.y >= top && t.y + t.cellHeight <= top + 300, t.text.c_str());
+        }
+        QCOMPARE(lines, 10);
+    }
+
     void printAllIntoPdfAtTheCellPositions() {
         open(kFile25, "PDF,MARDEXPDF,FILE:");
         QString out = profile.path("labels.pdf");
@@ -255,6 +309,8 @@ private slots:
         a.kind = SeamKind::PrintDialog;
         a.printer = "PDF";
         a.path = out.toStdString();
+        SeamQueue(a);
+        a.kind = SeamKind::SaveFileDialog;
         SeamQueue(a);
         LOGFONT lf{};
         lf.lfHeight = -40;

@@ -9,6 +9,10 @@
 #include <QProcess>
 #include <QTest>
 
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <map>
 #include <sys/stat.h>
@@ -171,6 +175,7 @@ private slots:
         QProcess p;
         p.setProcessEnvironment(environment(files.dir()));
         p.setWorkingDirectory(files.dir());
+        profile(kProfile + "SerialNumberStart=100\n");
         p.start(MARDEX_BINARY, {"--print", files.path("big.lbl"), "--output", "big.pdf", "--label-def", "0"});
         QVERIFY(p.waitForStarted());
         QTest::qWait(700);
@@ -181,6 +186,67 @@ private slots:
         QCOMPARE(p.exitCode(), 130);
         QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("interrupted"));
         QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(",")));
+        // Nothing was delivered, so no serial number was used up.
+        QVERIFY2(contents().contains("SerialNumberStart=100\n") || !contents().contains("SerialNumberStart"),
+                 contents().constData());
+    }
+
+    void concurrentJobsPrintDisjointSerialRanges() {
+        // Two jobs on one profile at the same time: each takes a range of its own.
+        profile(kProfile + "SerialNumberStart=32760\n");
+        QFile big(files.path("many.lbl"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 400; ++i) big.write("Person " + QByteArray::number(i) + "\r\nStreet\r\n\r\n");
+        big.close();
+        QProcess a, b;
+        for (QProcess* p : {&a, &b}) {
+            p->setProcessEnvironment(environment(files.dir()));
+            p->setWorkingDirectory(files.dir());
+        }
+        a.start(MARDEX_BINARY, {"--print", files.path("many.lbl"), "--output", "a.pdf", "--label-def", "0"});
+        b.start(MARDEX_BINARY, {"--print", files.path("many.lbl"), "--output", "b.pdf", "--label-def", "0"});
+        QVERIFY(a.waitForFinished(120000) && b.waitForFinished(120000));
+        QCOMPARE(a.exitCode(), 0);
+        QCOMPARE(b.exitCode(), 0);
+        QSet<int> seen;
+        for (const char* pdf : {"a.pdf", "b.pdf"}) {
+            QVector<PdfWord> words;
+            QVERIFY(readPdfWords(files.path(pdf), words));
+            int numbers = 0;
+            for (const PdfWord& w : words) {
+                int at = w.text.indexOf("QuillSW");
+                if (at < 0) continue;
+                int n = w.text.mid(at + 7).toInt();
+                QVERIFY2(!seen.contains(n), qPrintable(QString("%1 printed twice").arg(n)));
+                seen.insert(n);
+                ++numbers;
+            }
+            QCOMPARE(numbers, 400);
+        }
+        // Past 32,767 without wrapping; together the two ranges are one run of 800 numbers.
+        QCOMPARE(*std::min_element(seen.begin(), seen.end()), 32760);
+        QCOMPARE(*std::max_element(seen.begin(), seen.end()), 32760 + 799);
+        QVERIFY2(contents().contains("SerialNumberStart=33560"), contents().constData());
+    }
+
+    void paperByName() {
+        Run r = mardex(files.dir(), {"--print", kFile25, "--output", "a5.pdf", "--label-def", "0", "--paper", "a5"});
+        QCOMPARE(r.status, 0);
+        QVector<PdfWord> words;
+        QVector<PdfPage> pages;
+        QVERIFY(readPdfWords(files.path("a5.pdf"), words, &pages));
+        QVERIFY(!pages.isEmpty());
+        QVERIFY2(std::abs(pages[0].width - 419.5) < 1 && std::abs(pages[0].height - 595.3) < 1,
+                 qPrintable(QString("%1 x %2").arg(pages[0].width).arg(pages[0].height)));
+        // Without --paper the PDF printer prints on Letter.
+        r = mardex(files.dir(), {"--print", kFile25, "--output", "letter.pdf", "--label-def", "0"});
+        words.clear();
+        pages.clear();
+        QVERIFY(readPdfWords(files.path("letter.pdf"), words, &pages));
+        QVERIFY(std::abs(pages[0].width - 612) < 1 && std::abs(pages[0].height - 792) < 1);
+        r = mardex(files.dir(), {"--print", kFile25, "--output", "x.pdf", "--paper", "Napkin"});
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains("unknown paper Napkin"), qPrintable(r.err));
     }
 
     void signalEndsAStreamThatWaits_data() {

@@ -161,6 +161,11 @@ private slots:
     void printDialogCancelAndConfirm();
     void pdfPositionsReadBack();
     void cancelledPdfJobLeavesNoFile();
+    void labelTextsStayInsideTheirCells();
+    void fontChosenOnOnePrinterKeepsItsSizeOnAnother();
+    void serialNumbersPast16Bits();
+    void pdfPrinterAsksWhereToSave();
+    void printerSetupPaperReachesThePdfPrinter();
 };
 
 void TestPrintJob::inchesToDeviceTable_data() {
@@ -510,6 +515,7 @@ void TestPrintJob::documentFailuresKeepCells() {
 void TestPrintJob::cancelDuringJob() {
     prepare();
     saveSerial = 1;
+    WritePrivateProfileString(PROFILE_SECTION, "SerialNumberStart", "12", PROFILE_FILE);
     fill(0, {"a"});
     fill(4, {"b"});
     QString page, document, printer;
@@ -533,10 +539,11 @@ void TestPrintJob::cancelDuringJob() {
     QVERIFY(d.abandoned);
     QVERIFY(!d.ended);
     QCOMPARE(static_cast<int>(abortFlag), 1);
-    // The job still ran through: cells emptied, both numbers used, the next one saved.
-    QCOMPARE(static_cast<int>(serialNext), 14);
+    // The job still ran through and emptied its cells, but nothing was delivered: no serial
+    // number is used up, in memory or in the profile.
+    QCOMPARE(static_cast<int>(serialNext), 12);
     QCOMPARE(static_cast<int>(cellTable[4].lineCount), 0);
-    QCOMPARE(profileValue("SerialNumberStart"), QByteArray("14"));
+    QCOMPARE(profileValue("SerialNumberStart"), QByteArray("12"));
     QVERIFY(!printingDialog);
 }
 
@@ -611,6 +618,8 @@ void TestPrintJob::pdfPositionsReadBack() {
     a.printer = "PDF";
     a.path = out.toStdString();
     SeamQueue(a);
+    a.kind = SeamKind::SaveFileDialog;
+    SeamQueue(a);
     printerFont = fontOfHeight(-40, "DejaVu Sans");
     fill(0, {"Ann", "Oak"});
     fill(5, {"Bob", "Elm"});
@@ -665,12 +674,193 @@ void TestPrintJob::cancelledPdfJobLeavesNoFile() {
     a.printer = "PDF";
     a.path = out.toStdString();
     SeamQueue(a);
+    a.kind = SeamKind::SaveFileDialog;
+    SeamQueue(a);
     fill(0, {"a"});
     QTimer::singleShot(0, [] { SendMessage(printingDialog, WM_COMMAND, IDCANCEL, 0); });
     QCOMPARE(static_cast<int>(printLabels(nullptr)), 1);
     QVERIFY(!QFile::exists(out));
     QStringList left = QDir(profile.dir()).entryList({"*.part", "*.pdf"}, QDir::Files | QDir::Hidden);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(",")));
+}
+
+void TestPrintJob::labelTextsStayInsideTheirCells() {
+    // A line longer than the label and ten lines on a one-inch label, fitting off: what shows
+    // stays inside each label's own rectangle; the calls themselves are as the formulas say.
+    prepare();
+    std::string longLine(60, 'W');
+    fill(0, {longLine});
+    fill(1, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
+    runPrintJob(nullptr, 1);
+    const int aveW = 31;
+    struct Cell {
+        int x, y;
+    } cells[] = {{44, 150}, {1304, 150}};
+    bool cut = false, hidden = false;
+    for (const RecordedText& t : lastDoc().texts) {
+        const Cell& c = t.x >= 1304 - 31 * 40 && t.x < 1304 + 1200 && t.text != longLine && !(t.x < 1244) ? cells[1] : cells[0];
+        if (t.shown.empty()) {
+            hidden = true;
+            continue;
+        }
+        QVERIFY2(t.shownX >= c.x && t.shownX + static_cast<int>(t.shown.size()) * aveW <= c.x + 1200, t.text.c_str());
+        QVERIFY2(t.y >= c.y && t.y < c.y + 300, t.text.c_str());
+        if (t.text == longLine) {
+            cut = t.shown.size() < longLine.size();
+            QCOMPARE(t.shown, std::string((1200 - aveW) / aveW, 'W'));
+        }
+    }
+    QVERIFY(cut);
+    QVERIFY(hidden); // the lines below the label's bottom
+    // On the PDF printer the words read back lie inside their labels too.
+    prepare(kRecorder, false);
+    QString out = profile.path("clipped.pdf");
+    SeamAnswer a;
+    a.kind = SeamKind::PrintDialog;
+    a.printer = "PDF";
+    a.path = out.toStdString();
+    SeamQueue(a);
+    a.kind = SeamKind::SaveFileDialog;
+    SeamQueue(a);
+    fill(0, {longLine + " tail"});
+    fill(2, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
+    QCOMPARE(static_cast<int>(printLabels(nullptr)), 1);
+    QVector<PdfWord> words;
+    QVERIFY(readPdfWords(out, words));
+    for (const PdfWord& w : words) {
+        double right = devToPoints(44 + 1200, 300) + 0.01;
+        double top = devToPoints(w.yMin < devToPoints(450, 300) - 5 ? 150 : 450, 300) - 0.01;
+        QVERIFY2(w.xMax <= right, qPrintable(QString("%1 %2 %3").arg(w.text).arg(w.xMax).arg(right)));
+        // pdftotext boxes a word by its font's whole height, a little beyond the line itself.
+        QVERIFY2(w.yMin >= top - 1.5 && w.yMax <= top + devToPoints(300, 300) + 1.5, qPrintable(w.text));
+        QVERIFY(w.text != "tail");
+    }
+}
+
+void TestPrintJob::fontChosenOnOnePrinterKeepsItsSizeOnAnother() {
+    // 10 points chosen on a 300 dpi printer, printed at 1200 dpi: 10 points there too.
+    prepare(kRecorder, true, 300);
+    SeamAnswer a;
+    a.kind = SeamKind::FontDialog;
+    std::strcpy(a.font.lfFaceName, "DejaVu Sans");
+    a.pointSize = 100;
+    SeamQueue(a);
+    chooseFonts(nullptr);
+    RecordConfig cfg;
+    cfg.dpiX = cfg.dpiY = 1200;
+    cfg.modelMetrics = true;
+    RecordConfigure(cfg);
+    fill(0, {"label"});
+    runPrintJob(nullptr, 1);
+    QCOMPARE(lastDoc().texts.back().fontHeight, static_cast<int>(printerFontHeight(100, 1200)));
+    QCOMPARE(lastDoc().texts.back().fontHeight, -166);
+    // Back on 300 dpi: 10 points there, (-10 x 300) / 72.
+    RecordConfig back;
+    back.modelMetrics = true;
+    RecordConfigure(back);
+    fill(0, {"label"});
+    runPrintJob(nullptr, 1);
+    QCOMPARE(lastDoc().texts.back().fontHeight, -41);
+}
+
+void TestPrintJob::serialNumbersPast16Bits() {
+    prepare();
+    saveSerial = 1;
+    serialNext = serialNextStored = 32766;
+    fill(0, {"a"});
+    fill(1, {"b"});
+    fill(2, {"c"});
+    runPrintJob(nullptr, 1);
+    std::vector<std::string> serials;
+    for (const RecordedText& t : lastDoc().texts)
+        if (t.text.rfind("QuillSW", 0) == 0) serials.push_back(t.text);
+    QCOMPARE(serials, (std::vector<std::string>{"QuillSW32766", "QuillSW32767", "QuillSW32768"}));
+    QCOMPARE(profileValue("SerialNumberStart"), QByteArray("32769"));
+    // Stored values read as they stand, the 16-bit ones of today included.
+    for (const char* v : {"-4115", "40000", "2147483647"}) {
+        WritePrivateProfileString(PROFILE_SECTION, "SerialNumberStart", v, PROFILE_FILE);
+        loadSettings();
+        QCOMPARE(QByteArray::number(serialNext), QByteArray(v));
+    }
+}
+
+void TestPrintJob::pdfPrinterAsksWhereToSave() {
+    prepare("PDF,MARDEXPDF,FILE:", false);
+    QDir home(profile.dir());
+    QVERIFY(home.mkpath("Documents") && home.mkpath("elsewhere"));
+    QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", profile.dir().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    QString docs = home.filePath("Documents");
+    auto print = [&](const std::string& answer, int yesNo = 0) {
+        SeamAnswer p;
+        p.kind = SeamKind::PrintDialog;
+        SeamQueue(p);
+        SeamAnswer s;
+        s.kind = SeamKind::SaveFileDialog;
+        s.path = answer;
+        SeamQueue(s);
+        if (yesNo) {
+            SeamAnswer m;
+            m.kind = SeamKind::MessageBox;
+            m.result = yesNo;
+            SeamQueue(m);
+        }
+        fill(0, {"a"});
+        return static_cast<int>(printLabels(nullptr));
+    };
+    auto lastShown = [](SeamKind kind) {
+        for (auto it = SeamLog().rbegin(); it != SeamLog().rend(); ++it)
+            if (it->kind == kind) return *it;
+        return SeamShown{};
+    };
+    // The first time: the documents folder, the document's name.
+    QCOMPARE(print("PRNCDLG.pdf"), 1);
+    QCOMPARE(QString::fromStdString(lastShown(SeamKind::SaveFileDialog).text), docs + "/PRNCDLG.pdf");
+    QVERIFY(QFile::exists(docs + "/PRNCDLG.pdf"));
+    qint64 size = QFileInfo(docs + "/PRNCDLG.pdf").size();
+    // Next time a name not taken yet; choosing the taken one asks first, and No prints nothing.
+    SeamReset();
+    SeamEnable(true);
+    QCOMPARE(print("PRNCDLG.pdf", IDNO), 0);
+    QCOMPARE(QString::fromStdString(lastShown(SeamKind::SaveFileDialog).text), docs + "/PRNCDLG-2.pdf");
+    SeamShown question = lastShown(SeamKind::MessageBox);
+    QCOMPARE(QString::fromStdString(question.text), docs + "/PRNCDLG.pdf already exists.\nDo you want to replace it?");
+    QCOMPARE(QFileInfo(docs + "/PRNCDLG.pdf").size(), size);
+    QVERIFY(cellTable[0].lineCount > 0); // nothing printed: the label is still there
+    // Yes replaces it; another folder chosen is where the next dialog starts.
+    QCOMPARE(print("PRNCDLG.pdf", IDYES), 1);
+    QString other = home.filePath("elsewhere") + "/mine.pdf";
+    QCOMPARE(print(other.toStdString()), 1);
+    QVERIFY(QFile::exists(other));
+    QCOMPARE(print("PRNCDLG.pdf"), 1);
+    QCOMPARE(QString::fromStdString(lastShown(SeamKind::SaveFileDialog).text), home.filePath("elsewhere") + "/PRNCDLG.pdf");
+    QVERIFY(QFile::exists(home.filePath("elsewhere") + "/PRNCDLG.pdf"));
+    qputenv("HOME", oldHome);
+}
+
+void TestPrintJob::printerSetupPaperReachesThePdfPrinter() {
+    prepare("PDF,MARDEXPDF,FILE:", false);
+    SeamAnswer a;
+    a.kind = SeamKind::PrintDialog;
+    a.paper = "A5";
+    SeamQueue(a);
+    QCOMPARE(printerSetupDialog(nullptr), 1);
+    QString out = profile.path("a5.pdf");
+    SeamAnswer p;
+    p.kind = SeamKind::PrintDialog;
+    SeamQueue(p);
+    SeamAnswer s;
+    s.kind = SeamKind::SaveFileDialog;
+    s.path = out.toStdString();
+    SeamQueue(s);
+    fill(0, {"a"});
+    QCOMPARE(static_cast<int>(printLabels(nullptr)), 1);
+    QVector<PdfWord> words;
+    QVector<PdfPage> pages;
+    QVERIFY(readPdfWords(out, words, &pages));
+    QVERIFY2(std::abs(pages[0].width - 419.5) < 1 && std::abs(pages[0].height - 595.3) < 1,
+             qPrintable(QString("%1 x %2").arg(pages[0].width).arg(pages[0].height)));
 }
 
 QTEST_MAIN(TestPrintJob)

@@ -1,6 +1,7 @@
 // Prints from Mardex through the CUPS default queue and reads back the PDF that cups-pdf wrote:
 // an abandoned job must leave nothing, a delivered one its texts at their places on the
 // printable area. Run by run-cups-test.sh with the queue name and cups-pdf's output folder.
+#include "platform/commdlg_print.h"
 #include "platform/platform.h"
 #include "platform/print.h"
 #include "print/printer.h"
@@ -9,6 +10,10 @@
 #include "support/profile.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPrintDialog>
+#include <QRadioButton>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -21,6 +26,163 @@
 static int failed(const char* what) {
     std::printf("FAIL: %s\n", what);
     return 1;
+}
+
+// Prints one page with a 10-point word at one inch across and one and a half inches down on the
+// printer named by entry, and reads the word's box back from the PDF (waiting for cups-pdf when
+// outDir is given). False when nothing comes back.
+static bool printProbe(const char* driver, const char* device, const char* port, const QString& pdfPath,
+                       const QString& outDir, PdfWord& word, PdfPage& page, int& dpi, QString& file) {
+    HDC dc = CreateDC(driver, device, port, nullptr);
+    if (!dc) return false;
+    dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    LOGFONT lf{};
+    lf.lfHeight = -(10 * dpi / 72);
+    std::strcpy(lf.lfFaceName, "DejaVu Sans");
+    HFONT font = CreateFontIndirect(&lf);
+    SelectObject(dc, font);
+    QByteArray out = pdfPath.toUtf8();
+    DOCINFO di{10, "PROBE", outDir.isEmpty() ? out.constData() : nullptr};
+    bool ok = StartDoc(dc, &di) > 0;
+    StartPage(dc);
+    TextOut(dc, dpi, dpi * 3 / 2, "MARDEXPROBE", -1);
+    EndPage(dc);
+    ok = ok && EndDoc(dc) > 0;
+    DeleteDC(dc);
+    DeleteObject(font);
+    if (!ok) return false;
+    file = pdfPath;
+    if (!outDir.isEmpty()) {
+        QElapsedTimer t;
+        t.start();
+        qint64 last = -1;
+        while (t.elapsed() < 90000) {
+            QStringList pdfs = QDir(outDir).entryList({"*PROBE*.pdf"}, QDir::Files);
+            if (!pdfs.isEmpty()) {
+                file = QDir(outDir).filePath(pdfs[0]);
+                qint64 size = QFileInfo(file).size();
+                if (size > 0 && size == last) break;
+                last = size;
+            }
+            QThread::msleep(500);
+        }
+    }
+    QVector<PdfWord> words;
+    QVector<PdfPage> pages;
+    if (!readPdfWords(file, words, &pages) || words.isEmpty() || pages.isEmpty()) return false;
+    word = words[0];
+    page = pages[0];
+    std::printf("%s: %d dpi, page %.1f x %.1f pt, word at %.2f, %.2f to %.2f, %.2f\n", device, dpi, page.width,
+                page.height, word.xMin, word.yMin, word.xMax, word.yMax);
+    return true;
+}
+
+// The ink of a PDF's first page rendered at 300 dots per inch: its bounding box in pixels.
+static bool inkBox(const QString& pdf, const QString& prefix, QRect& box) {
+    QProcess render;
+    render.start("pdftoppm", {"-r", "300", "-f", "1", "-l", "1", "-gray", "-png", pdf, prefix});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0) return false;
+    QStringList found = QFileInfo(prefix).dir().entryList({QFileInfo(prefix).fileName() + "*.png"}, QDir::Files);
+    if (found.isEmpty()) return false;
+    QImage img(QFileInfo(prefix).dir().filePath(found[0]));
+    int left = img.width(), top = img.height(), right = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    box = QRect(QPoint(left, top), QPoint(right, bottom));
+    return right >= 0;
+}
+
+// The same word on the PDF printer and on both queues, everything scaled to 300 dots per inch
+// (the PDF printer's device units): on the queue without hardware margins within one unit of
+// the PDF printer's place, on the other shifted by exactly its margins (a quarter inch across,
+// half an inch down), each on its queue's default paper, at 10 points on all three. The ink of
+// the rendered pages gives the places against the PDF printer (the queues' filters re-encode the
+// fonts, and pdftotext boxes such a font differently); pdftotext -bbox gives the shift between
+// the two queues, whose PDFs come out of the same filters.
+static int compareQueues(const QString& plain, const QString& plainOut, const QString& margins,
+                         const QString& marginsOut, const QString& tmp) {
+    PdfWord ref, a, b;
+    PdfPage refPage, pa, pb;
+    int refDpi = 0, dpiA = 0, dpiB = 0;
+    QString fileRef, fileA, fileB;
+    if (!printProbe(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, tmp + "/probe.pdf", QString(), ref,
+                    refPage, refDpi, fileRef))
+        return failed("the PDF printer's probe");
+    QByteArray qa = plain.toUtf8(), qb = margins.toUtf8();
+    if (!printProbe(CUPS_PRINTER_DRIVER, qa.constData(), CUPS_PRINTER_PORT, QString(), plainOut, a, pa, dpiA, fileA))
+        return failed("the probe on the queue without margins");
+    if (!printProbe(CUPS_PRINTER_DRIVER, qb.constData(), CUPS_PRINTER_PORT, QString(), marginsOut, b, pb, dpiB, fileB))
+        return failed("the probe on the queue with margins");
+    QRect inkRef, inkA, inkB;
+    if (!inkBox(fileRef, tmp + "/ref", inkRef) || !inkBox(fileA, tmp + "/plain", inkA) ||
+        !inkBox(fileB, tmp + "/margins", inkB))
+        return failed("pdftoppm");
+    std::printf("ink at 300 dpi: PDF printer (%d, %d) %d x %d, no margins (%d, %d) %d x %d, margins (%d, %d) %d x %d\n",
+                inkRef.left(), inkRef.top(), inkRef.width(), inkRef.height(), inkA.left(), inkA.top(), inkA.width(),
+                inkA.height(), inkB.left(), inkB.top(), inkB.width(), inkB.height());
+    auto near = [](double got, double want, double tol) { return std::abs(got - want) <= tol; };
+    if (!near(inkA.left(), inkRef.left(), 1) || !near(inkA.top(), inkRef.top(), 1))
+        return failed("the queue without margins does not print where the PDF printer does");
+    if (!near(inkB.left(), inkRef.left() + 75, 1) || !near(inkB.top(), inkRef.top() + 150, 1))
+        return failed("the queue with margins is not shifted by its margins");
+    double unit = 72.0 / 300;
+    std::printf("pdftotext: the margins queue's word is %.2f pt right of and %.2f pt below the other queue's\n",
+                b.xMin - a.xMin, b.yMin - a.yMin);
+    if (!near(b.xMin - a.xMin, 18, unit) || !near(b.yMin - a.yMin, 36, unit))
+        return failed("the two queues' words are not exactly the margins apart");
+    if (!near(pa.width, 595.3, 1) || !near(pa.height, 841.9, 1)) return failed("the cups-pdf queue's page is not its A4");
+    if (!near(pb.width, 612, 1) || !near(pb.height, 792, 1)) return failed("the margins queue's page is not its Letter");
+    // The height of the capitals shows the size; the width may differ by the rounding of each
+    // letter's advance to the device's units (eleven letters at 300 and at 1200 dpi).
+    double widthTol = inkRef.width() * 0.03;
+    if (!near(inkA.height(), inkRef.height(), 1) || !near(inkB.height(), inkRef.height(), 1) ||
+        !near(inkA.width(), inkRef.width(), widthTol) || !near(inkB.width(), inkRef.width(), widthTol))
+        return failed("the 10-point word does not print at 10 points on both queues");
+    std::printf("OK: both queues print where the PDF printer does, the second shifted by its margins\n");
+    return 0;
+}
+
+// The Print dialog on screen with the PDF printer in use (win.ini names it) and CUPS queues to
+// choose from: it starts on the PDF printer, offers no page range, and its picture is kept.
+static int dialogStartsOnThePrinterInUse(const QString& profileDir, const QString& shot) {
+    QFile ini(profileDir + "/win.ini");
+    if (!ini.open(QIODevice::WriteOnly)) return failed("win.ini");
+    ini.write("[windows]\ndevice=PDF,MARDEXPDF,FILE:\n");
+    ini.close();
+    QString current;
+    bool rangeOffered = true, found = false;
+    QTimer::singleShot(500, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dlg = qobject_cast<QPrintDialog*>(w);
+            if (!dlg || !dlg->isVisible()) continue;
+            found = true;
+            for (QComboBox* box : dlg->findChildren<QComboBox*>("printers")) current = box->currentText();
+            rangeOffered = false;
+            for (QRadioButton* r : dlg->findChildren<QRadioButton*>())
+                if (r->objectName() == "printRange" || r->objectName() == "pagesRadioButton")
+                    rangeOffered |= r->isVisibleTo(dlg) && r->isEnabled();
+            dlg->grab().save(shot);
+            dlg->reject();
+        }
+    });
+    PRINTDLG pd{};
+    pd.lStructSize = 52;
+    pd.Flags = PD_NOSELECTION | PD_NOPAGENUMS | PD_COLLATE | PD_HIDEPRINTTOFILE;
+    pd.nCopies = 1;
+    PrintDlg(&pd);
+    QFile::remove(profileDir + "/win.ini");
+    std::printf("Print dialog: starts on \"%s\", page range offered: %d (picture %s)\n", qPrintable(current),
+                rangeOffered, qPrintable(shot));
+    if (!found) return failed("no Print dialog was shown");
+    if (!current.contains("PDF")) return failed("the Print dialog does not start on the PDF printer in use");
+    if (rangeOffered) return failed("the Print dialog offers a page range");
+    return 0;
 }
 
 int main(int argc, char** argv) {
@@ -122,5 +284,10 @@ int main(int argc, char** argv) {
         if (top < wantY - 2 || top > wantY + ascent) return failed("the text's top is not where it was drawn");
     }
     std::printf("OK: the job went through CUPS and cups-pdf with its texts in place\n");
+    if (int rc = dialogStartsOnThePrinterInUse(profile.dir(), QDir::temp().filePath("mardex-print-dialog.png"))) return rc;
+    if (argc >= 5) {
+        for (const QString& f : QDir(outDir).entryList({"*"}, QDir::Files)) QFile::remove(QDir(outDir).filePath(f));
+        return compareQueues(queue, outDir, argv[3], argv[4], profile.dir());
+    }
     return 0;
 }

@@ -1,11 +1,15 @@
 #!/bin/sh
 # Prints through a real CUPS server: starts cupsd with a configuration of its own (its own
-# socket, spool and state in a temporary folder), adds a cups-pdf queue, runs the check program
-# given as $1 (it prints a job from Mardex and reads back the PDF that cups-pdf wrote), and stops
-# the server. Fails loudly when cupsd cannot start: it never passes without printing.
+# socket, spool and state in a temporary folder), adds two cups-pdf queues (one on the cups-pdf
+# PPD, which declares no hardware margins and A4, one on tests/cups/margins.ppd, which declares
+# margins, Letter and 600 dpi), runs the check program given as $1 (it prints from Mardex and
+# reads back the PDFs that cups-pdf wrote), and stops the server. Fails loudly when cupsd cannot
+# start: it never passes without printing.
 set -u
 CHECK="$1"
 NAME="mardexcheck$$"
+MNAME="mardexmargins$$"
+HERE=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "CUPS TEST FAILED: $*"; exit 1; }
 
 if ! command -v cupsd >/dev/null 2>&1 || ! command -v lpadmin >/dev/null 2>&1 ||
@@ -23,13 +27,13 @@ fi
 
 D=$(mktemp -d /tmp/mardex-cups.XXXXXX) || fail "no temporary folder"
 chmod 755 "$D"
-mkdir -p "$D/etc/ppd" "$D/spool" "$D/tmp" "$D/cache" "$D/state" "$D/log" "$D/out" "$D/pdfspool"
-chmod 777 "$D/out" "$D/pdfspool"
+mkdir -p "$D/etc/ppd" "$D/spool" "$D/tmp" "$D/cache" "$D/state" "$D/log" "$D/out" "$D/mout" "$D/pdfspool"
+chmod 777 "$D/out" "$D/mout" "$D/pdfspool"
 chmod 1777 "$D/tmp"
 PID=""
 cleanup() {
   [ -n "$PID" ] && kill "$PID" 2>/dev/null && wait "$PID" 2>/dev/null
-  rm -f "/etc/cups/cups-pdf-$NAME.conf"
+  rm -f "/etc/cups/cups-pdf-$NAME.conf" "/etc/cups/cups-pdf-$MNAME.conf"
   rm -rf "$D"
 }
 trap cleanup EXIT INT TERM
@@ -74,6 +78,13 @@ Spool $D/pdfspool
 Grp root
 Label 0
 CONF
+cat > "/etc/cups/cups-pdf-$MNAME.conf" <<CONF
+Out $D/mout
+AnonDirName $D/mout
+Spool $D/pdfspool
+Grp root
+Label 0
+CONF
 
 cupsd -f -c "$D/etc/cupsd.conf" -s "$D/etc/cups-files.conf" >"$D/log/cupsd.out" 2>&1 &
 PID=$!
@@ -91,10 +102,12 @@ done
 export CUPS_SERVER="$D/cups.sock"
 lpadmin -p "$NAME" -E -v "cups-pdf:/$NAME" -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd ||
   fail "could not add the cups-pdf queue"
+lpadmin -p "$MNAME" -E -v "cups-pdf:/$MNAME" -P "$HERE/margins.ppd" ||
+  fail "could not add the queue with margins"
 lpadmin -d "$NAME" || fail "could not make the queue the default"
-echo "cupsd running (pid $PID) on $CUPS_SERVER with queue $NAME"
+echo "cupsd running (pid $PID) on $CUPS_SERVER with queues $NAME and $MNAME"
 
-QT_QPA_PLATFORM=offscreen "$CHECK" "$NAME" "$D/out"
+QT_QPA_PLATFORM=offscreen "$CHECK" "$NAME" "$D/out" "$MNAME" "$D/mout"
 rc=$?
 if [ $rc -ne 0 ]; then
   echo "--- cups error log ---"

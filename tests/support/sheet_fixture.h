@@ -131,6 +131,9 @@ inline void answerPrint(const QString& pdf) {
     a.printer = "PDF";
     a.path = pdf.toStdString();
     SeamQueue(a);
+    // The window program then asks where the PDF goes.
+    a.kind = SeamKind::SaveFileDialog;
+    SeamQueue(a);
 }
 
 inline int shownCount(SeamKind kind, const char* name = nullptr) {

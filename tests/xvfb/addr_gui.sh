@@ -120,6 +120,12 @@ waitfor '^Print$' >/dev/null
 sleep 1
 shot "$shots/print-dialog"
 xdotool key Return
+# The save dialog asks where the PDF goes; Enter takes the name it offers in the home folder.
+save=$(waitfor '^Save the Labels As$') || exit 1
+sleep 1
+shot "$shots/save-dialog"
+xdotool windowfocus --sync "$save" 2>/dev/null
+xdotool key Return
 for _ in $(seq 100); do [ -f "$HOME/PRNCDLG.pdf" ] && break; sleep 0.1; done
 sleep 1
 stitle=$(xdotool getwindowname "$select")

@@ -69,12 +69,19 @@ typeAddress() {
     gone '^Mardex Address Editor$' || fail "the editor stayed open after OK"
 }
 
-# Confirms the Print dialog with its Print button (Enter) and waits for the PDF.
+# Confirms the Print dialog with its Print button (Enter), then the save dialog that asks where
+# the PDF goes with the name it offers (Enter: PRNCDLG.pdf in the home folder, which has no
+# Documents folder), and waits for the PDF.
 confirmPrint() {
-    local p
+    local p s
     rm -f "$PDF"
     p=$(window '^Print$') || { fail "the Print dialog did not open"; return 1; }
     xdotool windowfocus --sync "$p" 2> /dev/null
+    xdotool key Return
+    s=$(window '^Save the Labels As$') || { fail "the save dialog did not open"; return 1; }
+    sleep 0.5
+    [ -n "${SAVE_SHOT:-}" ] && { shot "$SAVE_SHOT"; SAVE_SHOT=""; }
+    xdotool windowfocus --sync "$s" 2> /dev/null
     xdotool key Return
     for _ in $(seq 100); do [ -s "$PDF" ] && return 0; sleep 0.1; done
     fail "no PDF was written"
@@ -105,6 +112,7 @@ read -r x y <<< "$(cellCentre "$SHEET" 5 5)"
 clickAt "$SHEET" "$x" "$y"
 EDITOR_SHOT=xvfb_editor.png typeAddress "Smith" "Elm" "" "Salem" "IL" "" "12345"
 EDITOR_SHOT=
+SAVE_SHOT=xvfb_save_dialog.png
 confirmPrint && {
     # Cell 5 is row 2, column 1: its origin at (1200, 1200); the serial number takes the first
     # line, the address the lines below.
