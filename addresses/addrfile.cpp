@@ -3,6 +3,8 @@
 // with " ** ".
 #include "addresses/addrfile.h"
 
+#include "addresses/addrsource.h"
+
 #include "shell/int16.h"
 #include "shell/state.h"
 
@@ -130,13 +132,17 @@ int loadAddressFile(HWND list) {
     SendMessage(list, WM_SETREDRAW, FALSE, 0);
     HFILE file = _lopen(addressFilePath.c_str(), OF_READ);
     // A file that cannot be opened gives a failed first read: the list stays empty.
+    // The kind of file (records of lines, CSV, vCard) picks the reader; each gives the same
+    // list entries.
+    std::string notice;
     if (file != HFILE_ERROR)
-        readAddressEntries(file, [list](const std::string& entry) {
+        notice = readAnyAddressEntries(file, addressFilePath.c_str(), [list](const std::string& entry) {
             SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
         });
     SendMessage(list, WM_SETREDRAW, TRUE, 0);
     if (file != HFILE_ERROR) _lclose(file);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    if (!notice.empty()) MessageBox(GetParent(list), notice.c_str(), "Mardex", MB_OK | MB_ICONASTERISK);
     return 0;
 }
 

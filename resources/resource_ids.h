@@ -28,3 +28,7 @@
 #define IDS_CREATE_FAILED 92
 #define IDS_ABOUT_FIRST 600
 #define IDS_ABOUT_LINES 9
+
+// File, Open: the file types offered beside those of string 94 (CSV address lists and vCard
+// contacts), in the same "description|pattern|" form.
+#define IDS_ADDRESS_FILTER_MORE 95
