@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class QImage;
 class QPainter;
 class QMenuBar;
 
@@ -131,6 +132,8 @@ void destroyWindowMenus(HWND hwnd);
 
 // ---- resource.cpp ----
 QIcon iconOf(HICON icon);
+// The icon of that name drawn at its own size (for the icon theme files of an install).
+QImage resourceIconImage(LPCSTR name);
 Qt::CursorShape cursorShapeOf(HCURSOR cursor);
 
 // Text conversions: the application's texts are UTF-8.
