@@ -219,6 +219,7 @@ int16_t runPrintJob(HWND owner, int copies) {
 
     // The first pass prints the labels; each later copy draws the same texts again, in the
     // same document (collated), so no copy comes out blank.
+    if (!printerFont) realiseChosenFont(dc);
     if (printerFont) SelectObject(dc, printerFont);
     readMetrics(m);
     if (intelligentFonting) fitPrinterFont(m);

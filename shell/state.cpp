@@ -1,6 +1,7 @@
 #include "shell/state.h"
 
 #include "labeldefs/labeldefs.h"
+#include "print/printer.h"
 #include "shell/int16.h"
 
 #include <cstdlib>
@@ -118,6 +119,7 @@ void loadSettings() {
     readText(fe, "FE", "nnnnnnnnnn;");
     for (int k = 0; k < 10; ++k) requiredFields[k] = fe.text[k] == 'f' ? 1 : 0;
 
+    loadChosenFont();
     loadLabelDefs();
 
     layOutCellTable();
