@@ -22,10 +22,11 @@
 namespace {
 
 const char* const usage =
-    "Usage: mardex [OPTION]...\n"
+    "Usage: mardex [OPTION]... [FILE]\n"
     "Print address labels on sheets of laser labels.\n"
     "\n"
-    "Without options Mardex starts in a window.\n"
+    "Without options Mardex starts in a window; with FILE, an address file (records of\n"
+    "lines, a CSV address list or vCard contacts), it starts with that file open.\n"
     "\n"
     "  --show-settings      print the settings in use, one \"name: value\" line each\n"
     "  --print FILE         print every address of the address file FILE, page after page,\n"
@@ -55,6 +56,7 @@ struct Options {
     bool haveLabelDef = false;
     long labelDef = 0;
     const char* printFile = nullptr;
+    const char* openFile = nullptr; // FILE, to open in the window
     const char* output = nullptr;
     const char* printer = nullptr;
     bool haveCopies = false;
@@ -348,6 +350,10 @@ int mardexMain(int argc, char** argv) {
                 return fail("--label-def needs the number of a stored definition");
             o.haveLabelDef = true;
             ++i;
+        } else if (a[0] != '-' && !o.openFile) {
+            o.openFile = a;
+        } else if (a[0] != '-') {
+            return fail("only one address file can be opened: ", a);
         } else {
             return fail("unknown option ", a);
         }
@@ -357,13 +363,33 @@ int mardexMain(int argc, char** argv) {
     if (!o.printFile && (o.output || o.printer || o.haveCopies || o.replicate))
         return fail("--output, --printer, --copies and --replicate go with --print FILE");
     if (o.output && o.printer) return fail("--output and --printer go separately");
+    if (o.openFile && (o.showSettings || o.printFile))
+        return fail("FILE opens in the window; use --print FILE to print it without one");
     if (o.showSettings) return showSettings(argc, argv, o);
     if (o.printFile) return printFile(argc, argv, o);
     if (o.haveLabelDef) return fail("--label-def goes with --show-settings or --print");
+    std::string path;
+    if (o.openFile) {
+        struct stat st;
+        errno = 0;
+        HFILE probe = stat(o.openFile, &st) == 0 && S_ISDIR(st.st_mode) ? HFILE_ERROR : _lopen(o.openFile, OF_READ);
+        if (probe == HFILE_ERROR) {
+            std::fprintf(stderr, "mardex: cannot read the address file %s: %s\n", o.openFile,
+                         errno ? std::strerror(errno) : "it is a folder");
+            return 1;
+        }
+        _lclose(probe);
+        path = absolutePath(o.openFile);
+    }
     if (!PlatformHasDisplay()) {
         std::fprintf(stderr, "mardex: no display to open a window on (DISPLAY is not set).\n"
                              "Try 'mardex --help' for the modes that need no display.\n");
         return 1;
+    }
+    if (o.openFile) {
+        // The window program gets the file's full path as its command line.
+        char* windowArgs[] = {argv[0], path.data(), nullptr};
+        return PlatformWinMain(2, windowArgs);
     }
     return PlatformWinMain(argc, argv);
 }
