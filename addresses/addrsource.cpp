@@ -47,7 +47,8 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     std::string out;
     out.reserve(bytes.size());
     auto unit = [&](size_t i) {
-        unsigned char a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        unsigned char a = static_cast<unsigned char>(bytes[i]),
+                      b = static_cast<unsigned char>(bytes[i + 1]);
         return bigEndian ? (a << 8 | b) : (b << 8 | a);
     };
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
@@ -87,7 +88,8 @@ void addWrapped(std::vector<std::string>& out, const std::string& line) {
     size_t pos = 0;
     while (line.size() - pos > LINE_BYTES) {
         size_t n = LINE_BYTES;
-        while (n > 0 && (static_cast<unsigned char>(line[pos + n]) & 0xC0) == 0x80) --n;
+        while (n > 0 && (static_cast<unsigned char>(line[pos + n]) & 0xC0) == 0x80)
+            --n;
         if (n == 0) n = LINE_BYTES;
         out.push_back(line.substr(pos, n));
         pos += n;
@@ -105,7 +107,10 @@ bool isValidUtf8(std::string_view t) {
             ++i;
             continue;
         }
-        int more = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 && c < 0xF0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
+        int more = c >= 0xF0 && c < 0xF5   ? 3
+                   : c >= 0xE0 && c < 0xF0 ? 2
+                   : c >= 0xC2 && c < 0xE0 ? 1
+                                           : -1;
         if (more < 0 || i + static_cast<size_t>(more) >= n) return false;
         for (int k = 1; k <= more; ++k)
             if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
@@ -129,16 +134,21 @@ std::string windows1252ToUtf8(std::string_view bytes) {
     out.reserve(bytes.size() + bytes.size() / 8);
     for (char ch : bytes) {
         unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 0x80) out += ch;
-        else if (c < 0xA0) appendUtf8(out, high[c - 0x80] ? high[c - 0x80] : 0xFFFD);
-        else appendUtf8(out, c);
+        if (c < 0x80)
+            out += ch;
+        else if (c < 0xA0)
+            appendUtf8(out, high[c - 0x80] ? high[c - 0x80] : 0xFFFD);
+        else
+            appendUtf8(out, c);
     }
     return out;
 }
 
 TextDecoding decodeAddressText(std::string& data) {
-    if (data.size() >= 2 && (static_cast<unsigned char>(data[0]) == 0xFF || static_cast<unsigned char>(data[0]) == 0xFE)) {
-        unsigned char a = static_cast<unsigned char>(data[0]), b = static_cast<unsigned char>(data[1]);
+    if (data.size() >= 2 && (static_cast<unsigned char>(data[0]) == 0xFF ||
+                             static_cast<unsigned char>(data[0]) == 0xFE)) {
+        unsigned char a = static_cast<unsigned char>(data[0]),
+                      b = static_cast<unsigned char>(data[1]);
         if ((a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF)) {
             data = utf16ToUtf8(std::string_view(data).substr(2), a == 0xFE);
             return TEXT_UTF16;
@@ -154,12 +164,16 @@ TextDecoding decodeAddressText(std::string& data) {
 AddressFileKind addressFileKind(const char* path, std::string_view head) {
     std::string text(head);
     // Only the first bytes are looked at: a character cut at their end does not matter here.
-    if (text.size() >= 2 && ((static_cast<unsigned char>(text[0]) == 0xFF && static_cast<unsigned char>(text[1]) == 0xFE) ||
-                             (static_cast<unsigned char>(text[0]) == 0xFE && static_cast<unsigned char>(text[1]) == 0xFF)))
-        text = utf16ToUtf8(std::string_view(text).substr(2), static_cast<unsigned char>(text[0]) == 0xFE);
+    if (text.size() >= 2 && ((static_cast<unsigned char>(text[0]) == 0xFF &&
+                              static_cast<unsigned char>(text[1]) == 0xFE) ||
+                             (static_cast<unsigned char>(text[0]) == 0xFE &&
+                              static_cast<unsigned char>(text[1]) == 0xFF)))
+        text = utf16ToUtf8(std::string_view(text).substr(2),
+                           static_cast<unsigned char>(text[0]) == 0xFE);
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     size_t start = text.find_first_not_of(" \t\r\n");
-    std::string_view body = start == std::string::npos ? std::string_view() : std::string_view(text).substr(start);
+    std::string_view body =
+        start == std::string::npos ? std::string_view() : std::string_view(text).substr(start);
     if (startsWithNoCase(body, "BEGIN:VCARD")) return ADDRESS_KIND_VCARD;
     if (hasExtension(path, ".vcf") || hasExtension(path, ".vcard")) return ADDRESS_KIND_VCARD;
     if (hasExtension(path, ".csv") || hasExtension(path, ".tsv")) return ADDRESS_KIND_CSV;
@@ -190,14 +204,16 @@ std::vector<std::string> addressFieldLines(const AddressFields& a) {
     addPieces(postal, a.postalCode);
     auto joined = [](const std::vector<std::string>& v) {
         std::string s;
-        for (const std::string& p : v) s += (s.empty() ? "" : " ") + p;
+        for (const std::string& p : v)
+            s += (s.empty() ? "" : " ") + p;
         return s;
     };
     if (!city.empty() || !state.empty() || !postal.empty())
         pieces.push_back(joined(city) + ", " + joined(state) + " " + joined(postal));
     addPieces(pieces, a.country);
     std::vector<std::string> lines;
-    for (const std::string& p : pieces) addWrapped(lines, p);
+    for (const std::string& p : pieces)
+        addWrapped(lines, p);
     return lines;
 }
 
@@ -249,7 +265,8 @@ std::string readAnyAddressEntries(HFILE file, const char* path, const EntrySink&
     if (decoding == TEXT_NOT_TEXT)
         return std::string(base) + " is not a text file; no addresses were read from it.";
 
-    SourceReport r = kind == ADDRESS_KIND_CSV ? readCsvEntries(data, add) : readVcardEntries(data, add);
+    SourceReport r =
+        kind == ADDRESS_KIND_CSV ? readCsvEntries(data, add) : readVcardEntries(data, add);
     char text[256];
     if (decoding == TEXT_WINDOWS1252) {
         notice += base;
@@ -257,19 +274,22 @@ std::string readAnyAddressEntries(HFILE file, const char* path, const EntrySink&
     }
     if (r.skipped > 0) {
         if (kind == ADDRESS_KIND_VCARD)
-            std::snprintf(text, sizeof text, r.skipped == 1 ? "%ld contact without an address was skipped."
-                                                            : "%ld contacts without an address were skipped.",
+            std::snprintf(text, sizeof text,
+                          r.skipped == 1 ? "%ld contact without an address was skipped."
+                                         : "%ld contacts without an address were skipped.",
                           r.skipped);
         else
-            std::snprintf(text, sizeof text, r.skipped == 1 ? "%ld row without an address was skipped."
-                                                            : "%ld rows without an address were skipped.",
+            std::snprintf(text, sizeof text,
+                          r.skipped == 1 ? "%ld row without an address was skipped."
+                                         : "%ld rows without an address were skipped.",
                           r.skipped);
         notice += notice.empty() ? "" : " ";
         notice += text;
     }
     if (cut) {
         notice += notice.empty() ? "" : " ";
-        notice += "The file could not be read to its end; the addresses before the failed read are listed.";
+        notice += "The file could not be read to its end; the addresses before the failed read are "
+                  "listed.";
     }
     return notice;
 }

@@ -36,56 +36,138 @@ struct HeaderName {
 // English, German, French and Spanish column names of common exports. Names are compared after
 // lower-casing and with "_", "-", "." and repeated blanks made one blank.
 const HeaderName headerNames[] = {
-    {"name", COL_NAME}, {"full name", COL_FULLNAME}, {"display name", COL_FULLNAME},
-    {"contact name", COL_FULLNAME}, {"contact", COL_FULLNAME}, {"recipient", COL_FULLNAME},
-    {"vollständiger name", COL_FULLNAME}, {"nom complet", COL_FULLNAME},
+    {"name", COL_NAME},
+    {"full name", COL_FULLNAME},
+    {"display name", COL_FULLNAME},
+    {"contact name", COL_FULLNAME},
+    {"contact", COL_FULLNAME},
+    {"recipient", COL_FULLNAME},
+    {"vollständiger name", COL_FULLNAME},
+    {"nom complet", COL_FULLNAME},
     {"nombre completo", COL_FULLNAME},
-    {"first name", COL_FIRST}, {"firstname", COL_FIRST}, {"given name", COL_FIRST},
-    {"forename", COL_FIRST}, {"vorname", COL_FIRST}, {"prénom", COL_FIRST}, {"prenom", COL_FIRST},
+    {"first name", COL_FIRST},
+    {"firstname", COL_FIRST},
+    {"given name", COL_FIRST},
+    {"forename", COL_FIRST},
+    {"vorname", COL_FIRST},
+    {"prénom", COL_FIRST},
+    {"prenom", COL_FIRST},
     {"nombre", COL_FIRST},
-    {"middle name", COL_MIDDLE}, {"additional name", COL_MIDDLE}, {"second prénom", COL_MIDDLE},
-    {"last name", COL_LAST}, {"lastname", COL_LAST}, {"surname", COL_LAST},
-    {"family name", COL_LAST}, {"nachname", COL_LAST}, {"familienname", COL_LAST},
-    {"nom", COL_LAST}, {"nom de famille", COL_LAST}, {"apellido", COL_LAST},
+    {"middle name", COL_MIDDLE},
+    {"additional name", COL_MIDDLE},
+    {"second prénom", COL_MIDDLE},
+    {"last name", COL_LAST},
+    {"lastname", COL_LAST},
+    {"surname", COL_LAST},
+    {"family name", COL_LAST},
+    {"nachname", COL_LAST},
+    {"familienname", COL_LAST},
+    {"nom", COL_LAST},
+    {"nom de famille", COL_LAST},
+    {"apellido", COL_LAST},
     {"apellidos", COL_LAST},
-    {"company", COL_COMPANY}, {"company name", COL_COMPANY}, {"organization", COL_COMPANY},
-    {"organisation", COL_COMPANY}, {"organization name", COL_COMPANY}, {"firma", COL_COMPANY},
-    {"unternehmen", COL_COMPANY}, {"société", COL_COMPANY}, {"societe", COL_COMPANY},
-    {"entreprise", COL_COMPANY}, {"empresa", COL_COMPANY}, {"compañía", COL_COMPANY},
-    {"street", COL_STREET1}, {"address", COL_STREET1}, {"street address", COL_STREET1},
-    {"address 1", COL_STREET1}, {"address line 1", COL_STREET1}, {"address1", COL_STREET1},
-    {"street 1", COL_STREET1}, {"straße", COL_STREET1}, {"strasse", COL_STREET1},
-    {"str", COL_STREET1}, {"anschrift", COL_STREET1}, {"adresse", COL_STREET1},
-    {"rue", COL_STREET1}, {"adresse 1", COL_STREET1}, {"dirección", COL_STREET1},
-    {"direccion", COL_STREET1}, {"calle", COL_STREET1}, {"domicilio", COL_STREET1},
-    {"address 2", COL_STREET2}, {"address line 2", COL_STREET2}, {"address2", COL_STREET2},
-    {"street 2", COL_STREET2}, {"adresszusatz", COL_STREET2}, {"adresse 2", COL_STREET2},
-    {"complément d'adresse", COL_STREET2}, {"complement d'adresse", COL_STREET2},
-    {"dirección 2", COL_STREET2}, {"direccion 2", COL_STREET2},
-    {"extended address", COL_STREET2}, {"address 3", COL_STREET3}, {"po box", COL_STREET3}, {"address line 3", COL_STREET3}, {"street 3", COL_STREET3},
-    {"city", COL_CITY}, {"town", COL_CITY}, {"ort", COL_CITY}, {"stadt", COL_CITY},
-    {"wohnort", COL_CITY}, {"ville", COL_CITY}, {"localité", COL_CITY}, {"ciudad", COL_CITY},
-    {"localidad", COL_CITY}, {"población", COL_CITY}, {"municipio", COL_CITY},
-    {"state", COL_STATE}, {"province", COL_STATE}, {"state/province", COL_STATE},
-    {"region", COL_STATE}, {"county", COL_STATE}, {"bundesland", COL_STATE},
-    {"kanton", COL_STATE}, {"région", COL_STATE}, {"département", COL_STATE},
-    {"provincia", COL_STATE}, {"estado", COL_STATE}, {"región", COL_STATE},
-    {"zip", COL_POSTAL}, {"zip code", COL_POSTAL}, {"zipcode", COL_POSTAL},
-    {"postal code", COL_POSTAL}, {"postcode", COL_POSTAL}, {"post code", COL_POSTAL},
-    {"zip/postal code", COL_POSTAL}, {"plz", COL_POSTAL}, {"postleitzahl", COL_POSTAL},
-    {"code postal", COL_POSTAL}, {"cp", COL_POSTAL}, {"código postal", COL_POSTAL},
+    {"company", COL_COMPANY},
+    {"company name", COL_COMPANY},
+    {"organization", COL_COMPANY},
+    {"organisation", COL_COMPANY},
+    {"organization name", COL_COMPANY},
+    {"firma", COL_COMPANY},
+    {"unternehmen", COL_COMPANY},
+    {"société", COL_COMPANY},
+    {"societe", COL_COMPANY},
+    {"entreprise", COL_COMPANY},
+    {"empresa", COL_COMPANY},
+    {"compañía", COL_COMPANY},
+    {"street", COL_STREET1},
+    {"address", COL_STREET1},
+    {"street address", COL_STREET1},
+    {"address 1", COL_STREET1},
+    {"address line 1", COL_STREET1},
+    {"address1", COL_STREET1},
+    {"street 1", COL_STREET1},
+    {"straße", COL_STREET1},
+    {"strasse", COL_STREET1},
+    {"str", COL_STREET1},
+    {"anschrift", COL_STREET1},
+    {"adresse", COL_STREET1},
+    {"rue", COL_STREET1},
+    {"adresse 1", COL_STREET1},
+    {"dirección", COL_STREET1},
+    {"direccion", COL_STREET1},
+    {"calle", COL_STREET1},
+    {"domicilio", COL_STREET1},
+    {"address 2", COL_STREET2},
+    {"address line 2", COL_STREET2},
+    {"address2", COL_STREET2},
+    {"street 2", COL_STREET2},
+    {"adresszusatz", COL_STREET2},
+    {"adresse 2", COL_STREET2},
+    {"complément d'adresse", COL_STREET2},
+    {"complement d'adresse", COL_STREET2},
+    {"dirección 2", COL_STREET2},
+    {"direccion 2", COL_STREET2},
+    {"extended address", COL_STREET2},
+    {"address 3", COL_STREET3},
+    {"po box", COL_STREET3},
+    {"address line 3", COL_STREET3},
+    {"street 3", COL_STREET3},
+    {"city", COL_CITY},
+    {"town", COL_CITY},
+    {"ort", COL_CITY},
+    {"stadt", COL_CITY},
+    {"wohnort", COL_CITY},
+    {"ville", COL_CITY},
+    {"localité", COL_CITY},
+    {"ciudad", COL_CITY},
+    {"localidad", COL_CITY},
+    {"población", COL_CITY},
+    {"municipio", COL_CITY},
+    {"state", COL_STATE},
+    {"province", COL_STATE},
+    {"state/province", COL_STATE},
+    {"region", COL_STATE},
+    {"county", COL_STATE},
+    {"bundesland", COL_STATE},
+    {"kanton", COL_STATE},
+    {"région", COL_STATE},
+    {"département", COL_STATE},
+    {"provincia", COL_STATE},
+    {"estado", COL_STATE},
+    {"región", COL_STATE},
+    {"zip", COL_POSTAL},
+    {"zip code", COL_POSTAL},
+    {"zipcode", COL_POSTAL},
+    {"postal code", COL_POSTAL},
+    {"postcode", COL_POSTAL},
+    {"post code", COL_POSTAL},
+    {"zip/postal code", COL_POSTAL},
+    {"plz", COL_POSTAL},
+    {"postleitzahl", COL_POSTAL},
+    {"code postal", COL_POSTAL},
+    {"cp", COL_POSTAL},
+    {"código postal", COL_POSTAL},
     {"codigo postal", COL_POSTAL},
-    {"country", COL_COUNTRY}, {"country/region", COL_COUNTRY}, {"land", COL_COUNTRY},
-    {"staat", COL_COUNTRY}, {"pays", COL_COUNTRY}, {"país", COL_COUNTRY}, {"pais", COL_COUNTRY},
-    {"attention", COL_ATTENTION}, {"attn", COL_ATTENTION}, {"z. hd", COL_ATTENTION},
-    {"z hd", COL_ATTENTION}, {"zu händen", COL_ATTENTION}, {"à l'attention de", COL_ATTENTION},
+    {"country", COL_COUNTRY},
+    {"country/region", COL_COUNTRY},
+    {"land", COL_COUNTRY},
+    {"staat", COL_COUNTRY},
+    {"pays", COL_COUNTRY},
+    {"país", COL_COUNTRY},
+    {"pais", COL_COUNTRY},
+    {"attention", COL_ATTENTION},
+    {"attn", COL_ATTENTION},
+    {"z. hd", COL_ATTENTION},
+    {"z hd", COL_ATTENTION},
+    {"zu händen", COL_ATTENTION},
+    {"à l'attention de", COL_ATTENTION},
     {"a la atención de", COL_ATTENTION},
 };
 
 // Prefixes that address books put before the column names of one of several addresses
 // ("Home Street", "Business City", "Address 1 - Street", "Organization 1 - Name").
-const char* const headerPrefixes[] = {"home ", "business ", "work ", "other ", "primary ",
-                                      "mailing ", "address 1 ", "organization 1 ", "organisation 1 "};
+const char* const headerPrefixes[] = {"home ",      "business ",       "work ",
+                                      "other ",     "primary ",        "mailing ",
+                                      "address 1 ", "organization 1 ", "organisation 1 "};
 
 std::string normalise(std::string_view raw) {
     std::string s;
@@ -104,7 +186,8 @@ std::string normalise(std::string_view raw) {
     static const char* const upper[][2] = {{"É", "é"}, {"Ñ", "ñ"}, {"Ó", "ó"}, {"Í", "í"},
                                            {"Ç", "ç"}, {"Ü", "ü"}, {"Ä", "ä"}, {"Ö", "ö"}};
     for (const auto& u : upper)
-        for (size_t p = s.find(u[0]); p != std::string::npos; p = s.find(u[0], p)) s.replace(p, 2, u[1]);
+        for (size_t p = s.find(u[0]); p != std::string::npos; p = s.find(u[0], p))
+            s.replace(p, 2, u[1]);
     return s;
 }
 
@@ -131,7 +214,7 @@ Column columnOf(std::string_view raw) {
 
 // Splits CSV text into rows of fields, calling row(fields) for each.
 class CsvReader {
-public:
+  public:
     CsvReader(std::string_view text, char delimiter) : t(text), d(delimiter) {}
 
     // The next row into fields; false at the end of the text.
@@ -149,7 +232,7 @@ public:
         return true;
     }
 
-private:
+  private:
     // Reads one field; true when it ended its row (line end or end of text).
     bool readField(std::string& f) {
         if (pos < t.size() && t[pos] == '"') {
@@ -203,12 +286,18 @@ char findDelimiter(std::string_view text) {
     long commas = 0, semicolons = 0, tabs = 0;
     bool quoted = false;
     for (char c : text) {
-        if (c == '"') quoted = !quoted;
-        else if (quoted) continue;
-        else if (c == '\n' || c == '\r') break;
-        else if (c == ',') ++commas;
-        else if (c == ';') ++semicolons;
-        else if (c == '\t') ++tabs;
+        if (c == '"')
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == '\n' || c == '\r')
+            break;
+        else if (c == ',')
+            ++commas;
+        else if (c == ';')
+            ++semicolons;
+        else if (c == '\t')
+            ++tabs;
     }
     if (semicolons > commas && semicolons >= tabs) return ';';
     if (tabs > commas && tabs > semicolons) return '\t';
@@ -304,7 +393,8 @@ SourceReport readCsvEntries(std::string_view text, const EntrySink& add) {
             lines.clear();
             for (const std::string& f : fields) {
                 one.name = f;
-                for (std::string& l : addressFieldLines(one)) lines.push_back(std::move(l));
+                for (std::string& l : addressFieldLines(one))
+                    lines.push_back(std::move(l));
             }
         }
         if (lines.empty()) {

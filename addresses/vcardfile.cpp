@@ -33,7 +33,8 @@ struct Property {
 
     bool hasParam(std::string_view key, std::string_view valueWord) const {
         for (const auto& p : params)
-            if ((key.empty() ? p.first.empty() || equalNoCase(p.first, "TYPE") || equalNoCase(p.first, "ENCODING")
+            if ((key.empty() ? p.first.empty() || equalNoCase(p.first, "TYPE") ||
+                                   equalNoCase(p.first, "ENCODING")
                              : equalNoCase(p.first, key)) &&
                 containsNoCase(p.second, valueWord))
                 return true;
@@ -51,7 +52,8 @@ bool parseProperty(const std::string& line, Property& p) {
     bool quoted = false;
     size_t colon = std::string::npos;
     for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '"') quoted = !quoted;
+        if (line[i] == '"')
+            quoted = !quoted;
         else if (line[i] == ':' && !quoted) {
             colon = i;
             break;
@@ -133,8 +135,10 @@ std::vector<std::string> components(const std::string& v) {
         char c = v[i];
         if (c == '\\' && i + 1 < v.size()) {
             char n = v[++i];
-            if (n == 'n' || n == 'N') out.back() += '\n';
-            else if (n == '\\' || n == ';' || n == ',' || n == ':') out.back() += n;
+            if (n == 'n' || n == 'N')
+                out.back() += '\n';
+            else if (n == '\\' || n == ';' || n == ',' || n == ':')
+                out.back() += n;
             else {
                 out.back() += '\\';
                 out.back() += n;
@@ -152,16 +156,19 @@ std::string text(const std::string& v) {
     std::vector<std::string> c = components(v);
     std::string s = c[0];
     // An unescaped semicolon in a text value (2.1 writers) is kept as it stands.
-    for (size_t i = 1; i < c.size(); ++i) s += ";" + c[i];
+    for (size_t i = 1; i < c.size(); ++i)
+        s += ";" + c[i];
     return s;
 }
 
-std::string at(const std::vector<std::string>& c, size_t i) { return i < c.size() ? c[i] : std::string(); }
+std::string at(const std::vector<std::string>& c, size_t i) {
+    return i < c.size() ? c[i] : std::string();
+}
 
 struct Card {
     std::string fn, n, org;
     std::vector<std::string> adr; // the chosen address's components
-    int adrRank = 0;               // 0: none yet; lower ranks are preferred
+    int adrRank = 0;              // 0: none yet; lower ranks are preferred
     bool inCard = false;
 };
 
@@ -238,9 +245,12 @@ SourceReport readVcardEntries(std::string_view t, const EntrySink& add) {
             return;
         }
         if (depth != 1) return;
-        if (equalNoCase(p.name, "FN")) card.fn = text(decodedValue(p));
-        else if (equalNoCase(p.name, "N")) card.n = decodedValue(p);
-        else if (equalNoCase(p.name, "ORG")) card.org = decodedValue(p);
+        if (equalNoCase(p.name, "FN"))
+            card.fn = text(decodedValue(p));
+        else if (equalNoCase(p.name, "N"))
+            card.n = decodedValue(p);
+        else if (equalNoCase(p.name, "ORG"))
+            card.org = decodedValue(p);
         else if (equalNoCase(p.name, "ADR")) {
             int rank = rankOf(p);
             if (card.adrRank == 0 || rank < card.adrRank) {
@@ -271,7 +281,9 @@ SourceReport readVcardEntries(std::string_view t, const EntrySink& add) {
         handle(logical);
         logical.assign(physical);
         size_t colon = logical.find(':');
-        quotedPrintableLine = colon != std::string::npos && containsNoCase(std::string_view(logical).substr(0, colon), "QUOTED-PRINTABLE");
+        quotedPrintableLine =
+            colon != std::string::npos &&
+            containsNoCase(std::string_view(logical).substr(0, colon), "QUOTED-PRINTABLE");
     }
     handle(logical);
     // A last card without its END still counts.

@@ -22,10 +22,13 @@
 
 namespace {
 
-const char* const firstNames[] = {"Anna", "Bernd", "Chloé", "David", "Emil", "Frida", "Gustav", "Hanna",
-                                  "Ivo", "Jana", "Karl", "Lena", "Marta", "Nils", "Olga", "Paul"};
-const char* const streets[] = {"Harbour Road", "Oak Lane", "Elm Street", "Hauptstraße", "Mill Way", "Kings Row"};
-const char* const towns[] = {"Springfield", "Dunedin", "München", "Leeds", "Bordeaux", "Uppsala", "Graz", "Porto"};
+const char* const firstNames[] = {"Anna",   "Bernd", "Chloé", "David", "Emil", "Frida",
+                                  "Gustav", "Hanna", "Ivo",   "Jana",  "Karl", "Lena",
+                                  "Marta",  "Nils",  "Olga",  "Paul"};
+const char* const streets[] = {"Harbour Road", "Oak Lane", "Elm Street",
+                               "Hauptstraße",  "Mill Way", "Kings Row"};
+const char* const towns[] = {"Springfield", "Dunedin", "München", "Leeds",
+                             "Bordeaux",    "Uppsala", "Graz",    "Porto"};
 
 long peakKb() {
     rusage u{};
@@ -36,14 +39,17 @@ long peakKb() {
 qint64 writeCsv(const QString& path, long rows) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return -1;
-    std::string block = "\xEF\xBB\xBF" "First Name,Last Name,Company,Street,City,State,ZIP,Country,Phone\r\n";
+    std::string block = "\xEF\xBB\xBF"
+                        "First Name,Last Name,Company,Street,City,State,ZIP,Country,Phone\r\n";
     char buf[512];
     for (long i = 0; i < rows; ++i) {
         unsigned r = static_cast<unsigned>(i * 2654435761u);
         // Every fourth row has a company with a comma and quotes in it.
-        std::snprintf(buf, sizeof buf, "%s,Person%07ld,%s,\"%u %s, Apt %u\",%s,ST,%05u,Country,+1 555 %04u\r\n",
-                      firstNames[r % 16], i, r % 4 ? "" : "\"Smith, \"\"Jones\"\" & Co\"", r % 997 + 1,
-                      streets[(r >> 4) % 6], (r >> 20) % 50, towns[(r >> 12) % 8], (r >> 8) % 100000, r % 10000);
+        std::snprintf(buf, sizeof buf,
+                      "%s,Person%07ld,%s,\"%u %s, Apt %u\",%s,ST,%05u,Country,+1 555 %04u\r\n",
+                      firstNames[r % 16], i, r % 4 ? "" : "\"Smith, \"\"Jones\"\" & Co\"",
+                      r % 997 + 1, streets[(r >> 4) % 6], (r >> 20) % 50, towns[(r >> 12) % 8],
+                      (r >> 8) % 100000, r % 10000);
         block += buf;
         if (block.size() > (1 << 20)) {
             f.write(block.data(), static_cast<qint64>(block.size()));
@@ -74,8 +80,9 @@ int main(int argc, char** argv) {
     addressFileOpen = 1;
     QElapsedTimer t;
     t.start();
-    HWND window = CreateWindow(ADDRSELECT_CLASS, ADDRSELECT_TITLE, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 10, 40,
-                               720, 540, nullptr, nullptr, appInstance, nullptr);
+    HWND window = CreateWindow(ADDRSELECT_CLASS, ADDRSELECT_TITLE,
+                               WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 10, 40, 720, 540,
+                               nullptr, nullptr, appInstance, nullptr);
     double loadSec = t.elapsed() / 1000.0;
     UpdateWindow(window);
     QCoreApplication::processEvents();
@@ -84,16 +91,19 @@ int main(int argc, char** argv) {
     long count = static_cast<long>(SendMessage(list, LB_GETCOUNT, 0, 0));
     char first[1100] = {};
     SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
-    std::printf("load into the list: %.2f s (%.2f s with the first paint), %ld entries\n", loadSec, shownSec, count);
+    std::printf("load into the list: %.2f s (%.2f s with the first paint), %ld entries\n", loadSec,
+                shownSec, count);
     std::printf("first entry: %s\n", first);
-    std::printf("peak memory: %.1f MB before the load, %.1f MB after\n", before / 1024.0, peakKb() / 1024.0);
+    std::printf("peak memory: %.1f MB before the load, %.1f MB after\n", before / 1024.0,
+                peakKb() / 1024.0);
     DestroyWindow(window);
 
     // The reading alone: the file into entries, nothing added to a list.
     t.restart();
     HFILE file = _lopen(big.toUtf8().constData(), OF_READ);
     long entries = 0;
-    readAnyAddressEntries(file, addressFilePath.c_str(), [&entries](const std::string&) { ++entries; });
+    readAnyAddressEntries(file, addressFilePath.c_str(),
+                          [&entries](const std::string&) { ++entries; });
     _lclose(file);
     std::printf("reading alone: %.2f s, %ld entries\n", t.elapsed() / 1000.0, entries);
     return 0;

@@ -41,7 +41,8 @@ void loadChosenFont() {
     if (!face[0] || std::strlen(face) >= LF_FACESIZE || tenths == 0) return;
     LOGFONT lf{};
     std::memcpy(lf.lfFaceName, face, std::strlen(face));
-    int weight = static_cast<int>(GetPrivateProfileInt(PROFILE_SECTION, keyWeight, FW_NORMAL, PROFILE_FILE));
+    int weight =
+        static_cast<int>(GetPrivateProfileInt(PROFILE_SECTION, keyWeight, FW_NORMAL, PROFILE_FILE));
     lf.lfWeight = weight >= 1 && weight <= 1000 ? weight : FW_NORMAL;
     lf.lfItalic = GetPrivateProfileInt(PROFILE_SECTION, keyItalic, 0, PROFILE_FILE) ? 1 : 0;
     chosenFont = lf;
@@ -52,11 +53,15 @@ bool saveChosenFont() {
     char size[32], weight[16];
     std::snprintf(size, sizeof size, chosenFontTenths % 10 ? "%d.%d" : "%d", chosenFontTenths / 10,
                   chosenFontTenths % 10);
-    std::snprintf(weight, sizeof weight, "%d", chosenFont.lfWeight > 0 ? chosenFont.lfWeight : FW_NORMAL);
-    bool ok = WritePrivateProfileString(PROFILE_SECTION, keyFace, chosenFont.lfFaceName, PROFILE_FILE) != 0;
+    std::snprintf(weight, sizeof weight, "%d",
+                  chosenFont.lfWeight > 0 ? chosenFont.lfWeight : FW_NORMAL);
+    bool ok = WritePrivateProfileString(PROFILE_SECTION, keyFace, chosenFont.lfFaceName,
+                                        PROFILE_FILE) != 0;
     ok = WritePrivateProfileString(PROFILE_SECTION, keySize, size, PROFILE_FILE) != 0 && ok;
     ok = WritePrivateProfileString(PROFILE_SECTION, keyWeight, weight, PROFILE_FILE) != 0 && ok;
-    ok = WritePrivateProfileString(PROFILE_SECTION, keyItalic, chosenFont.lfItalic ? "1" : "0", PROFILE_FILE) != 0 && ok;
+    ok = WritePrivateProfileString(PROFILE_SECTION, keyItalic, chosenFont.lfItalic ? "1" : "0",
+                                   PROFILE_FILE) != 0 &&
+         ok;
     return ok;
 }
 

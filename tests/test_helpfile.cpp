@@ -17,12 +17,14 @@
 class TestHelpFile : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void installedDataFolder_data() {
         QTest::addColumn<QString>("where"); // the help file's folder, from the prefix
         QTest::addColumn<QString>("title");
-        QTest::newRow("share/mardex beside bin") << "share/mardex" << "Installed topic";
-        QTest::newRow("beside the program") << "bin" << "Topic beside the program";
+        QTest::newRow("share/mardex beside bin") << "share/mardex"
+                                                 << "Installed topic";
+        QTest::newRow("beside the program") << "bin"
+                                            << "Topic beside the program";
     }
     void installedDataFolder() {
         QFETCH(QString, where);

@@ -27,7 +27,9 @@ double mixedBlocks(const QImage& img, QRect area) {
         for (int x = area.left(); x + 1 <= area.right(); x += 2) {
             QRgb a = img.pixel(x, y);
             ++total;
-            if (img.pixel(x + 1, y) != a || img.pixel(x, y + 1) != a || img.pixel(x + 1, y + 1) != a) ++mixed;
+            if (img.pixel(x + 1, y) != a || img.pixel(x, y + 1) != a ||
+                img.pixel(x + 1, y + 1) != a)
+                ++mixed;
         }
     return total ? 100.0 * mixed / total : 0;
 }
@@ -44,7 +46,7 @@ class TestScale : public QObject {
     Q_OBJECT
     QTemporaryDir profile;
 
-private slots:
+  private slots:
     void initTestCase() {
         qputenv("MARDEX_PROFILE_DIR", profile.path().toUtf8());
         QCOMPARE(qApp->devicePixelRatio(), 2.0);
@@ -65,8 +67,8 @@ private slots:
         QCOMPARE(bm.bmHeight, 200);
         DeleteObject(picture);
 
-        mainWindow = CreateWindow(mainClassName, "Mardex", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480,
-                                  nullptr, nullptr, appInstance, nullptr);
+        mainWindow = CreateWindow(mainClassName, "Mardex", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                  640, 480, nullptr, nullptr, appInstance, nullptr);
         QVERIFY(mainWindow);
         runQueuedMessages();
         QImage shot = mainWindow->client->grab().toImage();
@@ -77,7 +79,8 @@ private slots:
         QCOMPARE(QColor(shot.pixel(419, 419)), QColor(0, 0, 0));
         QCOMPARE(QColor(shot.pixel(423, 423)), QColor(192, 192, 192));
         double mixed = mixedBlocks(shot, QRect(20, 20, 400, 400));
-        QVERIFY2(mixed > 1.0, qPrintable(QString("%1% of the picture's blocks are mixed").arg(mixed)));
+        QVERIFY2(mixed > 1.0,
+                 qPrintable(QString("%1% of the picture's blocks are mixed").arg(mixed)));
         DestroyWindow(mainWindow);
         mainWindow = nullptr;
     }
@@ -86,7 +89,8 @@ private slots:
     // text is drawn at that resolution.
     void addressEditorKeepsItsProportions() {
         addAddressEditorResources();
-        HWND dlg = CreateDialog(appInstance, "ADDR_DE", nullptr, reinterpret_cast<DLGPROC_T>(ADDRENTERMSGPROC));
+        HWND dlg = CreateDialog(appInstance, "ADDR_DE", nullptr,
+                                reinterpret_cast<DLGPROC_T>(ADDRENTERMSGPROC));
         QVERIFY(dlg);
         ShowWindow(dlg, SW_SHOWNORMAL);
         runQueuedMessages();
@@ -96,7 +100,8 @@ private slots:
         QCOMPARE(shot.width(), 2 * dlg->frame->width());
         QCOMPARE(shot.height(), 2 * dlg->frame->height());
         double mixed = mixedBlocks(shot, shot.rect());
-        QVERIFY2(mixed > 1.0, qPrintable(QString("%1% of the editor's blocks are mixed").arg(mixed)));
+        QVERIFY2(mixed > 1.0,
+                 qPrintable(QString("%1% of the editor's blocks are mixed").arg(mixed)));
         DestroyWindow(dlg);
     }
 };

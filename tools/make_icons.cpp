@@ -25,12 +25,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        QString dir = QString("%1/hicolor/%2x%2/apps").arg(QString::fromLocal8Bit(argv[1])).arg(size);
+        QString dir =
+            QString("%1/hicolor/%2x%2/apps").arg(QString::fromLocal8Bit(argv[1])).arg(size);
         if (!QDir().mkpath(dir)) return 1;
-        Qt::TransformationMode mode = size % icon.width() == 0 ? Qt::FastTransformation : Qt::SmoothTransformation;
+        Qt::TransformationMode mode =
+            size % icon.width() == 0 ? Qt::FastTransformation : Qt::SmoothTransformation;
         QImage out = icon.scaled(size, size, Qt::IgnoreAspectRatio, mode);
         if (!out.save(dir + "/mardex.png")) {
-            std::fprintf(stderr, "mardex_make_icons: cannot write %s/mardex.png\n", qPrintable(dir));
+            std::fprintf(stderr, "mardex_make_icons: cannot write %s/mardex.png\n",
+                         qPrintable(dir));
             return 1;
         }
     }
