@@ -14,6 +14,7 @@ set -u
 MARDEX=${1:?usage: scale.sh MARDEX_BINARY [SCREENSHOT_DIR]}
 SHOTS=${2:-$PWD/screenshots}
 HERE=$(cd "$(dirname "$0")" && pwd)
+XVFB_NEEDS=""
 RESULTS=$(mktemp)
 trap 'rm -f "$RESULTS"' EXIT
 
