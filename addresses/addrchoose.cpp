@@ -3,6 +3,7 @@
 #include "addresses/addrfile.h"
 
 #include "platform/commdlg_file.h"
+#include "resources/resource_ids.h"
 #include "shell/mainwnd.h"
 #include "common/state.h"
 
@@ -15,12 +16,19 @@ int chooseAddressFile(HWND owner) {
     std::memset(directory, 0, sizeof directory);
     GetSystemDirectory(directory, sizeof directory);
 
-    char filter[256];
+    char filter[512];
     std::memset(filter, 0, sizeof filter);
-    int length = LoadString(appInstance, IDS_ADDRESS_FILTER, filter, sizeof filter);
+    int length = LoadString(appInstance, IDS_ADDRESS_FILTER, filter, 256);
     if (length <= 0) {
         showErrorString(IDS_FILTER_MISSING);
         return 0;
+    }
+    // CSV lists and vCard contacts follow the three types of string 94, with the same separator.
+    char more[256] = {};
+    int extra = LoadString(appInstance, IDS_ADDRESS_FILTER_MORE, more, sizeof more);
+    if (extra > 0 && more[extra - 1] == filter[length - 1]) {
+        std::memcpy(filter + length, more, static_cast<size_t>(extra));
+        length += extra;
     }
     // The last character is the separator; each one becomes the zero between the pairs.
     char separator = filter[length - 1];

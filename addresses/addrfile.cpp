@@ -3,6 +3,7 @@
 // the lines with " ** ".
 #include "addresses/addrfile.h"
 
+#include "addresses/addrsource.h"
 #include "common/int16.h"
 #include "common/safetext.h"
 #include "common/state.h"
@@ -177,6 +178,10 @@ AddressRead readAddressEntries(HFILE file, const std::function<void(const std::s
     AddressSource source;
     openAddressSource(source, file);
     if (file == HFILE_ERROR) return ADDRESSES_FAILED;
+    return readRecordEntries(source, add);
+}
+
+AddressRead readRecordEntries(AddressSource& source, const std::function<void(const std::string&)>& add) {
     if (!isAddressText(source.block.data(), source.have)) return ADDRESSES_NOT_TEXT;
     if (source.have >= 3 && std::memcmp(source.block.data(), "\xEF\xBB\xBF", 3) == 0) source.at = 3;
     EntryBuilder builder;
@@ -220,9 +225,12 @@ int loadAddressFile(HWND list) {
     SendMessage(list, WM_SETREDRAW, FALSE, 0);
     HFILE file = _lopen(addressFilePath.c_str(), OF_READ);
     // A file that cannot be opened gives a failed first read: the list stays empty.
-    AddressRead read = readAddressEntries(file, [list](const std::string& entry) {
+    // The kind of file (records of lines, CSV, vCard) picks the reader; each gives the same
+    // list entries.
+    std::string notice;
+    AddressRead read = readAnyAddressEntries(file, addressFilePath.c_str(), [list](const std::string& entry) {
         SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
-    });
+    }, notice);
     SendMessage(list, WM_SETREDRAW, TRUE, 0);
     if (file != HFILE_ERROR) _lclose(file);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
@@ -232,6 +240,7 @@ int loadAddressFile(HWND list) {
         MessageBox(mainWindow, text.c_str(), "ERROR", MB_OK | MB_ICONEXCLAMATION);
         return -1;
     }
+    if (!notice.empty()) MessageBox(GetParent(list), notice.c_str(), "Mardex", MB_OK | MB_ICONASTERISK);
     return 0;
 }
 

@@ -15,6 +15,9 @@ LRESULT ADDRSELECTWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 // Creates and shows the selection window for the file just chosen (File, Open), owned by owner,
 // and makes it addressSelectWindow.
 HWND openAddressSelectWindow(HWND owner);
+// The selection window on the address file at path (given when the program starts with it), as
+// File, Open makes it for a chosen file.
+HWND openAddressFileWindow(HWND owner, const char* path);
 
 // What the print buttons run with the window as owner: printLabels, unless the command line
 // put in its own job (its printer and copies, no Print dialog).

@@ -17,3 +17,9 @@ HWND openAddressSelectWindow(HWND owner) {
     UpdateWindow(window);
     return window;
 }
+
+HWND openAddressFileWindow(HWND owner, const char* path) {
+    addressFilePath = path;
+    addressFileOpen = 1;
+    return openAddressSelectWindow(owner);
+}

@@ -2,6 +2,7 @@
 
 #include "labeldefs/labeldefs.h"
 #include "common/int16.h"
+#include "print/printer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -161,6 +162,7 @@ void loadSettings() {
     readText(fe, "FE", "nnnnnnnnnn;");
     for (int k = 0; k < 10; ++k) requiredFields[k] = fe.text[k] == 'f' ? 1 : 0;
 
+    loadChosenFont();
     loadLabelDefs();
     defaultMargins(defaultLayout);
     currentLayout.topMargin = defaultLayout.topMargin;

@@ -330,7 +330,9 @@ BOOL ChooseFont(CHOOSEFONT* cf) {
     QFont initial = QApplication::font();
     if (cf->Flags & CF_INITTOLOGFONTSTRUCT) {
         if (start.lfFaceName[0]) initial.setFamily(QString::fromUtf8(start.lfFaceName));
-        if (start.lfHeight < 0) initial.setPointSizeF(-start.lfHeight * 72.0 / dpi);
+        // A height in device units is a size in points only to a unit's precision (a quarter
+        // point at 300 dpi); the nearest half point is the size the user chose.
+        if (start.lfHeight < 0) initial.setPointSizeF(std::round(-start.lfHeight * 144.0 / dpi) / 2);
         if (start.lfWeight > 0) initial.setWeight(static_cast<QFont::Weight>(std::clamp(start.lfWeight, 1, 1000)));
         initial.setItalic(start.lfItalic);
         initial.setUnderline(start.lfUnderline);

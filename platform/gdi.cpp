@@ -474,8 +474,9 @@ int GetObject(HGDIOBJ obj, int size, void* buffer) {
     case GdiKind::Bitmap: {
         BITMAP bm{};
         bm.bmType = 0;
-        bm.bmWidth = obj->image.width();
-        bm.bmHeight = obj->image.height();
+        // In units of the screen: a picture drawn for a scaled desktop has more pixels.
+        bm.bmWidth = static_cast<int>(std::lround(obj->image.deviceIndependentSize().width()));
+        bm.bmHeight = static_cast<int>(std::lround(obj->image.deviceIndependentSize().height()));
         bm.bmWidthBytes = static_cast<int>(obj->image.bytesPerLine());
         bm.bmPlanes = 1;
         bm.bmBitsPixel = static_cast<BYTE>(obj->image.depth());
@@ -669,7 +670,9 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
     const QImage* img = sourceImage(src);
     if (!img) return FALSE;
     // A copy, so that a context may copy from its own surface.
-    QImage part = img->copy(srcX, srcY, srcWidth, srcHeight);
+    qreal ratio = img->devicePixelRatio();
+    QImage part = ratio == 1 ? img->copy(srcX, srcY, srcWidth, srcHeight)
+                             : img->copy(QRectF(srcX * ratio, srcY * ratio, srcWidth * ratio, srcHeight * ratio).toRect());
     if (rop == NOTSRCCOPY) part.invertPixels();
     Paint p(dest);
     if (!p) return TRUE;

@@ -36,7 +36,15 @@ QString findFile(const QString& name) {
     QFileInfo direct(name);
     if (direct.isAbsolute()) return direct.exists() ? name : QString();
     QStringList dirs;
-    if (qApp) dirs << QCoreApplication::applicationDirPath();
+    // Beside the program, in the data folder of an install (found from the program's own
+    // folder, so a moved install still finds it, and at the folder it was built for).
+    if (qApp) {
+        dirs << QCoreApplication::applicationDirPath();
+        dirs << QCoreApplication::applicationDirPath() + "/../share/mardex";
+    }
+#ifdef MARDEX_DATA_DIR
+    dirs << QString::fromUtf8(MARDEX_DATA_DIR);
+#endif
     dirs << QDir::currentPath();
 #ifdef MARDEX_SOURCE_DIR
     dirs << QString::fromUtf8(MARDEX_SOURCE_DIR) + "/resources/files";

@@ -11,7 +11,8 @@
 #include <string>
 
 // HELP_CONTEXT shows topic data, HELP_INDEX the contents, HELP_QUIT closes the help window.
-// The file is looked for beside the program, then in the current folder.
+// The file is looked for beside the program, in ../share/mardex from it and in the data
+// folder of the install, then in the current folder.
 BOOL WinHelp(HWND owner, LPCSTR helpFile, UINT command, DWORD data);
 
 // What the help engine showed last, for tests.

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+
+#include <cmath>
 #include <QPainter>
 #include <QPixmap>
 
@@ -41,14 +43,24 @@ bool sameName(LPCSTR a, LPCSTR b) {
     return *a == *b;
 }
 
+// Pixels per unit of the screen with the most of them (2 on a desktop scaled by 2).
+qreal screenPixelRatio() {
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    return gui ? gui->devicePixelRatio() : 1;
+}
+
 QColor colourOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 // Renders a picture into a 16-colour image: shapes without smoothing, so every pixel is one of
-// the palette's colours.
-QImage renderPicture(const PICTUREDEF& p) {
-    QImage rgb(p.width, p.height, QImage::Format_RGB32);
+// the palette's colours. At a pixel ratio above 1 (a scaled desktop) the shapes are drawn with
+// that many pixels per unit, so the picture stays sharp on the screen.
+QImage renderPicture(const PICTUREDEF& p, qreal ratio = 1) {
+    ratio = std::max<qreal>(1, ratio);
+    QImage rgb(static_cast<int>(std::ceil(p.width * ratio)), static_cast<int>(std::ceil(p.height * ratio)),
+               QImage::Format_RGB32);
     rgb.fill(colourOf(p.palette[0]));
     QPainter painter(&rgb);
+    painter.scale(ratio, ratio);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     for (int i = 0; i < p.shapeCount; ++i) {
@@ -63,9 +75,11 @@ QImage renderPicture(const PICTUREDEF& p) {
             painter.drawRect(r);
             break;
         case Shape::Frame:
-            painter.setPen(c);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(r.adjusted(0, 0, -1, -1));
+            // Four edges one unit wide, so the frame covers the same units at any pixel ratio.
+            painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), c);
+            painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), c);
+            painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), c);
+            painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), c);
             break;
         case Shape::Ellipse:
             painter.setPen(Qt::NoPen);
@@ -92,8 +106,9 @@ QImage renderPicture(const PICTUREDEF& p) {
     QList<QRgb> table;
     for (int i = 0; i < 16; ++i)
         table.append(colourOf(p.palette[i]).rgb());
-    return rgb.convertToFormat(QImage::Format_Indexed8, table,
-                               Qt::ThresholdDither | Qt::AvoidDither);
+    QImage out = rgb.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither | Qt::AvoidDither);
+    out.setDevicePixelRatio(ratio);
+    return out;
 }
 
 QImage renderIcon(const ICONDEF& d) {
@@ -217,7 +232,13 @@ HICON LoadIcon(HINSTANCE, LPCSTR name) {
                 for (auto& l : loaded)
                     if (l.first == m->icons[i]) return l.second;
                 auto* r = new ResourceObject{ResourceKind::Icon, nullptr, QIcon(), Qt::ArrowCursor};
-                if (qApp) r->icon = QIcon(QPixmap::fromImage(renderIcon(*m->icons[i])));
+                if (qApp) {
+                    // Whole multiples keep the icon's pixels sharp on a scaled desktop.
+                    QImage img = renderIcon(*m->icons[i]);
+                    for (int k : {1, 2, 4})
+                        r->icon.addPixmap(QPixmap::fromImage(
+                            img.scaled(img.width() * k, img.height() * k, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+                }
                 loaded.push_back({m->icons[i], r});
                 return r;
             }
@@ -240,7 +261,11 @@ QImage resourceIconImage(LPCSTR name) {
 }
 
 HBITMAP LoadBitmap(HINSTANCE, LPCSTR name) {
-    QImage img = resourcePictureImage(name);
+    QImage img;
+    for (const RESOURCEMODULE* m : modules())
+        for (int i = 0; i < m->bitmapCount && img.isNull(); ++i)
+            if (sameName(m->bitmaps[i]->name, name))
+                img = renderPicture(*m->bitmaps[i], screenPixelRatio());
     if (img.isNull()) return nullptr;
     return gdiCreateBitmapFromImage(img);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QAction;
+class QImage;
 class QPainter;
 class QMenuBar;
 
@@ -139,6 +140,8 @@ bool menuCommandGrayed(HWND hwnd, UINT id);
 
 // ---- resource.cpp ----
 QIcon iconOf(HICON icon);
+// The icon of that name drawn at its own size (for the icon theme files of an install).
+QImage resourceIconImage(LPCSTR name);
 Qt::CursorShape cursorShapeOf(HCURSOR cursor);
 // The menu table of that name among the added resource modules, null when there is none.
 const MENUDEF* findMenuTable(LPCSTR name);

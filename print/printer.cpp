@@ -117,6 +117,9 @@ void chooseFonts(HWND owner) {
     cf.rgbColors = chosenColor;
     cf.hInstance = appInstance;
     cf.nFontType = PRINTER_FONTTYPE;
+    // The dialog opens on the font in use; a cancelled dialog leaves chosenFont as it was.
+    LOGFONT before = chosenFont;
+    presetChosenFont(dc);
     if (ChooseFont(&cf)) {
         chosenColor = cf.rgbColors;
         LOGFONT lf = chosenFont;
@@ -126,7 +129,13 @@ void chooseFonts(HWND owner) {
         printerFont = CreateFontIndirect(&lf);
         printerFontDpi = dpiY;
         printerFontTenths = cf.iPointSize;
+        chosenFontTenths = cf.iPointSize;
+        if (!saveChosenFont())
+            MessageBox(owner, "The font could not be kept in Mardex.ini; it is used until Mardex ends.",
+                       "Mardex", MB_OK | MB_ICONEXCLAMATION);
         InvalidateRect(owner, nullptr, TRUE);
+    } else {
+        chosenFont = before;
     }
     DeleteDC(dc);
 }

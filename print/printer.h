@@ -35,3 +35,17 @@ void realizePrinterFont(HDC dc);
 // The printer font height for a size in tenths of a point: the tenths dropped, then the
 // 16-bit product with dpiY, then / 72; negative, a character height in device units.
 int16_t printerFontHeight(int pointSizeTenths, int dpiY);
+
+// The size of chosenFont in tenths of a point, as last confirmed in the Font dialog (in this
+// run or, through the profile, an earlier one); 0 while no font was ever chosen.
+extern int chosenFontTenths;
+// Reads the font kept in the profile (FontFace, FontSize in points, FontWeight, FontItalic) into
+// chosenFont and chosenFontTenths; keys missing or spoiled leave them as they are.
+void loadChosenFont();
+// Writes chosenFont and chosenFontTenths to the profile; false when a write failed.
+bool saveChosenFont();
+// Before the Font dialog on dc: chosenFont sized for dc from the size in points; with no font
+// ever chosen, the printer's own font, the one labels print in.
+void presetChosenFont(HDC dc);
+// With no printerFont yet in this run, printerFont made for dc from the font kept in the profile.
+void realiseChosenFont(HDC dc);

@@ -369,7 +369,9 @@ void openJob(PrintJob& job) {
     job.m.dc = job.dc;
     job.m.dpiX = GetDeviceCaps(job.dc, LOGPIXELSX);
     job.m.dpiY = GetDeviceCaps(job.dc, LOGPIXELSY);
-    // The font chosen on another printer is made again for this one, from the size chosen.
+    // The font kept from an earlier run is made for this printer; a font chosen on another
+    // printer is made again for this one, from the size chosen.
+    if (!printerFont) realiseChosenFont(job.dc);
     realizePrinterFont(job.dc);
     if (printerFont) SelectObject(job.dc, printerFont);
     readMetrics(job.m);

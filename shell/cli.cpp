@@ -6,21 +6,27 @@
 #include "resources/resources.h"
 #include "shell/cli_internal.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const char* const usage =
-    "Usage: mardex [OPTION]...\n"
+    "Usage: mardex [OPTION]... [FILE]\n"
     "Print address labels on sheets of laser labels.\n"
     "\n"
-    "Without options Mardex starts in a window.\n"
+    "Without options Mardex starts in a window; with FILE, an address file (records of\n"
+    "lines, a CSV address list or vCard contacts), it starts with that file open.\n"
     "\n"
     "  --show-settings      print the settings in use, one \"name: value\" line each\n"
     "  --print FILE         print every address of the address file FILE, page after page,\n"
-    "                       as Print All... in the address window does\n"
+    "                       as Print All... in the address window does; FILE is a file of\n"
+    "                       records of lines, a CSV address list or vCard contacts\n"
     "  --output OUT.pdf     with --print: print on the built-in PDF printer into OUT.pdf\n"
     "  --printer QUEUE      with --print: print on the CUPS queue QUEUE\n"
     "                       (with neither, the default printer)\n"
@@ -91,6 +97,10 @@ int mardexMain(int argc, char** argv) {
                 return fail("--label-def needs the number of a stored definition");
             o.haveLabelDef = true;
             ++i;
+        } else if (a[0] != '-' && !o.openFile) {
+            o.openFile = a;
+        } else if (a[0] != '-') {
+            return fail("only one address file can be opened: ", a);
         } else {
             return fail("unknown option ", a);
         }
@@ -102,14 +112,32 @@ int mardexMain(int argc, char** argv) {
     DEVMODE probe{};
     if (o.paper && !PrintPaperFromName(o.paper, &probe)) return fail("unknown paper ", o.paper);
     if (o.output && o.printer) return fail("--output and --printer go separately");
+    if (o.openFile && (o.showSettings || o.printFile))
+        return fail("FILE opens in the window; use --print FILE to print it without one");
     if (o.showSettings || o.printFile) installResources();
     if (o.showSettings) return showSettings(argc, argv, o);
     if (o.printFile) return printFile(argc, argv, o);
     if (o.haveLabelDef) return fail("--label-def goes with --show-settings or --print");
+    std::string path;
+    if (o.openFile) {
+        struct stat st;
+        errno = 0;
+        if (stat(o.openFile, &st) != 0 || S_ISDIR(st.st_mode) || access(o.openFile, R_OK) != 0) {
+            std::fprintf(stderr, "mardex: cannot read the address file %s: %s\n", o.openFile,
+                         errno ? std::strerror(errno) : "it is a folder");
+            return 1;
+        }
+        path = absolutePath(o.openFile);
+    }
     if (!PlatformHasDisplay()) {
         std::fprintf(stderr, "mardex: no display to open a window on (DISPLAY is not set).\n"
                              "Try 'mardex --help' for the modes that need no display.\n");
         return 1;
+    }
+    if (o.openFile) {
+        // The window program gets the file's full path as its command line.
+        char* windowArgs[] = {argv[0], path.data(), nullptr};
+        return PlatformWinMain(2, windowArgs);
     }
     return PlatformWinMain(argc, argv);
 }

@@ -10,6 +10,7 @@ struct CliOptions {
     bool haveLabelDef = false;
     long labelDef = 0;
     const char* printFile = nullptr;
+    const char* openFile = nullptr; // FILE, to open in the window
     const char* output = nullptr;
     const char* printer = nullptr;
     const char* paper = nullptr;
@@ -22,6 +23,9 @@ struct CliOptions {
 int showSettings(int argc, char** argv, const CliOptions& o);
 // --print FILE: every address of the file printed page after page (cli_print.cpp).
 int printFile(int argc, char** argv, const CliOptions& o);
+
+// path made absolute against the working folder (cli_print.cpp).
+std::string absolutePath(const char* path);
 
 // The lines of the Label dialog's list, in the list's order, from a real list box.
 std::vector<std::string> labelDefListLines();

@@ -53,12 +53,6 @@ void catchInterrupts(void (*handler)(int)) {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
-std::string absolutePath(const char* path) {
-    if (path[0] == '/') return path;
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return path;
-    return std::string(cwd) + "/" + path;
-}
 
 // The chosen definition, the address file and the layout checked before anything is made:
 // 0 when the job can go on, else the exit status (after its message).
@@ -175,6 +169,13 @@ int report(long entries, long left) {
 }
 
 } // namespace
+
+std::string absolutePath(const char* path) {
+    if (path[0] == '/') return path;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    return std::string(cwd) + "/" + path;
+}
 
 int printFile(int argc, char** argv, const CliOptions& o) {
     batchInterrupted = 0;

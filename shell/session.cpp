@@ -36,6 +36,7 @@ void resetSessionState() {
     maxLineCount = 0;
     serialIncrement = 0;
     chosenFont = LOGFONT{};
+    chosenFontTenths = 0;
     chosenColor = 0;
     helpContext = 0;
 }

@@ -1,5 +1,6 @@
 // Start-up: one instance, the window classes, the main window, the help hook, the settings,
 // and the message loop until the main window closes.
+#include "addresses/addrselect.h"
 #include "resources/resource_ids.h"
 #include "resources/resources.h"
 #include "shell/mainwnd.h"
@@ -21,7 +22,7 @@ void showStartupError(UINT id) {
 
 } // namespace
 
-int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int) {
+int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int) {
     installResources();
     std::strcpy(mainClassName, RES_MAIN_NAME);
     std::strcpy(helpFileName, "MHELP.hlp");
@@ -51,6 +52,9 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int) {
     loadSettings();
     ShowWindow(mainWindow, SW_SHOWMAXIMIZED);
     HACCEL accelerators = LoadAccelerators(appInstance, mainClassName);
+    // Started with an address file (from the desktop's "Open with"): it opens as File, Open
+    // would open it.
+    if (commandLine && *commandLine) openAddressFileWindow(mainWindow, commandLine);
 
     MSG msg{};
     while (GetMessage(&msg, nullptr, 0, 0)) {

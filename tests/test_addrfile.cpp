@@ -99,12 +99,14 @@ private slots:
         const SeamShown& shown = SeamLog().back();
         QCOMPARE(shown.kind, SeamKind::OpenFileDialog);
         QCOMPARE(shown.style, static_cast<UINT>(0x1820));
-        // The three pairs of string 94, in its order.
+        // The three pairs of string 94, in its order, then CSV lists and vCard contacts.
         QStringList pairs = QString::fromStdString(shown.text).split(";;", Qt::SkipEmptyParts);
-        QCOMPARE(pairs.size(), 3);
+        QCOMPARE(pairs.size(), 5);
         QVERIFY2(pairs[0].startsWith("Label Files(*.LBL) (*.lbl"), qPrintable(pairs[0]));
         QVERIFY2(pairs[1].startsWith("Text Files(*.TXT) (*.txt"), qPrintable(pairs[1]));
         QVERIFY2(pairs[2].startsWith("ALL Files(*.*) (*.*"), qPrintable(pairs[2]));
+        QVERIFY2(pairs[3].startsWith("Address lists (*.csv) (*.csv"), qPrintable(pairs[3]));
+        QVERIFY2(pairs[4].startsWith("Contacts (*.vcf) (*.vcf"), qPrintable(pairs[4]));
 
         // Cancel: no file, the path left empty.
         a.result = 0;

@@ -175,6 +175,27 @@ private slots:
         QVERIFY(r.status != 0);
         QVERIFY(r.err.contains("display"));
     }
+
+    // FILE opens in the window; it is checked before any window is made.
+    void addressFileToOpen_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << QStringList{"no-such.csv"} << 1 << "cannot read the address file no-such.csv";
+        QTest::newRow("a folder") << QStringList{"/tmp"} << 1 << "it is a folder";
+        QTest::newRow("two files") << QStringList{FIXTURES_DIR "/card_40.vcf", "b.csv"} << 2 << "only one address file";
+        QTest::newRow("with --print") << QStringList{FIXTURES_DIR "/card_40.vcf", "--print", FIXTURES_DIR "/card_40.vcf"}
+                                      << 2 << "use --print FILE";
+        QTest::newRow("readable, no display") << QStringList{FIXTURES_DIR "/card_40.vcf"} << 1 << "no display";
+    }
+    void addressFileToOpen() {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        Run r = mardex(files.dir(), args);
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -148,6 +148,10 @@ private slots:
     void fontDialogChoiceReachesPrinter_data();
     void fontDialogChoiceReachesPrinter();
     void cancelledFontDialogChangesNothing();
+    void fontKeptFromRunToRun();
+    void fontDialogOpensOnTheFontInUse();
+    void spoiledFontKeysAreIgnored_data();
+    void spoiledFontKeysAreIgnored();
     void printerSetupChoiceIsUsedNext();
     void singleMultipleAndEmptySheet();
     void noPrinter_data();
@@ -388,6 +392,98 @@ void TestPrintJob::cancelledFontDialogChangesNothing() {
     bool shown = false;
     for (const SeamShown& s : SeamLog()) shown |= s.kind == SeamKind::FontDialog;
     QVERIFY(!shown);
+}
+
+void TestPrintJob::fontKeptFromRunToRun() {
+    prepare();
+    SeamAnswer a;
+    a.kind = SeamKind::FontDialog;
+    a.result = 1;
+    std::strcpy(a.font.lfFaceName, "DejaVu Serif");
+    a.font.lfWeight = FW_BOLD;
+    a.font.lfItalic = 1;
+    a.pointSize = 105;
+    SeamQueue(a);
+    chooseFonts(nullptr);
+    QCOMPARE(profileValue("FontFace"), QByteArray("DejaVu Serif"));
+    QCOMPARE(profileValue("FontSize"), QByteArray("10.5"));
+    QCOMPARE(profileValue("FontWeight"), QByteArray("700"));
+    QCOMPARE(profileValue("FontItalic"), QByteArray("1"));
+
+    // The next start, on a printer of twice the resolution: the same font in points.
+    resetSessionState(); // as the program ends
+    chosenFontTenths = 0;
+    loadSettings();
+    QCOMPARE(QString(chosenFont.lfFaceName), QString("DejaVu Serif"));
+    QCOMPARE(chosenFontTenths, 105);
+    RecordConfig cfg;
+    cfg.dpiX = cfg.dpiY = 600;
+    cfg.modelMetrics = true;
+    RecordConfigure(cfg);
+    fill(0, {"label"});
+    runPrintJob(nullptr, 1);
+    const RecordedText& t = lastDoc().texts.back();
+    QCOMPARE(t.text, std::string("label"));
+    QCOMPARE(t.face, std::string("DejaVu Serif"));
+    QCOMPARE(t.fontHeight, -83); // 10 points at 600 dpi, as a choice made in this run prints
+    QCOMPARE(t.weight, FW_BOLD);
+    QVERIFY(t.italic);
+}
+
+void TestPrintJob::fontDialogOpensOnTheFontInUse() {
+    // Nothing chosen yet: the dialog opens on the printer's own font, 12 points, and a
+    // cancelled dialog leaves the choice empty.
+    prepare();
+    HDC dc = createPrinterDC();
+    QVERIFY(dc);
+    char face[LF_FACESIZE] = {};
+    GetTextFace(dc, sizeof face, face);
+    presetChosenFont(dc);
+    QCOMPARE(QString(chosenFont.lfFaceName), QString(face));
+    QCOMPARE(-chosenFont.lfHeight * 72 / GetDeviceCaps(dc, LOGPIXELSY), 12);
+    DeleteDC(dc);
+    chosenFont = LOGFONT{};
+    SeamAnswer a;
+    a.kind = SeamKind::FontDialog;
+    a.result = 0;
+    SeamQueue(a);
+    chooseFonts(nullptr);
+    QCOMPARE(QString::fromStdString(SeamLog().back().text), QString(face));
+    QCOMPARE(chosenFont.lfFaceName[0], '\0');
+    QCOMPARE(chosenFont.lfHeight, 0);
+
+    // A font kept in the profile: the dialog opens on it, sized for the printer.
+    profile.put("Mardex.ini", QByteArray("[Mardex]\n") + kDefinition + "FontFace=DejaVu Sans Mono\nFontSize=9\n");
+    loadSettings();
+    SeamQueue(a);
+    chooseFonts(nullptr);
+    QCOMPARE(QString::fromStdString(SeamLog().back().text), QString("DejaVu Sans Mono"));
+    dc = createPrinterDC();
+    presetChosenFont(dc);
+    QCOMPARE(chosenFont.lfHeight, -38); // 9 points at 300 dpi, rounded as the dialog reads it
+    QCOMPARE(chosenFont.lfWeight, FW_NORMAL);
+    DeleteDC(dc);
+}
+
+void TestPrintJob::spoiledFontKeysAreIgnored_data() {
+    QTest::addColumn<QByteArray>("keys");
+    QTest::newRow("size not a number") << QByteArray("FontFace=Serif\nFontSize=twelve\n");
+    QTest::newRow("size zero") << QByteArray("FontFace=Serif\nFontSize=0\n");
+    QTest::newRow("no face") << QByteArray("FontSize=12\n");
+    QTest::newRow("face too long") << QByteArray("FontFace=" + QByteArray(40, 'F') + "\nFontSize=12\n");
+}
+
+void TestPrintJob::spoiledFontKeysAreIgnored() {
+    QFETCH(QByteArray, keys);
+    prepare();
+    profile.put("Mardex.ini", QByteArray("[Mardex]\n") + kDefinition + keys);
+    loadSettings();
+    QCOMPARE(chosenFontTenths, 0);
+    QCOMPARE(chosenFont.lfFaceName[0], '\0');
+    // Printing keeps the printer's own font.
+    fill(0, {"label"});
+    runPrintJob(nullptr, 1);
+    QCOMPARE(lastDoc().texts.back().fontHeight, 0);
 }
 
 void TestPrintJob::printerSetupChoiceIsUsedNext() {

@@ -29,7 +29,7 @@ pass() { echo "ok: $*"; }
 
 mkdir -p "$WORK/fb" "$WORK/profile" "$WORK/home" "$SHOTS"
 exec 3> "$WORK/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -fbdir "$WORK/fb" -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${SCREEN:-1024x768x24}" -fbdir "$WORK/fb" -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
 XVFB_PID=$!
 exec 3>&-
 for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done

@@ -83,6 +83,12 @@ P=$(window '^Print$') || fail "the Print dialog did not open"
 rm -f "$PDF"
 xdotool windowfocus --sync "$P" 2> /dev/null
 key Return
+# The save dialog asks where the PDF goes; Enter takes the name it offers (PRNCDLG.pdf in the
+# home folder, which has no Documents folder).
+S=$(window '^Save the Labels As$') || fail "the save dialog did not open"
+sleep 0.5
+xdotool windowfocus --sync "$S" 2> /dev/null
+key Return
 for _ in $(seq 100); do [ -s "$PDF" ] && break; sleep 0.1; done
 [ -s "$PDF" ] || fail "no PDF was written"
 

@@ -6,6 +6,9 @@ xwdtool.py png DUMP OUT.png        the dump as a PNG, to look at
 xwdtool.py pixel DUMP X Y          the colour at (X, Y): "R G B"
 xwdtool.py band DUMP X Y N         top and height of the first coloured band in the column at
                                    X from Y down N pixels (a selected list row): "TOP HEIGHT"
+xwdtool.py crop DUMP X Y W H OUT.png   the rectangle as a PNG
+xwdtool.py blocks DUMP X Y W H     the share of the rectangle's 2 x 2 blocks (from its top left)
+                                   that hold more than one colour, as "P%"
 """
 import struct
 import sys
@@ -34,13 +37,28 @@ def pixel(img, x, y):
     return tuple(out)
 
 
-def png(img, path):
+def png(img, path, box=None):
     _, _, width, height, _, _, _, _ = img
-    rows = b"".join(b"\0" + bytes(c for x in range(width) for c in pixel(img, x, y)) for y in range(height))
+    x0, y0 = 0, 0
+    if box:
+        x0, y0, width, height = box
+    rows = b"".join(b"\0" + bytes(c for x in range(x0, x0 + width) for c in pixel(img, x, y))
+                    for y in range(y0, y0 + height))
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
     open(path, "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
                            + chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
+
+
+def blocks(img, x0, y0, w, h):
+    mixed = total = 0
+    for y in range(y0, y0 + h - 1, 2):
+        for x in range(x0, x0 + w - 1, 2):
+            a = pixel(img, x, y)
+            total += 1
+            if pixel(img, x + 1, y) != a or pixel(img, x, y + 1) != a or pixel(img, x + 1, y + 1) != a:
+                mixed += 1
+    return f"{100.0 * mixed / max(total, 1):.2f}%"
 
 
 def band(img, x, y, n):
@@ -58,6 +76,10 @@ if __name__ == "__main__":
     img = read(sys.argv[2])
     if sys.argv[1] == "png":
         png(img, sys.argv[3])
+    elif sys.argv[1] == "crop":
+        png(img, sys.argv[7], tuple(int(v) for v in sys.argv[3:7]))
+    elif sys.argv[1] == "blocks":
+        print(blocks(img, *(int(v) for v in sys.argv[3:7])))
     elif sys.argv[1] == "pixel":
         print(*pixel(img, int(sys.argv[3]), int(sys.argv[4])))
     else:

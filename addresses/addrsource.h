@@ -1,0 +1,63 @@
+// Address sources besides the file of records of lines: CSV tables as spreadsheets export them
+// and vCard address books. Each row or card becomes the same list entry a record of lines does
+// (its label lines joined by " ** "), so the selection window and printing treat them alike.
+#pragma once
+
+#include "addresses/addrfile.h"
+#include "platform/platform.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum AddressFileKind { ADDRESS_KIND_LINES, ADDRESS_KIND_CSV, ADDRESS_KIND_VCARD };
+
+// The kind of an address file, from the first bytes of its content and, where the content
+// leaves it open, its name: a vCard begins with BEGIN:VCARD; a CSV file ends in .csv or starts
+// with a row of known column names; everything else is a file of records of lines.
+AddressFileKind addressFileKind(const char* path, std::string_view head);
+
+// How the bytes of a file were turned into UTF-8 text.
+enum TextDecoding { TEXT_UTF8, TEXT_UTF16, TEXT_WINDOWS1252, TEXT_NOT_TEXT };
+// Turns the whole content into UTF-8 in place: a byte-order mark is dropped, UTF-16 (with its
+// mark) is converted, and content that is not valid UTF-8 is read as Windows-1252. Content
+// holding NUL bytes that is not UTF-16 is not text.
+TextDecoding decodeAddressText(std::string& data);
+// Windows-1252 bytes as UTF-8 (also used for a vCard value's 8-bit CHARSET).
+std::string windows1252ToUtf8(std::string_view bytes);
+bool isValidUtf8(std::string_view text);
+
+// The fields of one address, as the Address Editor has them, with the company a row or card
+// may add.
+struct AddressFields {
+    std::string attention, name, company, address1, address2, address3, city, state, postalCode,
+        country;
+};
+// The label lines of an address as the editor makes them ("Attn: ..." first, then the name,
+// the street lines, "city, state postal code" and the country), with the company after the
+// name. A field holding line breaks gives a line per piece; a line over 99 bytes goes on in
+// the next line, as in a file of records of lines.
+std::vector<std::string> addressFieldLines(const AddressFields& a);
+// The list entry of label lines: the lines joined by " ** ".
+std::string joinEntryLines(const std::vector<std::string>& lines);
+
+using EntrySink = std::function<void(const std::string&)>;
+
+// What a reader says once it is done: rows or cards it skipped, and how it read the text.
+struct SourceReport {
+    long entries = 0;
+    long skipped = 0; // cards without an address; rows with nothing for a label
+};
+
+// The number of columns of a CSV header line that name an address field (0: no header).
+int csvHeaderMatches(std::string_view firstLine);
+// Reads CSV text (UTF-8, no byte-order mark) and hands one entry per row to add.
+SourceReport readCsvEntries(std::string_view text, const EntrySink& add);
+// Reads vCard text (UTF-8 outside 2.1's CHARSET values) and hands one entry per card with an
+// address to add.
+SourceReport readVcardEntries(std::string_view text, const EntrySink& add);
+
+// Reads an open address file of any kind into entries; path gives its name. notice is what
+// the user should be told once (empty when there is nothing to say).
+AddressRead readAnyAddressEntries(HFILE file, const char* path, const EntrySink& add, std::string& notice);

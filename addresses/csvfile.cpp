@@ -1,0 +1,410 @@
+// CSV address lists as spreadsheets and address books export them: fields in double quotes may
+// hold delimiters, doubled quotes and line breaks; the delimiter (comma, semicolon or tab) is
+// the one the first row uses most. A first row of known column names maps the columns to the
+// fields of the Address Editor; without one, each non-empty column is a line of the label.
+#include "addresses/addrsource.h"
+
+#include <cstring>
+
+namespace {
+
+enum Column {
+    COL_NONE,
+    COL_FULLNAME,
+    COL_FIRST,
+    COL_MIDDLE,
+    COL_LAST,
+    COL_COMPANY,
+    COL_STREET1,
+    COL_STREET2,
+    COL_STREET3,
+    COL_CITY,
+    COL_STATE,
+    COL_POSTAL,
+    COL_COUNTRY,
+    COL_ATTENTION,
+    // "Name" names the whole name, or the family name beside a first-name column and no
+    // last-name column ("Vorname", "Name" in German exports).
+    COL_NAME,
+};
+
+struct HeaderName {
+    const char* text; // lower case, words separated by one blank
+    Column column;
+};
+
+// English, German, French and Spanish column names of common exports. Names are compared after
+// lower-casing and with "_", "-", "." and repeated blanks made one blank.
+const HeaderName headerNames[] = {
+    {"name", COL_NAME},
+    {"full name", COL_FULLNAME},
+    {"display name", COL_FULLNAME},
+    {"contact name", COL_FULLNAME},
+    {"contact", COL_FULLNAME},
+    {"recipient", COL_FULLNAME},
+    {"vollständiger name", COL_FULLNAME},
+    {"nom complet", COL_FULLNAME},
+    {"nombre completo", COL_FULLNAME},
+    {"first name", COL_FIRST},
+    {"firstname", COL_FIRST},
+    {"given name", COL_FIRST},
+    {"forename", COL_FIRST},
+    {"vorname", COL_FIRST},
+    {"prénom", COL_FIRST},
+    {"prenom", COL_FIRST},
+    {"nombre", COL_FIRST},
+    {"middle name", COL_MIDDLE},
+    {"additional name", COL_MIDDLE},
+    {"second prénom", COL_MIDDLE},
+    {"last name", COL_LAST},
+    {"lastname", COL_LAST},
+    {"surname", COL_LAST},
+    {"family name", COL_LAST},
+    {"nachname", COL_LAST},
+    {"familienname", COL_LAST},
+    {"nom", COL_LAST},
+    {"nom de famille", COL_LAST},
+    {"apellido", COL_LAST},
+    {"apellidos", COL_LAST},
+    {"company", COL_COMPANY},
+    {"company name", COL_COMPANY},
+    {"organization", COL_COMPANY},
+    {"organisation", COL_COMPANY},
+    {"organization name", COL_COMPANY},
+    {"firma", COL_COMPANY},
+    {"unternehmen", COL_COMPANY},
+    {"société", COL_COMPANY},
+    {"societe", COL_COMPANY},
+    {"entreprise", COL_COMPANY},
+    {"empresa", COL_COMPANY},
+    {"compañía", COL_COMPANY},
+    {"street", COL_STREET1},
+    {"address", COL_STREET1},
+    {"street address", COL_STREET1},
+    {"address 1", COL_STREET1},
+    {"address line 1", COL_STREET1},
+    {"address1", COL_STREET1},
+    {"street 1", COL_STREET1},
+    {"straße", COL_STREET1},
+    {"strasse", COL_STREET1},
+    {"str", COL_STREET1},
+    {"anschrift", COL_STREET1},
+    {"adresse", COL_STREET1},
+    {"rue", COL_STREET1},
+    {"adresse 1", COL_STREET1},
+    {"dirección", COL_STREET1},
+    {"direccion", COL_STREET1},
+    {"calle", COL_STREET1},
+    {"domicilio", COL_STREET1},
+    {"address 2", COL_STREET2},
+    {"address line 2", COL_STREET2},
+    {"address2", COL_STREET2},
+    {"street 2", COL_STREET2},
+    {"adresszusatz", COL_STREET2},
+    {"adresse 2", COL_STREET2},
+    {"complément d'adresse", COL_STREET2},
+    {"complement d'adresse", COL_STREET2},
+    {"dirección 2", COL_STREET2},
+    {"direccion 2", COL_STREET2},
+    {"extended address", COL_STREET2},
+    {"address 3", COL_STREET3},
+    {"po box", COL_STREET3},
+    {"address line 3", COL_STREET3},
+    {"street 3", COL_STREET3},
+    {"city", COL_CITY},
+    {"town", COL_CITY},
+    {"ort", COL_CITY},
+    {"stadt", COL_CITY},
+    {"wohnort", COL_CITY},
+    {"ville", COL_CITY},
+    {"localité", COL_CITY},
+    {"ciudad", COL_CITY},
+    {"localidad", COL_CITY},
+    {"población", COL_CITY},
+    {"municipio", COL_CITY},
+    {"state", COL_STATE},
+    {"province", COL_STATE},
+    {"state/province", COL_STATE},
+    {"region", COL_STATE},
+    {"county", COL_STATE},
+    {"bundesland", COL_STATE},
+    {"kanton", COL_STATE},
+    {"région", COL_STATE},
+    {"département", COL_STATE},
+    {"provincia", COL_STATE},
+    {"estado", COL_STATE},
+    {"región", COL_STATE},
+    {"zip", COL_POSTAL},
+    {"zip code", COL_POSTAL},
+    {"zipcode", COL_POSTAL},
+    {"postal code", COL_POSTAL},
+    {"postcode", COL_POSTAL},
+    {"post code", COL_POSTAL},
+    {"zip/postal code", COL_POSTAL},
+    {"plz", COL_POSTAL},
+    {"postleitzahl", COL_POSTAL},
+    {"code postal", COL_POSTAL},
+    {"cp", COL_POSTAL},
+    {"código postal", COL_POSTAL},
+    {"codigo postal", COL_POSTAL},
+    {"country", COL_COUNTRY},
+    {"country/region", COL_COUNTRY},
+    {"land", COL_COUNTRY},
+    {"staat", COL_COUNTRY},
+    {"pays", COL_COUNTRY},
+    {"país", COL_COUNTRY},
+    {"pais", COL_COUNTRY},
+    {"attention", COL_ATTENTION},
+    {"attn", COL_ATTENTION},
+    {"z. hd", COL_ATTENTION},
+    {"z hd", COL_ATTENTION},
+    {"zu händen", COL_ATTENTION},
+    {"à l'attention de", COL_ATTENTION},
+    {"a la atención de", COL_ATTENTION},
+};
+
+// Prefixes that address books put before the column names of one of several addresses
+// ("Home Street", "Business City", "Address 1 - Street", "Organization 1 - Name").
+const char* const headerPrefixes[] = {"home ",      "business ",       "work ",
+                                      "other ",     "primary ",        "mailing ",
+                                      "address 1 ", "organization 1 ", "organisation 1 "};
+
+std::string normalise(std::string_view raw) {
+    std::string s;
+    bool blank = false;
+    for (char ch : raw) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '_' || c == '-' || c == '.' || c == ' ' || c == '\t' || c == ':') {
+            blank = !s.empty();
+            continue;
+        }
+        if (blank) s += ' ';
+        blank = false;
+        s += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : ch;
+    }
+    // The common upper-case accented letters of the headers (É, Ñ, Ó, Í, Ç, Ü, Ä, Ö).
+    static const char* const upper[][2] = {{"É", "é"}, {"Ñ", "ñ"}, {"Ó", "ó"}, {"Í", "í"},
+                                           {"Ç", "ç"}, {"Ü", "ü"}, {"Ä", "ä"}, {"Ö", "ö"}};
+    for (const auto& u : upper)
+        for (size_t p = s.find(u[0]); p != std::string::npos; p = s.find(u[0], p))
+            s.replace(p, 2, u[1]);
+    return s;
+}
+
+Column lookUp(const std::string& name) {
+    for (const HeaderName& h : headerNames)
+        if (name == h.text) return h.column;
+    return COL_NONE;
+}
+
+Column columnOf(std::string_view raw) {
+    std::string name = normalise(raw);
+    Column c = lookUp(name);
+    if (c != COL_NONE) return c;
+    for (const char* prefix : headerPrefixes) {
+        size_t n = std::strlen(prefix);
+        if (name.compare(0, n, prefix) == 0) {
+            c = lookUp(name.substr(n));
+            // "Business Name" / "Home Address" and the like.
+            if (c != COL_NONE) return c == COL_NAME ? COL_COMPANY : c;
+        }
+    }
+    return COL_NONE;
+}
+
+// Splits CSV text into rows of fields, calling row(fields) for each.
+class CsvReader {
+  public:
+    CsvReader(std::string_view text, char delimiter) : t(text), d(delimiter) {}
+
+    // The next row into fields; false at the end of the text.
+    bool next(std::vector<std::string>& fields) {
+        if (pos >= t.size()) return false;
+        size_t used = 0;
+        for (;;) {
+            if (used == fields.size()) fields.emplace_back();
+            std::string& f = fields[used++];
+            f.clear();
+            bool ended = readField(f);
+            if (ended) break;
+        }
+        fields.resize(used);
+        return true;
+    }
+
+  private:
+    // Reads one field; true when it ended its row (line end or end of text).
+    bool readField(std::string& f) {
+        if (pos < t.size() && t[pos] == '"') {
+            ++pos;
+            for (;;) {
+                size_t q = t.find('"', pos);
+                if (q == std::string_view::npos) {
+                    // An unclosed quote runs to the end of the text.
+                    f.append(t.substr(pos));
+                    pos = t.size();
+                    return true;
+                }
+                f.append(t.substr(pos, q - pos));
+                pos = q + 1;
+                if (pos < t.size() && t[pos] == '"') {
+                    f += '"';
+                    ++pos;
+                    continue;
+                }
+                break;
+            }
+            // Text between the closing quote and the delimiter is kept, as spreadsheets do.
+        }
+        size_t start = pos;
+        while (pos < t.size()) {
+            char c = t[pos];
+            if (c == d) {
+                f.append(t.substr(start, pos - start));
+                ++pos;
+                return false;
+            }
+            if (c == '\n' || c == '\r') {
+                f.append(t.substr(start, pos - start));
+                ++pos;
+                if (c == '\r' && pos < t.size() && t[pos] == '\n') ++pos;
+                return true;
+            }
+            ++pos;
+        }
+        f.append(t.substr(start, pos - start));
+        return true;
+    }
+
+    std::string_view t;
+    char d;
+    size_t pos = 0;
+};
+
+// The delimiter the first row uses most, outside quotes: comma, then semicolon, then tab.
+char findDelimiter(std::string_view text) {
+    long commas = 0, semicolons = 0, tabs = 0;
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == '\n' || c == '\r')
+            break;
+        else if (c == ',')
+            ++commas;
+        else if (c == ';')
+            ++semicolons;
+        else if (c == '\t')
+            ++tabs;
+    }
+    if (semicolons > commas && semicolons >= tabs) return ';';
+    if (tabs > commas && tabs > semicolons) return '\t';
+    return ',';
+}
+
+std::string trimmed(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+std::string joinWords(std::initializer_list<const std::string*> words) {
+    std::string s;
+    for (const std::string* w : words)
+        if (!w->empty()) s += (s.empty() ? "" : " ") + *w;
+    return s;
+}
+
+} // namespace
+
+int csvHeaderMatches(std::string_view firstLine) {
+    CsvReader reader(firstLine, findDelimiter(firstLine));
+    std::vector<std::string> fields;
+    if (!reader.next(fields)) return 0;
+    int n = 0;
+    for (const std::string& f : fields)
+        if (columnOf(trimmed(f)) != COL_NONE) ++n;
+    return n;
+}
+
+SourceReport readCsvEntries(std::string_view text, const EntrySink& add) {
+    SourceReport report;
+    CsvReader reader(text, findDelimiter(text));
+    std::vector<std::string> fields;
+    std::vector<Column> columns;
+    bool header = false;
+    if (reader.next(fields)) {
+        bool hasFirst = false, hasLast = false;
+        for (const std::string& f : fields) {
+            Column c = columnOf(trimmed(f));
+            hasFirst = hasFirst || c == COL_FIRST;
+            hasLast = hasLast || c == COL_LAST;
+            columns.push_back(c);
+            header = header || c != COL_NONE;
+        }
+        for (Column& c : columns)
+            if (c == COL_NAME) c = hasFirst && !hasLast ? COL_LAST : COL_FULLNAME;
+    }
+    bool first = true;
+    AddressFields a;
+    std::string firstName, middleName, lastName, fullName;
+    std::vector<std::string> lines;
+    std::string entry;
+    do {
+        if (first) {
+            first = false;
+            if (header) continue;
+        }
+        bool any = false;
+        for (const std::string& f : fields)
+            if (f.find_first_not_of(" \t\r\n") != std::string::npos) any = true;
+        if (!any) continue; // an empty row
+        if (header) {
+            a = AddressFields();
+            firstName.clear(), middleName.clear(), lastName.clear(), fullName.clear();
+            // The first column of a field that holds something wins.
+            for (size_t i = 0; i < fields.size() && i < columns.size(); ++i) {
+                std::string* to = nullptr;
+                switch (columns[i]) {
+                case COL_FULLNAME: to = &fullName; break;
+                case COL_FIRST: to = &firstName; break;
+                case COL_MIDDLE: to = &middleName; break;
+                case COL_LAST: to = &lastName; break;
+                case COL_COMPANY: to = &a.company; break;
+                case COL_STREET1: to = &a.address1; break;
+                case COL_STREET2: to = &a.address2; break;
+                case COL_STREET3: to = &a.address3; break;
+                case COL_CITY: to = &a.city; break;
+                case COL_STATE: to = &a.state; break;
+                case COL_POSTAL: to = &a.postalCode; break;
+                case COL_COUNTRY: to = &a.country; break;
+                case COL_ATTENTION: to = &a.attention; break;
+                default: break;
+                }
+                if (to && to->empty()) *to = trimmed(fields[i]);
+            }
+            a.name = !fullName.empty() ? fullName : joinWords({&firstName, &middleName, &lastName});
+            // A row for a company alone has the company as its name.
+            if (a.name.empty()) std::swap(a.name, a.company);
+            lines = addressFieldLines(a);
+        } else {
+            AddressFields one;
+            lines.clear();
+            for (const std::string& f : fields) {
+                one.name = f;
+                for (std::string& l : addressFieldLines(one))
+                    lines.push_back(std::move(l));
+            }
+        }
+        if (lines.empty()) {
+            // Something, but nothing a label shows (a telephone number alone, say).
+            ++report.skipped;
+            continue;
+        }
+        entry = joinEntryLines(lines);
+        add(entry);
+        ++report.entries;
+    } while (reader.next(fields));
+    return report;
+}

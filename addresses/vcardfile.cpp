@@ -1,0 +1,292 @@
+// vCard address books (versions 2.1, 3.0 and 4.0): folded lines, backslash escapes, 2.1's
+// QUOTED-PRINTABLE and CHARSET, several cards per file. A card gives its name (FN, else N),
+// its organisation (ORG) and its preferred postal address (ADR marked pref, else the first).
+#include "addresses/addrsource.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool containsNoCase(std::string_view text, std::string_view word) {
+    for (size_t i = 0; i + word.size() <= text.size(); ++i)
+        if (equalNoCase(text.substr(i, word.size()), word)) return true;
+    return false;
+}
+
+// One content line: NAME;PARAM=VALUE;BARE:value (the group before a dot is dropped).
+struct Property {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> params; // bare 2.1 params have no name
+    std::string value;
+
+    bool hasParam(std::string_view key, std::string_view valueWord) const {
+        for (const auto& p : params)
+            if ((key.empty() ? p.first.empty() || equalNoCase(p.first, "TYPE") ||
+                                   equalNoCase(p.first, "ENCODING")
+                             : equalNoCase(p.first, key)) &&
+                containsNoCase(p.second, valueWord))
+                return true;
+        return false;
+    }
+    std::string param(std::string_view key) const {
+        for (const auto& p : params)
+            if (equalNoCase(p.first, key)) return p.second;
+        return std::string();
+    }
+};
+
+// Splits at the first colon outside double quotes (4.0 parameter values may hold colons).
+bool parseProperty(const std::string& line, Property& p) {
+    bool quoted = false;
+    size_t colon = std::string::npos;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ':' && !quoted) {
+            colon = i;
+            break;
+        }
+    }
+    if (colon == std::string::npos) return false;
+    p = Property();
+    p.value = line.substr(colon + 1);
+    std::string head = line.substr(0, colon);
+    std::vector<std::string> parts;
+    std::string cur;
+    quoted = false;
+    for (char c : head) {
+        if (c == '"') quoted = !quoted;
+        if (c == ';' && !quoted) {
+            parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    parts.push_back(cur);
+    p.name = parts[0];
+    size_t dot = p.name.rfind('.');
+    if (dot != std::string::npos) p.name.erase(0, dot + 1);
+    for (size_t i = 1; i < parts.size(); ++i) {
+        std::string key, value = parts[i];
+        size_t eq = value.find('=');
+        if (eq != std::string::npos) {
+            key = value.substr(0, eq);
+            value.erase(0, eq + 1);
+        }
+        std::string unquoted;
+        for (char c : value)
+            if (c != '"') unquoted += c;
+        p.params.emplace_back(key, unquoted);
+    }
+    return true;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string quotedPrintable(const std::string& v) {
+    std::string out;
+    for (size_t i = 0; i < v.size(); ++i) {
+        int h = i + 2 < v.size() + 0 && v[i] == '=' ? hexDigit(v[i + 1]) : -1;
+        int l = h >= 0 ? hexDigit(v[i + 2]) : -1;
+        if (v[i] == '=' && h >= 0 && l >= 0) {
+            out += static_cast<char>(h * 16 + l);
+            i += 2;
+        } else {
+            out += v[i];
+        }
+    }
+    return out;
+}
+
+// The value's bytes as UTF-8: QUOTED-PRINTABLE decoded, then an 8-bit CHARSET converted.
+// Values without a CHARSET that are not UTF-8 are read as Windows-1252.
+std::string decodedValue(const Property& p) {
+    std::string v = p.hasParam("", "QUOTED-PRINTABLE") ? quotedPrintable(p.value) : p.value;
+    std::string charset = p.param("CHARSET");
+    if (!charset.empty() && !equalNoCase(charset, "UTF-8") && !equalNoCase(charset, "UTF8") &&
+        !equalNoCase(charset, "US-ASCII"))
+        return windows1252ToUtf8(v); // ISO-8859-1 and Windows-1252 agree on every letter
+    return isValidUtf8(v) ? v : windows1252ToUtf8(v);
+}
+
+// The components of a structured value (N, ORG, ADR), split at unescaped semicolons, each
+// with its escapes undone: \\ \; \, and \n (a line break).
+std::vector<std::string> components(const std::string& v) {
+    std::vector<std::string> out(1);
+    for (size_t i = 0; i < v.size(); ++i) {
+        char c = v[i];
+        if (c == '\\' && i + 1 < v.size()) {
+            char n = v[++i];
+            if (n == 'n' || n == 'N')
+                out.back() += '\n';
+            else if (n == '\\' || n == ';' || n == ',' || n == ':')
+                out.back() += n;
+            else {
+                out.back() += '\\';
+                out.back() += n;
+            }
+        } else if (c == ';') {
+            out.emplace_back();
+        } else {
+            out.back() += c;
+        }
+    }
+    return out;
+}
+
+std::string text(const std::string& v) {
+    std::vector<std::string> c = components(v);
+    std::string s = c[0];
+    // An unescaped semicolon in a text value (2.1 writers) is kept as it stands.
+    for (size_t i = 1; i < c.size(); ++i)
+        s += ";" + c[i];
+    return s;
+}
+
+std::string at(const std::vector<std::string>& c, size_t i) {
+    return i < c.size() ? c[i] : std::string();
+}
+
+struct Card {
+    std::string fn, n, org;
+    std::vector<std::string> adr; // the chosen address's components
+    int adrRank = 0;              // 0: none yet; lower ranks are preferred
+    bool inCard = false;
+};
+
+// The preference of an address: PREF=n (4.0) gives n; TYPE=pref or a bare PREF (2.1, 3.0)
+// counts as 1; an address without it ranks after every preferred one.
+int rankOf(const Property& p) {
+    std::string pref = p.param("PREF");
+    if (!pref.empty()) {
+        int n = std::atoi(pref.c_str());
+        return n >= 1 && n <= 100 ? n : 100;
+    }
+    return p.hasParam("", "PREF") ? 1 : 101;
+}
+
+bool emitCard(const Card& c, const EntrySink& add, SourceReport& r) {
+    bool hasAddress = false;
+    for (const std::string& part : c.adr)
+        if (part.find_first_not_of(" \t\r\n") != std::string::npos) hasAddress = true;
+    if (!hasAddress) {
+        ++r.skipped;
+        return false;
+    }
+    AddressFields a;
+    a.name = c.fn;
+    if (a.name.find_first_not_of(' ') == std::string::npos) {
+        // N: family; given; additional; prefixes; suffixes, written in the order of speech.
+        std::vector<std::string> n = components(c.n);
+        for (size_t i : {3u, 1u, 2u, 0u, 4u})
+            if (!at(n, i).empty()) a.name += (a.name.empty() ? "" : " ") + at(n, i);
+    }
+    std::vector<std::string> org = components(c.org);
+    for (const std::string& o : org)
+        if (!o.empty()) a.company += (a.company.empty() ? "" : ", ") + o;
+    if (a.name.empty()) std::swap(a.name, a.company);
+    // ADR: post office box; extended address; street; locality; region; postal code; country.
+    a.address1 = at(c.adr, 2);
+    a.address2 = at(c.adr, 1);
+    a.address3 = at(c.adr, 0);
+    a.city = at(c.adr, 3);
+    a.state = at(c.adr, 4);
+    a.postalCode = at(c.adr, 5);
+    a.country = at(c.adr, 6);
+    std::vector<std::string> lines = addressFieldLines(a);
+    if (lines.empty()) {
+        ++r.skipped;
+        return false;
+    }
+    add(joinEntryLines(lines));
+    ++r.entries;
+    return true;
+}
+
+} // namespace
+
+SourceReport readVcardEntries(std::string_view t, const EntrySink& add) {
+    SourceReport report;
+    Card card;
+    int depth = 0; // cards inside a card (2.1's AGENT) are not addresses of their own
+    std::string logical;
+    bool quotedPrintableLine = false;
+    auto handle = [&](const std::string& line) {
+        Property p;
+        if (line.empty() || !parseProperty(line, p)) return;
+        if (equalNoCase(p.name, "BEGIN") && equalNoCase(p.value, "VCARD")) {
+            if (depth++ == 0) card = Card();
+            card.inCard = true;
+            return;
+        }
+        if (equalNoCase(p.name, "END") && equalNoCase(p.value, "VCARD")) {
+            if (depth > 0 && --depth == 0) {
+                emitCard(card, add, report);
+                card.inCard = false;
+            }
+            return;
+        }
+        if (depth != 1) return;
+        if (equalNoCase(p.name, "FN"))
+            card.fn = text(decodedValue(p));
+        else if (equalNoCase(p.name, "N"))
+            card.n = decodedValue(p);
+        else if (equalNoCase(p.name, "ORG"))
+            card.org = decodedValue(p);
+        else if (equalNoCase(p.name, "ADR")) {
+            int rank = rankOf(p);
+            if (card.adrRank == 0 || rank < card.adrRank) {
+                card.adr = components(decodedValue(p));
+                card.adrRank = rank;
+            }
+        }
+    };
+    size_t pos = 0;
+    while (pos < t.size()) {
+        size_t end = t.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = t.size();
+        std::string_view physical = t.substr(pos, end - pos);
+        pos = end;
+        if (pos < t.size() && t[pos] == '\r') ++pos;
+        if (pos < t.size() && t[pos] == '\n') ++pos;
+        if (quotedPrintableLine && !logical.empty() && logical.back() == '=') {
+            // A soft line break of quoted-printable: the value goes on in this line.
+            logical.pop_back();
+            logical.append(physical);
+            continue;
+        }
+        if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t') && !logical.empty()) {
+            // A folded line goes on after its first blank.
+            logical.append(physical.substr(1));
+            continue;
+        }
+        handle(logical);
+        logical.assign(physical);
+        size_t colon = logical.find(':');
+        quotedPrintableLine =
+            colon != std::string::npos &&
+            containsNoCase(std::string_view(logical).substr(0, colon), "QUOTED-PRINTABLE");
+    }
+    handle(logical);
+    // A last card without its END still counts.
+    if (depth > 0 && card.inCard) emitCard(card, add, report);
+    return report;
+}

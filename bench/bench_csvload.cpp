@@ -1,0 +1,114 @@
+// Loads a generated CSV address list of 1,000,000 rows (a spreadsheet export: header row,
+// quoted fields with commas and doubled quotes, CRLF) into the address selection window's list,
+// as File, Open does, and reports the seconds and the peak memory; then the reading alone.
+// Usage: bench_csvload [rows] [folder]
+#include "addresses/addrfile.h"
+#include "addresses/addrselect.h"
+#include "addresses/addrsource.h"
+#include "platform/platform.h"
+#include "resources/resource_ids.h"
+#include "resources/resources.h"
+#include "shell/mainwnd.h"
+#include "common/state.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const char* const firstNames[] = {"Anna",   "Bernd", "Chloé", "David", "Emil", "Frida",
+                                  "Gustav", "Hanna", "Ivo",   "Jana",  "Karl", "Lena",
+                                  "Marta",  "Nils",  "Olga",  "Paul"};
+const char* const streets[] = {"Harbour Road", "Oak Lane", "Elm Street",
+                               "Hauptstraße",  "Mill Way", "Kings Row"};
+const char* const towns[] = {"Springfield", "Dunedin", "München", "Leeds",
+                             "Bordeaux",    "Uppsala", "Graz",    "Porto"};
+
+long peakKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+qint64 writeCsv(const QString& path, long rows) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return -1;
+    std::string block = "\xEF\xBB\xBF"
+                        "First Name,Last Name,Company,Street,City,State,ZIP,Country,Phone\r\n";
+    char buf[512];
+    for (long i = 0; i < rows; ++i) {
+        unsigned r = static_cast<unsigned>(i * 2654435761u);
+        // Every fourth row has a company with a comma and quotes in it.
+        std::snprintf(buf, sizeof buf,
+                      "%s,Person%07ld,%s,\"%u %s, Apt %u\",%s,ST,%05u,Country,+1 555 %04u\r\n",
+                      firstNames[r % 16], i, r % 4 ? "" : "\"Smith, \"\"Jones\"\" & Co\"",
+                      r % 997 + 1, streets[(r >> 4) % 6], (r >> 20) % 50, towns[(r >> 12) % 8],
+                      (r >> 8) % 100000, r % 10000);
+        block += buf;
+        if (block.size() > (1 << 20)) {
+            f.write(block.data(), static_cast<qint64>(block.size()));
+            block.clear();
+        }
+    }
+    f.write(block.data(), static_cast<qint64>(block.size()));
+    return f.size();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
+    QTemporaryDir tmp;
+    QString dir = argc > 2 ? QString(argv[2]) : tmp.path();
+    qputenv("MARDEX_PROFILE_DIR", dir.toUtf8());
+    QString big = QDir(dir).filePath("million.csv");
+    qint64 bytes = writeCsv(big, rows);
+    std::printf("file: %ld rows, %.1f MB\n", rows, bytes / 1e6);
+
+    installResources();
+    loadSettings();
+    registerAddrSelectClass();
+    long before = peakKb();
+    addressFilePath = big.toUtf8().constData();
+    addressFileOpen = 1;
+    QElapsedTimer t;
+    t.start();
+    HWND window = CreateWindow(ADDRSELECT_CLASS, ADDRSELECT_TITLE,
+                               WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 10, 40, 720, 540,
+                               nullptr, nullptr, appInstance, nullptr);
+    double loadSec = t.elapsed() / 1000.0;
+    UpdateWindow(window);
+    QCoreApplication::processEvents();
+    double shownSec = t.elapsed() / 1000.0;
+    HWND list = GetDlgItem(window, IDC_ADDRESS_LIST);
+    long count = static_cast<long>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    char first[1100] = {};
+    SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
+    std::printf("load into the list: %.2f s (%.2f s with the first paint), %ld entries\n", loadSec,
+                shownSec, count);
+    std::printf("first entry: %s\n", first);
+    std::printf("peak memory: %.1f MB before the load, %.1f MB after\n", before / 1024.0,
+                peakKb() / 1024.0);
+    DestroyWindow(window);
+
+    // The reading alone: the file into entries, nothing added to a list.
+    t.restart();
+    HFILE file = _lopen(big.toUtf8().constData(), OF_READ);
+    long entries = 0;
+    std::string notice;
+    readAnyAddressEntries(file, addressFilePath.c_str(), [&entries](const std::string&) { ++entries; }, notice);
+    _lclose(file);
+    std::printf("reading alone: %.2f s, %ld entries\n", t.elapsed() / 1000.0, entries);
+    return 0;
+}
