@@ -100,8 +100,12 @@ int AbortDoc(HDC dc);
 // The PDF printer's output file when its settings name none (the command line's --output).
 // Null or empty: the document name with ".pdf" in the home folder.
 void PrintSetDefaultOutput(LPCSTR path);
-// The file the PDF printer writes for docName with the settings init (may be null).
+// The file the PDF printer writes for docName with the settings init (may be null). Returns
+// the length of the whole path; with a null buf (or size 0) only that.
 int PrintPdfOutputPath(const DEVMODE* init, LPCSTR docName, LPSTR buf, int size);
+// Why the last StartDoc or EndDoc failed, with the system's reason ("cannot write FILE: No
+// space left on device"); empty after one that succeeded. Returns the length of the text.
+int PrintLastError(LPSTR buf, int size);
 
 // Printers that can be chosen: the PDF printer first, then every CUPS queue. Each entry is
 // "device,driver,port". Returns the count; fills at most max entries of size bytes each.

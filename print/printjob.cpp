@@ -130,6 +130,14 @@ void printPageCells(const JobMetrics& m, PageRecord* page) {
 
 void showError(HWND owner, const char* text) { MessageBox(owner, text, "ERROR", MB_OK | MB_ICONSTOP); }
 
+// A document call that failed: the fixed message in the window, and the system's reason
+// (a full disk, a folder that does not exist) on standard error, where it can be acted on.
+void showDocError(HWND owner, const char* text) {
+    char reason[4096 + 256];
+    if (PrintLastError(reason, sizeof reason) > 0) std::fprintf(stderr, "mardex: %s: %s\n", text, reason);
+    showError(owner, text);
+}
+
 // What every end of a job does; a normal end also empties the cells and keeps the serial.
 void endJob(HWND owner, HDC dc, FARPROC abortInstance, FARPROC dialogInstance, bool normal) {
     EnableWindow(owner, TRUE);
@@ -236,11 +244,12 @@ int16_t runPrintJob(HWND owner, int copies) {
         return 0;
     }
     if (StartDoc(dc, &info) < 0) {
-        showError(owner, "STARTDOC escape problem");
+        showDocError(owner, "STARTDOC escape problem");
         endJob(owner, dc, abortInstance, dialogInstance, false);
         return 0;
     }
 
+    const auto serialAtStart = serialNext;
     std::vector<PageRecord> pages;
     bool keep = copies > 1;
     int16_t pageNumber = 0;
@@ -269,7 +278,9 @@ int16_t runPrintJob(HWND owner, int copies) {
         }
 
     if (!abortFlag && EndDoc(dc) < 0) {
-        showError(nullptr, "EndDoc function problem");
+        showDocError(nullptr, "EndDoc function problem");
+        // Nothing was delivered: the numbers of the lost labels are given out again.
+        serialNext = serialAtStart;
         endJob(owner, dc, abortInstance, dialogInstance, false);
         return 0;
     }

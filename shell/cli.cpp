@@ -116,6 +116,15 @@ bool applyStoredDefinition(long n, bool asDefault, const std::vector<std::string
     return false;
 }
 
+// Every profile write of a command-line run must have reached the file: a failure is said on
+// standard error (with the system's reason) and makes the run end with 1.
+bool settingsKept() {
+    char reason[4096 + 256];
+    if (GetProfileWriteError(reason, sizeof reason) == 0) return true;
+    std::fprintf(stderr, "mardex: the settings could not be kept in %s\n", reason);
+    return false;
+}
+
 void printLayout(const char* name, const LabelLayout& l) {
     std::printf("%s.productCode: %s\n", name, l.productCode.c_str());
     std::printf("%s.brand: %s\n", name, l.brand.c_str());
@@ -174,7 +183,8 @@ int showSettings(int argc, char** argv, const Options& o) {
         lines = labelDefListLines();
     }
     printSettings(lines);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    bool kept = settingsKept();
+    return std::fflush(stdout) == 0 && kept ? 0 : 1;
 }
 
 
@@ -300,6 +310,7 @@ int printFile(int argc, char** argv, const Options& o) {
         std::fprintf(stderr, "mardex: interrupted; the document was abandoned\n");
         return 130;
     }
+    bool kept = settingsKept();
     if (!batchResult) {
         // The job's own message stands above this line.
         std::fprintf(stderr, "mardex: the print job failed; nothing was printed\n");
@@ -309,7 +320,7 @@ int printFile(int argc, char** argv, const Options& o) {
         std::fprintf(stderr, "mardex: %ld of %ld addresses were not printed\n", left, entries);
         return 1;
     }
-    return 0;
+    return kept ? 0 : 1;
 }
 
 } // namespace
