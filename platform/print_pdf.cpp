@@ -10,6 +10,7 @@
 #include <QPdfWriter>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -73,6 +74,11 @@ public:
             return SP_ERROR;
         }
         if (path[0] != '/') path = QFile::encodeName(QFileInfo(QString::fromStdString(path)).absoluteFilePath()).toStdString();
+        // A name the system cannot hold is refused before anything is written.
+        if (path.size() >= PATH_MAX || path.size() - path.rfind('/') - 1 > NAME_MAX) {
+            printSetError(systemReason(path, ENAMETOOLONG));
+            return SP_ERROR;
+        }
         struct stat st;
         if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             printSetError(systemReason(path, EISDIR));
