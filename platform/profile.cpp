@@ -523,7 +523,9 @@ BOOL writeKeys(LPCSTR section, std::vector<Edit> edits, bool removeSection, LPCS
         bool lastRemoved = false;
         for (const Splice& sp : splices)
             if (sp.text.empty() && sp.pos + sp.length == n) lastRemoved = true;
-        if (!lastRemoved) splices.insert(splices.begin(), Splice{n, 0, eol});
+        // A CR that ends the file stays part of its line: a LF alone after it would make the
+        // two one line end.
+        if (!lastRemoved) splices.insert(splices.begin(), Splice{n, 0, d[n - 1] == '\r' ? "\r\n" : eol});
     }
     std::stable_sort(splices.begin(), splices.end(),
                      [](const Splice& a, const Splice& b) { return a.pos < b.pos; });
