@@ -1,5 +1,6 @@
 // Application state from the profile, the layout snapshot, and the label definition store.
 #include "labeldefs/labeldefs.h"
+#include "prefs/serialdefaults.h"
 #include "shell/int16.h"
 #include "shell/state.h"
 
@@ -318,6 +319,21 @@ private slots:
         QCOMPARE(currentLayout.rows, int16_t(5));
         QCOMPARE(currentLayout.chosenDefNumber, int16_t(0));
         QCOMPARE(QString(currentLayout.height), QString(""));
+    }
+
+    // "As default" of the serial settings: five keys in their order, replaced where they stand,
+    // and never the next number, which only a print job keeps.
+    void serialDefaults() {
+        profile("SerialNumberStart=40\nSerialNumber=0\n");
+        serialFillChar = "#";
+        serialIncrement = 5;
+        saveSerial = 0;
+        serialPrefix = "INV-";
+        serialNumbering = 1;
+        serialNext = 99;
+        QCOMPARE(writeSerialDefaults(), int16_t(1));
+        QCOMPARE(contents(), QByteArray("[Mardex]\nSerialNumberStart=40\nSerialNumber=1\nSerialNumberFillChar=#\n"
+                                        "IncrementSerial=5\nSaveSerialNumberValue=0\nSerialNumberPrefix=INV-\n"));
     }
 };
 
