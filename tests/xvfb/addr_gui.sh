@@ -58,6 +58,8 @@ printf '[Mardex]\nInitCols=2\nInitRows=5\nInitWidth=4\nInitHeight=2\nSaveSerialN
 printf '[windows]\ndevice=PDF,MARDEXPDF,FILE:\n' > "$work/profile/win.ini"
 cp "$here/tests/fixtures/addresses_25.lbl" "$work/home/people.lbl"
 export HOME=$work/home MARDEX_PROFILE_DIR=$work/profile
+# A CUPS server address of this run's own (nothing listens there): see tests/xvfb/common.sh.
+export CUPS_SERVER=$work/cups.sock
 unset QT_QPA_PLATFORM
 
 "$binary" >"$work/mardex.log" 2>&1 &
