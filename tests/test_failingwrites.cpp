@@ -287,9 +287,24 @@ private slots:
         QVERIFY2(now == kSheetA || now == kSheetB, qPrintable(now.join(",")));
     }
 
-    // A spool file left by a killed job goes with the next job into that folder; the spool file
-    // of a job still running stays.
+    // Spool files left by killed jobs go with the next job into that folder; the spool file of
+    // a job still running stays.
     void staleSpoolFilesSwept() {
+        // A job killed half-way leaves its spool file behind.
+        QFile big(path("big.lbl"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 20000; ++i) big.write("Person " + QByteArray::number(i) + "\nSome Street\nTown\n\n");
+        big.close();
+        QProcess killed;
+        killed.setProcessEnvironment(mardexEnvironment(dir->path(), true));
+        killed.start(MARDEX_BINARY, {"--print", path("big.lbl"), "--output", path("big.pdf"), "--label-def", "0"});
+        QVERIFY(killed.waitForStarted());
+        for (int i = 0; i < 300 && parts(dir->path()).isEmpty(); ++i) QTest::qWait(100);
+        killed.kill();
+        QVERIFY(killed.waitForFinished(30000));
+        const QStringList left = parts(dir->path());
+        QCOMPARE(left.size(), 1);
+
         const QString stale = path(".old.pdf.Ab12Cd.part");
         const QString live = path(".other.pdf.Zz99Yy.part");
         QVERIFY(writeAll(stale, "%PDF half"));
@@ -301,6 +316,7 @@ private slots:
         MardexRun r = mardex(dir->path(), {"--print", kFile25, "--output", path("new.pdf"), "--label-def", "0"});
         ::close(held);
         QCOMPARE(r.status, 0);
+        QVERIFY(!QFile::exists(path(left.first())));
         QVERIFY(!QFile::exists(stale));
         QVERIFY(QFile::exists(live));
         QVERIFY(QFile::exists(path("keep.part")));
