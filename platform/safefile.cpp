@@ -91,8 +91,12 @@ bool safeFileOpen(SafeFile& f, const std::string& finalPath, const struct stat* 
             fail(f, errno);
             return false;
         }
-        ::flock(fd, LOCK_EX | LOCK_NB);
-        // A sweep by another job may have met the file between its creation and the lock.
+        // A sweep by another job may have met the file between its creation and the lock: it
+        // then holds the lock or has removed the file, and a new name is taken.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            continue;
+        }
         struct stat mine, there;
         if (::fstat(fd, &mine) != 0 || ::lstat(name.c_str(), &there) != 0 ||
             mine.st_ino != there.st_ino || mine.st_dev != there.st_dev) {
