@@ -43,10 +43,19 @@ void writeKey(const char* key, const char* value) {
     WritePrivateProfileString(PROFILE_SECTION, key, value, PROFILE_FILE);
 }
 
-void writeIntKey(const char* key, int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    writeKey(key, text);
+// The eight start-up keys of "Use as default", in their order, in one replacement of the
+// profile (taken under the profile folder's lock), so that neither a run killed half-way nor
+// two runs at once leave a start-up default mixed from two sheets.
+BOOL writeDefaultLayout() {
+    char cols[16], rows[16], type[16];
+    std::snprintf(cols, sizeof cols, "%d", currentLayout.columns);
+    std::snprintf(rows, sizeof rows, "%d", currentLayout.rows);
+    std::snprintf(type, sizeof type, "%d", currentLayout.labelType);
+    const LPCSTR keys[] = {"InitProductCode", "InitBrand", "InitCols", "InitRows",
+                           "InitType", "FE", "InitWidth", "InitHeight"};
+    const LPCSTR values[] = {currentLayout.productCode, currentLayout.brand, cols, rows,
+                             type, "nnnnnnnnnn;", currentLayout.width, currentLayout.height};
+    return WritePrivateProfileStrings(PROFILE_SECTION, keys, values, 8, PROFILE_FILE);
 }
 
 } // namespace
@@ -170,16 +179,7 @@ int applyLabelDef(const char* line, int16_t useAsDefault) {
     currentLayout.chosenDefNumber = slot->defNumber;
     currentLayout.cellCount = mul16(currentLayout.rows, currentLayout.columns);
 
-    if (useAsDefault != 0 && invalid == 0) {
-        writeKey("InitProductCode", currentLayout.productCode);
-        writeKey("InitBrand", currentLayout.brand);
-        writeIntKey("InitCols", currentLayout.columns);
-        writeIntKey("InitRows", currentLayout.rows);
-        writeIntKey("InitType", currentLayout.labelType);
-        writeKey("FE", "nnnnnnnnnn;");
-        writeKey("InitWidth", currentLayout.width);
-        writeKey("InitHeight", currentLayout.height);
-    }
+    if (useAsDefault != 0 && invalid == 0) writeDefaultLayout();
     if (invalid == 1) restoreLayout();
     layOutCellTable();
     return 1;

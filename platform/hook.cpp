@@ -3,6 +3,7 @@
 #include "platform/window_qt.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 struct HookObject {
@@ -13,15 +14,15 @@ namespace {
 // Installed procedures, the most recent last; only the most recent is called by the platform,
 // and each hands on to the one SetWindowsHook returned when it was installed.
 std::vector<HOOKPROC_T> installed;
-std::vector<HookObject*> handles;
+// The handles given out, one per procedure, kept (and freed at exit) by the platform.
+std::vector<std::unique_ptr<HookObject>> handles;
 
 HookObject* handleFor(HOOKPROC_T proc) {
     if (!proc) return nullptr;
-    for (HookObject* h : handles)
-        if (h->proc == proc) return h;
-    auto* h = new HookObject{proc};
-    handles.push_back(h);
-    return h;
+    for (const auto& h : handles)
+        if (h->proc == proc) return h.get();
+    handles.push_back(std::make_unique<HookObject>(HookObject{proc}));
+    return handles.back().get();
 }
 } // namespace
 

@@ -19,6 +19,7 @@
 namespace {
 
 std::string defaultOutput;
+std::string lastError;
 
 bool same(LPCSTR a, LPCSTR b) { return a && b && strcasecmp(a, b) == 0; }
 
@@ -109,7 +110,16 @@ int SetAbortProc(HDC dc, ABORTPROC_T proc) {
     return 1;
 }
 
+void printSetError(const std::string& reason) { lastError = reason; }
+
+int PrintLastError(LPSTR buf, int size) {
+    if (!buf || size <= 0) return static_cast<int>(lastError.size());
+    int n = std::snprintf(buf, static_cast<size_t>(size), "%s", lastError.c_str());
+    return n < size ? n : size - 1;
+}
+
 int StartDoc(HDC dc, const DOCINFO* info) {
+    lastError.clear();
     if (!validPrinter(dc) || dc->target->docOpen()) return SP_ERROR;
     dc->aborted = false;
     return dc->target->startDoc(info ? info->lpszDocName : nullptr, info ? info->lpszOutput : nullptr);
@@ -132,6 +142,7 @@ int EndPage(HDC dc) {
 }
 
 int EndDoc(HDC dc) {
+    lastError.clear();
     if (!validPrinter(dc)) return SP_ERROR;
     if (dc->aborted) return SP_APPABORT;
     return dc->target->endDoc();
@@ -173,7 +184,6 @@ HGLOBAL PrintMakeDevNames(LPCSTR driver, LPCSTR device, LPCSTR port, BOOL isDefa
 void PrintSetDefaultOutput(LPCSTR path) { defaultOutput = path ? path : ""; }
 
 int PrintPdfOutputPath(const DEVMODE* init, LPCSTR docName, LPSTR buf, int size) {
-    if (!buf || size <= 0) return 0;
     std::string path;
     if (init && init->dmOutputFile[0])
         path.assign(init->dmOutputFile, strnlen(init->dmOutputFile, CCHOUTPUTFILE));
@@ -181,6 +191,7 @@ int PrintPdfOutputPath(const DEVMODE* init, LPCSTR docName, LPSTR buf, int size)
         path = defaultOutput;
     else
         path = QDir::homePath().toStdString() + "/" + (docName && *docName ? docName : "labels") + ".pdf";
+    if (!buf || size <= 0) return static_cast<int>(path.size());
     int n = std::snprintf(buf, static_cast<size_t>(size), "%s", path.c_str());
     return n < size ? n : size - 1;
 }

@@ -100,8 +100,12 @@ int AbortDoc(HDC dc);
 // The PDF printer's output file when its settings name none (the command line's --output).
 // Null or empty: the document name with ".pdf" in the home folder.
 void PrintSetDefaultOutput(LPCSTR path);
-// The file the PDF printer writes for docName with the settings init (may be null).
+// The file the PDF printer writes for docName with the settings init (may be null). Returns
+// the length of the whole path; with a null buf (or size 0) only that.
 int PrintPdfOutputPath(const DEVMODE* init, LPCSTR docName, LPSTR buf, int size);
+// Why the last StartDoc or EndDoc failed, with the system's reason ("cannot write FILE: No
+// space left on device"); empty after one that succeeded. Returns the length of the text.
+int PrintLastError(LPSTR buf, int size);
 
 // Puts the paper called name ("Letter", "A4", "a5", or any other name or key of the page sizes
 // the platform knows) into dm; FALSE when no paper has that name.

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 // A printer that draws the document into a private spool file and delivers it only at EndDoc:
 // the page bookkeeping of both printer kinds. A document without a page delivers nothing, and
@@ -37,6 +38,7 @@ public:
         if (!open_) return SP_ERROR;
         close();
         if (pages_ == 0) {
+            discardSpool();
             QFile::remove(tempPath_);
             return 1;
         }
@@ -47,6 +49,7 @@ public:
     int abortDoc() override {
         if (!open_) return SP_ERROR;
         close();
+        discardSpool();
         QFile::remove(tempPath_);
         return 1;
     }
@@ -61,6 +64,7 @@ protected:
     bool beginDocument(QPaintDevice* device) {
         if (!painter_.begin(device)) {
             closeDevice();
+            discardSpool();
             QFile::remove(tempPath_);
             return false;
         }
@@ -73,6 +77,8 @@ protected:
     // Hands the finished spool file on; SP_ERROR when that fails.
     virtual int deliver() = 0;
     virtual void closeDevice() {}
+    // Lets go of the spool file of a document that is not delivered.
+    virtual void discardSpool() {}
 
     QString tempPath_;
 
@@ -97,5 +103,7 @@ std::unique_ptr<DcTarget> makeRecordTarget(const char* device, const char* port)
 QPageSize printPageSize(const DEVMODE* init);
 // Its resolution across, or def when it names none.
 int printResolution(const DEVMODE* init, int def);
+// The reason of the last StartDoc or EndDoc that failed, as the system gave it.
+void printSetError(const std::string& reason);
 // Makes a file written through a private temporary name readable as the umask allows.
 void printApplyUmask(const QString& path);

@@ -2,16 +2,42 @@
 // printable. The document is written under a temporary name beside the output file and takes
 // the file's name only at EndDoc, so an abandoned job leaves no partial PDF behind.
 #include "platform/print_internal.h"
+#include "platform/safefile.h"
 
-#include <QDir>
 #include <QFile>
+#include <QIODevice>
 #include <QFileInfo>
 #include <QPdfWriter>
-#include <QTemporaryFile>
 
-#include <cstdio>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
+
+// The spool file as the PDF writer sees it: every write goes straight to the file and the
+// first failure (a full disk) is kept, so that EndDoc abandons the document instead of
+// delivering a truncated one.
+class CheckedFile : public QIODevice {
+public:
+    explicit CheckedFile(SafeFile& f) : file_(f) {}
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override {
+        return safeFileWrite(file_, data, static_cast<size_t>(len)) ? len : -1;
+    }
+
+private:
+    SafeFile& file_;
+};
+
+std::string systemReason(const std::string& path, int error) {
+    return "cannot write " + path + ": " + std::strerror(error);
+}
 
 class PdfTarget : public SpoolTarget {
 public:
@@ -33,46 +59,81 @@ public:
 
     int startDoc(const char* docName, const char* output) override {
         if (docOpen()) return SP_ERROR;
-        char path[1024];
-        if (output && *output)
-            std::snprintf(path, sizeof path, "%s", output);
-        else
-            PrintPdfOutputPath(hasDevmode_ ? &devmode_ : nullptr, docName, path, sizeof path);
-        finalPath_ = QString::fromUtf8(path);
-        QFileInfo fi(finalPath_);
-        if (fi.fileName().isEmpty() || fi.isDir()) return SP_ERROR;
-        QTemporaryFile tmp(fi.absolutePath() + "/." + fi.fileName() + ".XXXXXX.part");
-        tmp.setAutoRemove(false);
-        if (!tmp.open()) return SP_ERROR;
-        tempPath_ = tmp.fileName();
-        tmp.close();
-        writer_ = std::make_unique<QPdfWriter>(tempPath_);
+        // The path is taken whole, however long; the system refuses what it cannot hold.
+        std::string path;
+        if (output && *output) {
+            path = output;
+        } else {
+            int n = PrintPdfOutputPath(hasDevmode_ ? &devmode_ : nullptr, docName, nullptr, 0);
+            path.resize(static_cast<size_t>(n) + 1);
+            PrintPdfOutputPath(hasDevmode_ ? &devmode_ : nullptr, docName, path.data(), n + 1);
+            path.resize(static_cast<size_t>(n));
+        }
+        if (path.empty() || path.back() == '/') {
+            printSetError("no file name to print into: " + path);
+            return SP_ERROR;
+        }
+        if (path[0] != '/') path = QFile::encodeName(QFileInfo(QString::fromStdString(path)).absoluteFilePath()).toStdString();
+        // A name the system cannot hold is refused before anything is written.
+        if (path.size() >= PATH_MAX || path.size() - path.rfind('/') - 1 > NAME_MAX) {
+            printSetError(systemReason(path, ENAMETOOLONG));
+            return SP_ERROR;
+        }
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            printSetError(systemReason(path, EISDIR));
+            return SP_ERROR;
+        }
+        finalPath_ = path;
+        if (!safeFileOpen(spool_, finalPath_, nullptr)) {
+            printSetError(systemReason(finalPath_, spool_.error));
+            return SP_ERROR;
+        }
+        tempPath_ = QFile::decodeName(spool_.tempPath.c_str());
+        device_ = std::make_unique<CheckedFile>(spool_);
+        device_->open(QIODevice::WriteOnly);
+        writer_ = std::make_unique<QPdfWriter>(device_.get());
         writer_->setResolution(dpi_);
         writer_->setPageSize(size_);
         writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
         writer_->setTitle(QString::fromUtf8(docName ? docName : ""));
         writer_->setCreator("Mardex");
-        return beginDocument(writer_.get()) ? 1 : SP_ERROR;
+        if (beginDocument(writer_.get())) return 1;
+        printSetError(systemReason(finalPath_, spool_.error ? spool_.error : EIO));
+        safeFileAbandon(spool_);
+        return SP_ERROR;
     }
 
 protected:
     void newPage() override { writer_->newPage(); }
-    void closeDevice() override { writer_.reset(); }
-    int deliver() override {
-        printApplyUmask(tempPath_);
-        return std::rename(QFile::encodeName(tempPath_).constData(),
-                           QFile::encodeName(finalPath_).constData()) == 0
-                   ? 1
-                   : SP_ERROR;
+    void closeDevice() override {
+        writer_.reset();
+        if (device_) device_->close();
+        device_.reset();
     }
+    int deliver() override {
+        if (spool_.error) {
+            printSetError(systemReason(finalPath_, spool_.error));
+            safeFileAbandon(spool_);
+            return SP_ERROR;
+        }
+        if (!safeFileCommit(spool_)) {
+            printSetError(systemReason(finalPath_, spool_.error));
+            return SP_ERROR;
+        }
+        return 1;
+    }
+    void discardSpool() override { safeFileAbandon(spool_); }
 
 private:
     int dpi_;
     QPageSize size_;
     DEVMODE devmode_{};
     bool hasDevmode_ = false;
+    SafeFile spool_;
+    std::unique_ptr<CheckedFile> device_;
     std::unique_ptr<QPdfWriter> writer_;
-    QString finalPath_;
+    std::string finalPath_;
 };
 
 } // namespace

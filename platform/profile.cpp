@@ -4,20 +4,25 @@
 #include "platform/profile.h"
 
 #include "platform/defaultprinter.h"
+#include "platform/profilelock.h"
+#include "platform/safefile.h"
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
-#include <cstring>
-#include <string>
 #include <vector>
 
 namespace {
@@ -46,13 +51,6 @@ QString resolvePath(LPCSTR file) {
     return QDir(QDir(dir).absolutePath()).absoluteFilePath(name);
 }
 
-std::string trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return s.substr(b, e - b);
-}
-
 bool sameName(const std::string& a, const char* b) {
     size_t n = std::strlen(b);
     if (a.size() != n) return false;
@@ -65,84 +63,166 @@ bool sameName(const std::string& a, const char* b) {
     return true;
 }
 
-// One line of the file, split into what the reader needs; raw keeps the bytes and its end.
-struct Line {
-    std::string raw;   // the line without its line end
-    std::string ending; // "\n", "\r\n" or "" for a last line without one
+// One line of the file, as offsets into the file's bytes: the reader keeps the bytes once and
+// no copy of any line, so a large profile costs little more memory than its size.
+struct LineInfo {
+    size_t start = 0;  // first byte of the line
+    size_t rawEnd = 0; // end of its text, before the line end
+    size_t next = 0;   // first byte of the next line (the file's size for the last one)
     enum Kind { Other, Section, Entry } kind = Other;
-    std::string name;  // section name or key, trimmed
-    std::string value; // value, trimmed
+    bool blank = false;
+    bool crlf = false, lf = false; // which line end it has, if any
+    size_t nameStart = 0, nameLen = 0;   // section name or key, trimmed
+    size_t valueStart = 0, valueLen = 0; // value, trimmed
 };
 
-std::vector<Line> parse(const QByteArray& data) {
-    std::vector<Line> lines;
-    const char* p = data.constData();
-    qsizetype n = data.size(), start = 0;
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && p[end] != '\n') ++end;
-        Line l;
-        qsizetype textEnd = end;
-        if (end < n) {
-            l.ending = "\n";
-            if (textEnd > start && p[textEnd - 1] == '\r') {
-                --textEnd;
-                l.ending = "\r\n";
-            }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The line that starts at pos (pos below n).
+LineInfo scanLine(const char* p, size_t n, size_t pos) {
+    LineInfo l;
+    l.start = pos;
+    const char* nl = static_cast<const char*>(std::memchr(p + pos, '\n', n - pos));
+    size_t end = nl ? static_cast<size_t>(nl - p) : n;
+    l.next = nl ? end + 1 : n;
+    size_t textEnd = end;
+    if (nl) {
+        if (textEnd > pos && p[textEnd - 1] == '\r') {
+            --textEnd;
+            l.crlf = true;
+        } else {
+            l.lf = true;
         }
-        l.raw.assign(p + start, static_cast<size_t>(textEnd - start));
-        // A byte-order mark before the first line stays in the file but is no part of the line.
-        bool bom = start == 0 && l.raw.compare(0, 3, "\xEF\xBB\xBF") == 0;
-        std::string t = trim(bom ? l.raw.substr(3) : l.raw);
-        if (!t.empty() && t[0] == '[') {
-            size_t close = t.find(']');
-            if (close != std::string::npos) {
-                l.kind = Line::Section;
-                l.name = trim(t.substr(1, close - 1));
-            }
-        } else if (!t.empty() && t[0] != ';') {
-            size_t eq = t.find('=');
-            if (eq != std::string::npos) {
-                l.kind = Line::Entry;
-                l.name = trim(t.substr(0, eq));
-                l.value = trim(t.substr(eq + 1));
-            }
-        }
-        lines.push_back(std::move(l));
-        start = end + 1;
     }
-    return lines;
+    l.rawEnd = textEnd;
+    size_t b = pos, e = textEnd;
+    // A byte-order mark before the first line stays in the file but is no part of the line.
+    if (pos == 0 && e >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) b = 3;
+    while (b < e && isBlank(p[b])) ++b;
+    while (e > b && isBlank(p[e - 1])) --e;
+    l.blank = b == e;
+    auto span = [&](size_t from, size_t to, size_t& s, size_t& len) {
+        while (from < to && isBlank(p[from])) ++from;
+        while (to > from && isBlank(p[to - 1])) --to;
+        s = from;
+        len = to - from;
+    };
+    if (b < e && p[b] == '[') {
+        const char* close = static_cast<const char*>(std::memchr(p + b, ']', e - b));
+        if (close) {
+            l.kind = LineInfo::Section;
+            span(b + 1, static_cast<size_t>(close - p), l.nameStart, l.nameLen);
+        }
+    } else if (b < e && p[b] != ';') {
+        const char* eq = static_cast<const char*>(std::memchr(p + b, '=', e - b));
+        if (eq) {
+            l.kind = LineInfo::Entry;
+            size_t at = static_cast<size_t>(eq - p);
+            span(b, at, l.nameStart, l.nameLen);
+            span(at + 1, e, l.valueStart, l.valueLen);
+        }
+    }
+    return l;
 }
 
-std::string lower(const std::string& s) {
-    std::string out = s;
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameSpan(const char* a, size_t len, const char* b) {
+    if (std::strlen(b) != len) return false;
+    for (size_t i = 0; i < len; ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
 }
 
-// A parsed file with an index of its values (first section of a name, first key of a name).
+// FNV-1a over section and key without regard to case.
+uint64_t nameHash(const char* section, size_t sectionLen, const char* key, size_t keyLen) {
+    uint64_t h = 1469598103934665603ull;
+    auto add = [&](char c) {
+        h ^= static_cast<unsigned char>(lowerAscii(c));
+        h *= 1099511628211ull;
+    };
+    for (size_t i = 0; i < sectionLen; ++i) add(section[i]);
+    add('\n');
+    for (size_t i = 0; i < keyLen; ++i) add(key[i]);
+    return h;
+}
+
+// Each index entry packs the top 24 bits of a name hash above the 40-bit offset of the line.
+constexpr int kOffsetBits = 40;
+constexpr uint64_t kOffsetMask = (1ull << kOffsetBits) - 1;
+
+struct SectionInfo {
+    size_t nameStart = 0, nameLen = 0;
+    size_t headerStart = 0, bodyStart = 0, bodyEnd = 0;
+    bool firstOfName = false;
+};
+
+// A file read once, with a compact index of the entries of the first section of each name.
 // Kept while the file on disk stays the same (device, inode, size, modification time), so
-// reading many keys does not parse the file again for each one.
+// reading many keys does not read the file again for each one.
 struct Parsed {
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = -1;
     struct timespec modified = {};
-    std::vector<Line> lines;
-    std::unordered_map<std::string, std::string> values;
+    std::string data;
+    std::vector<SectionInfo> sections;
+    std::vector<uint64_t> index; // sorted
 };
 
 std::unordered_map<std::string, Parsed> parsedFiles;
 
-std::string indexKey(const char* section, const char* key) {
-    return lower(section) + '\n' + lower(key);
+bool readWhole(int fd, size_t size, std::string& data) {
+    data.resize(size);
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::read(fd, data.data() + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    data.resize(got);
+    return true;
 }
 
-const Parsed* loadParsed(LPCSTR file) {
-    std::string path = resolvePath(file).toStdString();
+void buildIndex(Parsed& p) {
+    const char* d = p.data.data();
+    const size_t n = p.data.size();
+    std::unordered_set<std::string> seenSections;
+    size_t pos = 0;
+    int current = -1;
+    while (pos < n) {
+        LineInfo l = scanLine(d, n, pos);
+        if (l.kind == LineInfo::Section) {
+            if (current >= 0) p.sections[static_cast<size_t>(current)].bodyEnd = l.start;
+            SectionInfo s;
+            s.nameStart = l.nameStart;
+            s.nameLen = l.nameLen;
+            s.headerStart = l.start;
+            s.bodyStart = l.next;
+            std::string lowered(d + l.nameStart, l.nameLen);
+            for (char& c : lowered) c = lowerAscii(c);
+            s.firstOfName = seenSections.insert(lowered).second;
+            p.sections.push_back(s);
+            current = static_cast<int>(p.sections.size()) - 1;
+        } else if (l.kind == LineInfo::Entry && current >= 0 &&
+                   p.sections[static_cast<size_t>(current)].firstOfName) {
+            const SectionInfo& s = p.sections[static_cast<size_t>(current)];
+            uint64_t h = nameHash(d + s.nameStart, s.nameLen, d + l.nameStart, l.nameLen);
+            p.index.push_back((h >> kOffsetBits << kOffsetBits) | (l.start & kOffsetMask));
+        }
+        pos = l.next;
+    }
+    if (current >= 0) p.sections[static_cast<size_t>(current)].bodyEnd = n;
+    std::sort(p.index.begin(), p.index.end());
+    p.index.shrink_to_fit();
+}
+
+const Parsed* loadPath(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) ::close(fd);
         parsedFiles.erase(path);
         return nullptr;
     }
@@ -150,49 +230,32 @@ const Parsed* loadParsed(LPCSTR file) {
     if (it != parsedFiles.end() && it->second.device == st.st_dev &&
         it->second.inode == st.st_ino && it->second.size == st.st_size &&
         it->second.modified.tv_sec == st.st_mtim.tv_sec &&
-        it->second.modified.tv_nsec == st.st_mtim.tv_nsec)
+        it->second.modified.tv_nsec == st.st_mtim.tv_nsec) {
+        ::close(fd);
         return &it->second;
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) {
-        parsedFiles.erase(path);
-        return nullptr;
     }
-    Parsed p;
+    // The old copy goes before the new one is read, so two never live at once.
+    parsedFiles.erase(path);
+    Parsed& p = parsedFiles[path];
     p.device = st.st_dev;
     p.inode = st.st_ino;
     p.size = st.st_size;
     p.modified = st.st_mtim;
-    p.lines = parse(f.readAll());
-    std::unordered_map<std::string, bool> seenSections;
-    std::string section;
-    bool counting = false;
-    for (const Line& l : p.lines) {
-        if (l.kind == Line::Section) {
-            section = lower(l.name);
-            counting = seenSections.emplace(section, true).second;
-        } else if (l.kind == Line::Entry && counting) {
-            p.values.emplace(section + '\n' + lower(l.name), l.value);
-        }
-    }
-    return &(parsedFiles[path] = std::move(p));
+    readWhole(fd, static_cast<size_t>(st.st_size), p.data);
+    ::close(fd);
+    buildIndex(p);
+    return &p;
 }
 
-void forgetParsed(const QString& path) { parsedFiles.erase(path.toStdString()); }
+const Parsed* loadParsed(LPCSTR file) { return loadPath(resolvePath(file).toStdString()); }
 
-// Index range [first, last) of the entries of the first section called name; first is -1
-// when there is no such section.
-void findSection(const std::vector<Line>& lines, const char* name, int& first, int& last) {
-    first = -1;
-    last = -1;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind != Line::Section) continue;
-        if (first >= 0) {
-            last = static_cast<int>(i);
-            return;
-        }
-        if (sameName(lines[i].name, name)) first = static_cast<int>(i) + 1;
-    }
-    if (first >= 0) last = static_cast<int>(lines.size());
+void forgetParsed(const std::string& path) { parsedFiles.erase(path); }
+
+// The first section called name, or null.
+const SectionInfo* findSection(const Parsed& p, const char* name) {
+    for (const SectionInfo& s : p.sections)
+        if (sameSpan(p.data.data() + s.nameStart, s.nameLen, name)) return &s;
+    return nullptr;
 }
 
 // Cuts to at most max bytes without splitting a UTF-8 sequence.
@@ -205,13 +268,15 @@ size_t cutLength(const char* s, size_t len, size_t max) {
     return n;
 }
 
-int copyOut(const std::string& s, LPSTR buf, int size) {
+int copyOut(const char* s, size_t len, LPSTR buf, int size) {
     if (!buf || size <= 0) return 0;
-    size_t n = cutLength(s.data(), s.size(), static_cast<size_t>(size - 1));
-    std::memcpy(buf, s.data(), n);
+    size_t n = cutLength(s, len, static_cast<size_t>(size - 1));
+    std::memcpy(buf, s, n);
     buf[n] = 0;
     return static_cast<int>(n);
 }
+
+int copyOut(const std::string& s, LPSTR buf, int size) { return copyOut(s.data(), s.size(), buf, size); }
 
 // A list of names, each ended by a zero, the whole ended by a second zero; a name that does
 // not fit whole is cut and the list still ends with two zeros.
@@ -237,122 +302,269 @@ int copyList(const std::vector<std::string>& names, LPSTR buf, int size) {
     return pos;
 }
 
-bool lookup(LPCSTR file, LPCSTR section, LPCSTR key, std::string& value) {
+// The value of key in the first section called section, as a span of the file's bytes.
+bool lookup(LPCSTR file, LPCSTR section, LPCSTR key, const char*& value, size_t& len) {
     const Parsed* p = loadParsed(file);
     if (!p) return false;
-    auto it = p->values.find(indexKey(section, key));
-    if (it == p->values.end()) return false;
-    value = it->second;
-    return true;
+    const char* d = p->data.data();
+    uint64_t h = nameHash(section, std::strlen(section), key, std::strlen(key)) >> kOffsetBits;
+    auto it = std::lower_bound(p->index.begin(), p->index.end(), h << kOffsetBits);
+    for (; it != p->index.end() && (*it >> kOffsetBits) == h; ++it) {
+        size_t at = static_cast<size_t>(*it & kOffsetMask);
+        LineInfo l = scanLine(d, p->data.size(), at);
+        if (!sameSpan(d + l.nameStart, l.nameLen, key)) continue;
+        auto s = std::upper_bound(p->sections.begin(), p->sections.end(), at,
+                                  [](size_t v, const SectionInfo& x) { return v < x.bodyStart; });
+        if (s == p->sections.begin()) continue;
+        --s;
+        if (!sameSpan(d + s->nameStart, s->nameLen, section)) continue;
+        value = d + l.valueStart;
+        len = l.valueLen;
+        return true;
+    }
+    return false;
 }
 
 int readString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, int size, LPCSTR file) {
     if (!buf || size <= 0) return 0;
     if (section && key) {
-        std::string value;
-        if (lookup(file, section, key, value)) return copyOut(value, buf, size);
-        return copyOut(def ? def : "", buf, size);
+        const char* value = nullptr;
+        size_t len = 0;
+        if (lookup(file, section, key, value, len)) return copyOut(value, len, buf, size);
+        return copyOut(def ? def : "", def ? std::strlen(def) : 0, buf, size);
     }
     const Parsed* p = loadParsed(file);
     std::vector<std::string> names;
+    size_t listed = 0; // the list stops once the buffer is full
     if (!section) {
         if (p)
-            for (const Line& l : p->lines)
-                if (l.kind == Line::Section) names.push_back(l.name);
+            for (const SectionInfo& s : p->sections) {
+                if (listed >= static_cast<size_t>(size)) break;
+                names.emplace_back(p->data.data() + s.nameStart, s.nameLen);
+                listed += s.nameLen + 1;
+            }
         return copyList(names, buf, size);
     }
     if (p) {
-        int first, last;
-        findSection(p->lines, section, first, last);
-        std::unordered_set<std::string> seen;
-        for (int i = first; first >= 0 && i < last; ++i) {
-            const Line& l = p->lines[static_cast<size_t>(i)];
-            if (l.kind == Line::Entry && seen.insert(lower(l.name)).second) names.push_back(l.name);
+        if (const SectionInfo* s = findSection(*p, section)) {
+            const char* d = p->data.data();
+            std::unordered_set<std::string> seen;
+            for (size_t pos = s->bodyStart; pos < s->bodyEnd && listed < static_cast<size_t>(size);) {
+                LineInfo l = scanLine(d, p->data.size(), pos);
+                pos = l.next;
+                if (l.kind != LineInfo::Entry) continue;
+                std::string lowered(d + l.nameStart, l.nameLen);
+                for (char& c : lowered) c = lowerAscii(c);
+                if (!seen.insert(lowered).second) continue;
+                names.emplace_back(d + l.nameStart, l.nameLen);
+                listed += l.nameLen + 1;
+            }
         }
     }
-    if (names.empty()) return copyOut(def ? def : "", buf, size);
+    if (names.empty()) return copyOut(def ? def : "", def ? std::strlen(def) : 0, buf, size);
     return copyList(names, buf, size);
 }
 
-bool writeLines(const QString& path, const std::vector<Line>& lines) {
-    forgetParsed(path);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    QByteArray data;
-    for (const Line& l : lines) {
-        data.append(l.raw.data(), static_cast<qsizetype>(l.raw.size()));
-        data.append(l.ending.data(), static_cast<qsizetype>(l.ending.size()));
-    }
-    if (out.write(data) != data.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+// ---- writing ------------------------------------------------------------------------------
+
+int writeFailures = 0;
+std::string lastWriteError;
+
+BOOL writeFailed(const std::string& path, const std::string& reason) {
+    ++writeFailures;
+    lastWriteError = path + ": " + reason;
+    return FALSE;
 }
 
-std::string dominantEnding(const std::vector<Line>& lines) {
+// Where a write to path goes: path itself, or the file a link leads to when every link on the
+// way and the file belong to the user who runs the program (a link planted by someone else
+// must not make this user rewrite a file of theirs). exists is false for a new file.
+bool writeTarget(const std::string& path, std::string& target, struct stat& st, bool& exists,
+                 std::string& why) {
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        if (::lstat(at.c_str(), &st) != 0) {
+            if (errno == ENOENT && at == path) {
+                exists = false;
+                target = path;
+                return true;
+            }
+            why = errno == ENOENT ? std::string("it is a link to a file that does not exist")
+                                  : std::string(std::strerror(errno));
+            return false;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (st.st_uid != ::geteuid()) {
+                why = "it is a link that belongs to another user; nothing was written";
+                return false;
+            }
+            std::string to(4096, '\0');
+            ssize_t n = ::readlink(at.c_str(), to.data(), to.size());
+            if (n <= 0 || static_cast<size_t>(n) >= to.size()) {
+                why = "the link cannot be read";
+                return false;
+            }
+            to.resize(static_cast<size_t>(n));
+            if (to[0] != '/') to = at.substr(0, at.rfind('/') + 1) + to;
+            at = to;
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            why = "it is not a regular file";
+            return false;
+        }
+        if (at != path && st.st_uid != ::geteuid()) {
+            why = "it is a link to a file that belongs to another user; nothing was written";
+            return false;
+        }
+        exists = true;
+        target = at;
+        return true;
+    }
+    why = std::strerror(ELOOP);
+    return false;
+}
+
+// One change of a write: a key with its new value, or without one to remove it.
+struct Edit {
+    std::string key;
+    bool remove = false;
+    std::string value;
+};
+
+// A piece of the new file: remove bytes [pos, pos + length) of the old one and put text there.
+struct Splice {
+    size_t pos = 0;
+    size_t length = 0;
+    std::string text;
+};
+
+// Holds the profile folder's lock for one write, unless the caller already holds it.
+struct WriteLock {
+    int token = -1;
+    WriteLock() {
+        if (!ProfileLockHeld()) token = AcquireProfileLock();
+    }
+    ~WriteLock() { ReleaseProfileLock(token); }
+};
+
+// Applies edits (or, with removeSection, the removal of the section) to the first section
+// called section, in one replacement of the file. Every other line stays byte for byte.
+BOOL writeKeys(LPCSTR section, std::vector<Edit> edits, bool removeSection, LPCSTR file) {
+    if (!section) return FALSE;
+    WriteLock lock;
+    const std::string path = resolvePath(file).toStdString();
+    std::string target, why;
+    struct stat st;
+    bool exists = false;
+    if (!writeTarget(path, target, st, exists, why)) return writeFailed(path, why);
+
+    static const Parsed empty;
+    const Parsed* p = &empty;
+    if (exists) {
+        p = loadPath(target);
+        if (!p) return writeFailed(path, std::strerror(errno ? errno : EIO));
+    }
+    const char* d = p->data.data();
+    const size_t n = p->data.size();
+
+    // Later edits of a key win over earlier ones.
+    for (size_t i = 0; i < edits.size(); ++i)
+        for (size_t j = i + 1; j < edits.size(); ++j)
+            if (sameSpan(edits[i].key.data(), edits[i].key.size(), edits[j].key.c_str())) {
+                edits.erase(edits.begin() + static_cast<std::ptrdiff_t>(i--));
+                break;
+            }
+
+    // One pass: the section, the lines of the edited keys, the line ends in use.
+    const SectionInfo* s = findSection(*p, section);
     int crlf = 0, lf = 0;
-    for (const Line& l : lines) {
-        if (l.ending == "\r\n") ++crlf;
-        if (l.ending == "\n") ++lf;
+    std::vector<LineInfo> found(edits.size());
+    std::vector<bool> have(edits.size(), false);
+    size_t insertAt = s ? s->bodyStart : n;
+    for (size_t pos = 0; pos < n;) {
+        LineInfo l = scanLine(d, n, pos);
+        crlf += l.crlf;
+        lf += l.lf;
+        if (s && pos >= s->bodyStart && pos < s->bodyEnd) {
+            if (!(l.kind == LineInfo::Other && l.blank)) insertAt = l.next;
+            if (l.kind == LineInfo::Entry)
+                for (size_t i = 0; i < edits.size(); ++i)
+                    if (!have[i] && sameSpan(d + l.nameStart, l.nameLen, edits[i].key.c_str())) {
+                        found[i] = l;
+                        have[i] = true;
+                    }
+        }
+        pos = l.next;
     }
-    return crlf > lf ? "\r\n" : "\n";
+    const std::string eol = crlf > lf ? "\r\n" : "\n";
+
+    std::vector<Splice> splices;
+    if (removeSection) {
+        if (!s) return TRUE;
+        splices.push_back({s->headerStart, s->bodyEnd - s->headerStart, {}});
+    } else {
+        std::string added;
+        for (size_t i = 0; i < edits.size(); ++i) {
+            const Edit& e = edits[i];
+            if (have[i] && e.remove)
+                splices.push_back({found[i].start, found[i].next - found[i].start, {}});
+            else if (have[i])
+                splices.push_back({found[i].start, found[i].rawEnd - found[i].start, e.key + "=" + e.value});
+            else if (!e.remove)
+                added += e.key + "=" + e.value + eol;
+        }
+        if (!added.empty()) {
+            if (!s) added = std::string("[") + section + "]" + eol + added;
+            splices.push_back({s ? insertAt : n, 0, added});
+        }
+    }
+    if (splices.empty()) return TRUE;
+    // A last line without a line end gets one, unless it is the line removed.
+    if (n > 0 && d[n - 1] != '\n') {
+        bool lastRemoved = false;
+        for (const Splice& sp : splices)
+            if (sp.text.empty() && sp.pos + sp.length == n) lastRemoved = true;
+        // A CR that ends the file stays part of its line: a LF alone after it would make the
+        // two one line end.
+        if (!lastRemoved) splices.insert(splices.begin(), Splice{n, 0, d[n - 1] == '\r' ? "\r\n" : eol});
+    }
+    std::stable_sort(splices.begin(), splices.end(),
+                     [](const Splice& a, const Splice& b) { return a.pos < b.pos; });
+
+    if (!exists) QDir().mkpath(QFileInfo(QString::fromStdString(target)).absolutePath());
+    SafeFile out;
+    if (!safeFileOpen(out, target, exists ? &st : nullptr))
+        return writeFailed(path, std::strerror(out.error));
+    size_t from = 0;
+    for (const Splice& sp : splices) {
+        safeFileWrite(out, d + from, sp.pos - from);
+        safeFileWrite(out, sp.text.data(), sp.text.size());
+        from = sp.pos + sp.length;
+    }
+    safeFileWrite(out, d + from, n - from);
+    bool ok = safeFileCommit(out);
+    forgetParsed(target);
+    forgetParsed(path);
+    if (!ok) return writeFailed(path, std::strerror(out.error));
+    return TRUE;
 }
 
-Line makeLine(std::string raw, const std::string& ending) {
-    Line l;
-    l.raw = std::move(raw);
-    l.ending = ending;
-    return l;
+// Values are one line: a line end inside one would make a key of its own.
+std::string oneLine(const char* value) {
+    std::string v;
+    for (const char* c = value; *c; ++c) v += (*c == '\r' || *c == '\n') ? ' ' : *c;
+    return v;
 }
 
 BOOL writeString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
     if (!section) return FALSE;
-    QString path = resolvePath(file);
-    std::vector<Line> lines;
-    if (QFileInfo::exists(path)) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return FALSE;
-        lines = parse(f.readAll());
-    }
-    std::string eol = dominantEnding(lines);
-    if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = eol;
-    int first, last;
-    findSection(lines, section, first, last);
-    if (!key) {
-        if (first < 0) return TRUE;
-        lines.erase(lines.begin() + (first - 1), lines.begin() + last);
-        return writeLines(path, lines) ? TRUE : FALSE;
-    }
-    // Values are one line: a line end inside one would make a key of its own.
-    std::string v;
-    if (value)
-        for (const char* c = value; *c; ++c) v += (*c == '\r' || *c == '\n') ? ' ' : *c;
-    if (first < 0) {
-        if (!value) return TRUE;
-        lines.push_back(makeLine(std::string("[") + section + "]", eol));
-        lines.push_back(makeLine(std::string(key) + "=" + v, eol));
-        return writeLines(path, lines) ? TRUE : FALSE;
-    }
-    for (int i = first; i < last; ++i) {
-        Line& l = lines[static_cast<size_t>(i)];
-        if (l.kind == Line::Entry && sameName(l.name, key)) {
-            if (!value)
-                lines.erase(lines.begin() + i);
-            else
-                l.raw = std::string(key) + "=" + v;
-            return writeLines(path, lines) ? TRUE : FALSE;
-        }
-    }
-    if (!value) return TRUE;
-    // A new key goes after the section's last entry, before blank lines that end it.
-    int at = last;
-    while (at > first && lines[static_cast<size_t>(at - 1)].kind == Line::Other &&
-           trim(lines[static_cast<size_t>(at - 1)].raw).empty())
-        --at;
-    lines.insert(lines.begin() + at, makeLine(std::string(key) + "=" + v, eol));
-    return writeLines(path, lines) ? TRUE : FALSE;
+    if (!key) return writeKeys(section, {}, true, file);
+    Edit e;
+    e.key = key;
+    e.remove = value == nullptr;
+    if (value) e.value = oneLine(value);
+    return writeKeys(section, {e}, false, file);
 }
 
 } // namespace
@@ -363,18 +575,42 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, i
 }
 
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int def, LPCSTR file) {
-    std::string value;
-    if (!section || !key || !lookup(file, section, key, value)) return static_cast<UINT>(def);
-    return static_cast<UINT>(std::atoi(value.c_str()));
+    const char* value = nullptr;
+    size_t len = 0;
+    if (!section || !key || !lookup(file, section, key, value, len)) return static_cast<UINT>(def);
+    return static_cast<UINT>(std::atoi(std::string(value, len).c_str()));
 }
 
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
     return writeString(section, key, value, file);
 }
 
+BOOL WritePrivateProfileStrings(LPCSTR section, const LPCSTR* keys, const LPCSTR* values,
+                                int count, LPCSTR file) {
+    if (!section || count < 0 || (count > 0 && (!keys || !values))) return FALSE;
+    std::vector<Edit> edits;
+    for (int i = 0; i < count; ++i) {
+        if (!keys[i]) return FALSE;
+        Edit e;
+        e.key = keys[i];
+        e.remove = values[i] == nullptr;
+        if (values[i]) e.value = oneLine(values[i]);
+        edits.push_back(std::move(e));
+    }
+    if (edits.empty()) return TRUE;
+    return writeKeys(section, std::move(edits), false, file);
+}
+
+int GetProfileWriteError(LPSTR buf, int size) {
+    copyOut(lastWriteError, buf, size);
+    return writeFailures;
+}
+
 int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, int size) {
     std::string value;
-    if (section && key && !lookup("win.ini", section, key, value) &&
+    const char* found = nullptr;
+    size_t len = 0;
+    if (section && key && !lookup("win.ini", section, key, found, len) &&
         sameName(section, "windows") && sameName(key, "device")) {
         if (platformDefaultDeviceEntry(value)) return copyOut(value, buf, size);
     }

@@ -11,8 +11,18 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, i
 // The decimal number at the start of the value, 0 when it has none, def when the key is missing.
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int def, LPCSTR file);
 // Creates or replaces key=value; a null value removes the key, a null key the section.
-// Returns non-zero when the file now holds the change, 0 when it was left as it was.
+// Returns non-zero when the file now holds the change, 0 when it was left as it was (a full
+// disk, a folder that cannot be written, a link that is not the user's own). Every write
+// takes the profile folder's lock unless this process holds it already.
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+// Writes count keys of one section in one replacement of the file, so that settings that
+// belong together are never found half written; a null value removes its key. Returns
+// non-zero when the file now holds every change, 0 when it was left exactly as it was.
+BOOL WritePrivateProfileStrings(LPCSTR section, const LPCSTR* keys, const LPCSTR* values,
+                                int count, LPCSTR file);
+// The number of profile writes of this process that failed; buf gets the file and the
+// system's reason of the last one ("" when none failed).
+int GetProfileWriteError(LPSTR buf, int size);
 
 // The platform's own settings file, win.ini in the profile directory.
 int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, int size);

@@ -11,6 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+int heldToken = -1;
+}
+
 int AcquireProfileLock(void) {
     char dir[4096];
     GetProfileDirectory(dir, sizeof dir);
@@ -24,11 +28,15 @@ int AcquireProfileLock(void) {
             return -1;
         }
     }
+    heldToken = fd;
     return fd;
 }
 
 void ReleaseProfileLock(int token) {
     if (token < 0) return;
+    if (token == heldToken) heldToken = -1;
     ::flock(token, LOCK_UN);
     ::close(token);
 }
+
+int ProfileLockHeld(void) { return heldToken >= 0; }

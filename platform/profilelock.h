@@ -8,3 +8,5 @@
 // Not re-entrant: a second call before the release blocks for ever, even in the same process.
 int AcquireProfileLock(void);
 void ReleaseProfileLock(int token);
+// Non-zero while this process holds the lock (profile writes then do not take it again).
+int ProfileLockHeld(void);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 enum class ResourceKind { Accelerators, Icon, Cursor };
@@ -125,14 +126,14 @@ QImage renderIcon(const ICONDEF& d) {
     return img;
 }
 
+// The system's cursors, one object per shape for the whole run, freed at exit.
 ResourceObject* cursorObject(Qt::CursorShape shape) {
-    static std::vector<ResourceObject*> made;
-    for (ResourceObject* r : made)
-        if (r->shape == shape) return r;
-    auto* r = new ResourceObject{ResourceKind::Cursor, nullptr, QIcon(), Qt::ArrowCursor};
-    r->shape = shape;
-    made.push_back(r);
-    return r;
+    static std::vector<std::unique_ptr<ResourceObject>> made;
+    for (const auto& r : made)
+        if (r->shape == shape) return r.get();
+    made.push_back(std::make_unique<ResourceObject>(ResourceObject{ResourceKind::Cursor, nullptr, QIcon(), Qt::ArrowCursor}));
+    made.back()->shape = shape;
+    return made.back().get();
 }
 
 HCURSOR shownCursor = nullptr;
@@ -224,23 +225,36 @@ int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg) {
     return 0;
 }
 
+namespace {
+// Icons loaded so far, one object per icon for the whole run; released when the application
+// object goes, while their pixmaps can still be freed.
+std::vector<std::pair<const ICONDEF*, std::unique_ptr<ResourceObject>>>& loadedIcons() {
+    static std::vector<std::pair<const ICONDEF*, std::unique_ptr<ResourceObject>>> loaded;
+    return loaded;
+}
+void releaseIcons() { loadedIcons().clear(); }
+} // namespace
+
 HICON LoadIcon(HINSTANCE, LPCSTR name) {
-    static std::vector<std::pair<const ICONDEF*, ResourceObject*>> loaded;
+    auto& loaded = loadedIcons();
     for (const RESOURCEMODULE* m : modules())
         for (int i = 0; i < m->iconCount; ++i)
             if (sameName(m->icons[i]->name, name)) {
                 for (auto& l : loaded)
-                    if (l.first == m->icons[i]) return l.second;
-                auto* r = new ResourceObject{ResourceKind::Icon, nullptr, QIcon(), Qt::ArrowCursor};
+                    if (l.first == m->icons[i]) return l.second.get();
+                auto r = std::make_unique<ResourceObject>(ResourceObject{ResourceKind::Icon, nullptr, QIcon(), Qt::ArrowCursor});
                 if (qApp) {
+                    static bool releaseRegistered = false;
+                    if (!releaseRegistered) qAddPostRoutine(releaseIcons);
+                    releaseRegistered = true;
                     // Whole multiples keep the icon's pixels sharp on a scaled desktop.
                     QImage img = renderIcon(*m->icons[i]);
                     for (int k : {1, 2, 4})
                         r->icon.addPixmap(QPixmap::fromImage(
                             img.scaled(img.width() * k, img.height() * k, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
                 }
-                loaded.push_back({m->icons[i], r});
-                return r;
+                loaded.push_back({m->icons[i], std::move(r)});
+                return loaded.back().second.get();
             }
     return nullptr;
 }

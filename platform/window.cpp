@@ -1,5 +1,6 @@
 // Window classes and window objects: creation, destruction, geometry, text, words, focus.
 #include "platform/window_qt.h"
+#include "platform/gdi_internal.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -30,8 +31,18 @@ std::string foldName(const char* s) {
     return r;
 }
 
+// The registered classes. The background brushes of those still registered when the program
+// ends are freed with the table, as the system frees what a class holds.
+struct ClassTable : std::map<std::string, ClassEntry> {
+    ~ClassTable() {
+        for (auto& entry : *this)
+            if (!entry.second.builtIn && entry.second.wc.hbrBackground && gdiValidObject(entry.second.wc.hbrBackground))
+                DeleteObject(entry.second.wc.hbrBackground);
+    }
+};
+
 std::map<std::string, ClassEntry>& classes() {
-    static std::map<std::string, ClassEntry> table;
+    static ClassTable table;
     return table;
 }
 

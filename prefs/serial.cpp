@@ -155,12 +155,15 @@ void runSerialDialog(HWND owner) {
     FreeProcInstance(proc);
 }
 
+// The five keys in one replacement of the profile, under the profile folder's lock, so that a
+// run killed half-way or a second run at the same time never mixes two sets of them.
 int writeSerialDefaults() {
-    writeKey("SerialNumberFillChar", serialFillChar);
-    writeKey("IncrementSerial", std::to_string(serialIncrement).c_str());
-    writeKey("SaveSerialNumberValue", saveSerial ? "1" : "0");
-    writeKey("SerialNumberPrefix", serialPrefix);
-    writeKey("SerialNumber", serialNumbering ? "1" : "0");
+    std::string increment = std::to_string(serialIncrement);
+    const LPCSTR keys[] = {"SerialNumberFillChar", "IncrementSerial", "SaveSerialNumberValue",
+                           "SerialNumberPrefix", "SerialNumber"};
+    const LPCSTR values[] = {serialFillChar, increment.c_str(), saveSerial ? "1" : "0", serialPrefix,
+                             serialNumbering ? "1" : "0"};
+    WritePrivateProfileStrings(PROFILE_SECTION, keys, values, 5, PROFILE_FILE);
     return 1;
 }
 

@@ -222,6 +222,14 @@ void printPageCells(const JobMetrics& m, PageRecord* page) {
 
 void showError(HWND owner, const char* text) { MessageBox(owner, text, "ERROR", MB_OK | MB_ICONSTOP); }
 
+// A document call that failed: the fixed message in the window, and the system's reason
+// (a full disk, a folder that does not exist) on standard error, where it can be acted on.
+void showDocError(HWND owner, const char* text) {
+    char reason[4096 + 256];
+    if (PrintLastError(reason, sizeof reason) > 0) std::fprintf(stderr, "mardex: %s: %s\n", text, reason);
+    showError(owner, text);
+}
+
 // The serial numbers of one job. With saveSerial set, taking the numbers and storing the next
 // start is one step under the profile folder's lock, so that jobs running at the same time get
 // ranges of their own: the job claims as many numbers as it can print, and gives back what it
@@ -349,6 +357,7 @@ struct PrintJob {
     std::string pdfPath;
     const char* error = nullptr; // shown in a message box owned by errorOwner
     HWND errorOwner = nullptr;
+    bool documentError = false; // a document call failed: the system's reason is said too
 };
 
 bool failStep(PrintJob& job, HWND messageOwner, const char* text) {
@@ -392,7 +401,10 @@ bool beginDocument(PrintJob& job) {
     DOCINFO info{10, "PRNCDLG", job.pdfPath.empty() ? nullptr : job.pdfPath.c_str()};
     if (SetAbortProc(job.dc, reinterpret_cast<ABORTPROC_T>(job.abortInstance)) < 0)
         return failStep(job, job.owner, "The SetAbortProc function failed.");
-    if (StartDoc(job.dc, &info) < 0) return failStep(job, job.owner, "STARTDOC escape problem");
+    if (StartDoc(job.dc, &info) < 0) {
+        job.documentError = true;
+        return failStep(job, job.owner, "STARTDOC escape problem");
+    }
     return true;
 }
 
@@ -463,7 +475,10 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
 
 // A cancelled job is abandoned (no EndDoc): nothing of it is delivered.
 bool endDocument(PrintJob& job) {
-    if (!abortFlag && EndDoc(job.dc) < 0) return failStep(job, nullptr, "EndDoc function problem");
+    if (!abortFlag && EndDoc(job.dc) < 0) {
+        job.documentError = true;
+        return failStep(job, nullptr, "EndDoc function problem");
+    }
     return true;
 }
 
@@ -556,7 +571,8 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
         // Only a delivered job uses up serial numbers; a cancelled or failed one gives them back.
         settleSerials(job.serials, ok && !abortFlag);
     }
-    if (!ok) showError(job.errorOwner, job.error);
+    if (!ok && job.documentError) showDocError(job.errorOwner, job.error);
+    else if (!ok) showError(job.errorOwner, job.error);
     closeJob(job, ok);
     return ok ? 1 : 0;
 }

@@ -46,7 +46,8 @@ const char* const usage =
     "else ~/.config/mardex.\n"
     "\n"
     "--print exits with 0 when the job ran to its end, 1 when it could not print (the reason\n"
-    "goes to standard error), 2 for a wrong command line, 130 when interrupted.\n";
+    "goes to standard error), 2 for a wrong command line, 130 when interrupted. A setting that\n"
+    "could not be kept (--as-default, the next serial number) also makes the status 1.\n";
 
 int fail(const char* message, const char* detail = "") {
     std::fprintf(stderr, "mardex: %s%s\nTry 'mardex --help' for more information.\n", message,

@@ -27,6 +27,10 @@ int printFile(int argc, char** argv, const CliOptions& o);
 // path made absolute against the working folder (cli_print.cpp).
 std::string absolutePath(const char* path);
 
+// Every profile write of a command-line run must have reached the file: a failure is said on
+// standard error (with the system's reason) and makes the run end with 1 (cli_settings.cpp).
+bool settingsKept();
+
 // The lines of the Label dialog's list, in the list's order, from a real list box.
 std::vector<std::string> labelDefListLines();
 // Applies stored definition n as a click on its line in the Label dialog's list does; false

@@ -156,6 +156,7 @@ int report(long entries, long left) {
         std::fprintf(stderr, "mardex: interrupted; the document was abandoned\n");
         return 130;
     }
+    bool kept = settingsKept();
     if (!batchResult) {
         // The job's own message stands above this line.
         std::fprintf(stderr, "mardex: the print job failed; nothing was printed\n");
@@ -165,7 +166,7 @@ int report(long entries, long left) {
         std::fprintf(stderr, "mardex: %ld of %ld addresses were not printed\n", left, entries);
         return 1;
     }
-    return 0;
+    return kept ? 0 : 1;
 }
 
 } // namespace

@@ -61,6 +61,13 @@ void printSettings(const std::vector<std::string>& lines) {
 
 } // namespace
 
+bool settingsKept() {
+    char reason[4096 + 256];
+    if (GetProfileWriteError(reason, sizeof reason) == 0) return true;
+    std::fprintf(stderr, "mardex: the settings could not be kept in %s\n", reason);
+    return false;
+}
+
 std::vector<std::string> labelDefListLines() {
     const int listId = IDC_LDEF_LIST;
     WNDCLASS wc = {};
@@ -113,5 +120,6 @@ int showSettings(int argc, char** argv, const CliOptions& o) {
         lines = labelDefListLines();
     }
     printSettings(lines);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    bool kept = settingsKept();
+    return std::fflush(stdout) == 0 && kept ? 0 : 1;
 }

@@ -45,7 +45,10 @@ int registerOne(const ClassRow& row) {
                                       : CreateSolidBrush(row.background);
     wc.lpszMenuName = row.menu;
     wc.lpszClassName = row.name;
-    return RegisterClass(&wc) ? 0 : -1;
+    if (RegisterClass(&wc)) return 0;
+    // A class that is not registered holds no brush: the one made for it goes.
+    if (!row.stockWhite) DeleteObject(wc.hbrBackground);
+    return -1;
 }
 
 // The classes of the program, registered in this order. mainClassName is filled at start-up.

@@ -121,6 +121,33 @@ private slots:
         QCOMPARE(contents("Mardex.ini"), QByteArray("\xEF\xBB\xBF[Mardex]\nInitBrand=ACME\nInitCols=4\n"));
     }
 
+    // Several keys in one replacement: replaced where they stand, removed, or added after the
+    // section's last entry; a later edit of a key wins, spelled as it spells it; line ends as
+    // the file has them.
+    void groupedWrites_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("no file") << QByteArray() << QByteArray("[Mardex]\nC=x y\na=4\n");
+        QTest::newRow("in place, removed, added before blank lines")
+            << QByteArray("[Mardex]\r\nB=old\r\nA=0\r\n\r\n[X]\r\nC=other\r\n")
+            << QByteArray("[Mardex]\r\na=4\r\nC=x y\r\n\r\n[X]\r\nC=other\r\n");
+        QTest::newRow("last line without its end") << QByteArray("[Mardex]\nA=0")
+                                                    << QByteArray("[Mardex]\na=4\nC=x y\n");
+        QTest::newRow("section added after others") << QByteArray("[Other]\nA=9\n")
+                                                    << QByteArray("[Other]\nA=9\n[Mardex]\nC=x y\na=4\n");
+    }
+    void groupedWrites() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        if (!before.isNull()) put("Mardex.ini", before);
+        const LPCSTR keys[] = {"A", "b", "C", "a"};
+        const LPCSTR values[] = {"1", nullptr, "x\ny", "4"};
+        QVERIFY(WritePrivateProfileStrings("Mardex", keys, values, 4, "Mardex.ini"));
+        QCOMPARE(contents("Mardex.ini"), after);
+        QCOMPARE(get("Mardex", "A"), std::string("4"));
+        QVERIFY(QDir(files.dir()).entryList({".*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+
     void garbageIsReadAndKept() {
         QByteArray garbage;
         for (int i = 0; i < 4096; ++i) garbage.append(static_cast<char>((i * 7919) % 256));

@@ -4,6 +4,7 @@
 #include "common/state.h"
 #include "shell/session.h"
 #include "support/profile.h"
+#include "prefs/prefs.h"
 
 #include <QFile>
 #include <QTest>
@@ -335,6 +336,21 @@ private slots:
                                         "InitProductCode=5163\nInitBrand=AVERY\nInitCols=2\n"
                                         "InitRows=5\nInitType=0\nFE=nnnnnnnnnn;\nInitWidth=4\n"
                                         "InitHeight=2\n"));
+    }
+
+    // "As default" of the serial settings: five keys in their order, replaced where they stand,
+    // and never the next number, which only a print job keeps.
+    void serialDefaults() {
+        profile("SerialNumberStart=40\nSerialNumber=0\n");
+        serialFillChar = "#";
+        serialIncrement = 5;
+        saveSerial = 0;
+        serialPrefix = "INV-";
+        serialNumbering = 1;
+        serialNext = 99;
+        QCOMPARE(writeSerialDefaults(), 1);
+        QCOMPARE(contents(), QByteArray("[Mardex]\nSerialNumberStart=40\nSerialNumber=1\nSerialNumberFillChar=#\n"
+                                        "IncrementSerial=5\nSaveSerialNumberValue=0\nSerialNumberPrefix=INV-\n"));
     }
 };
 

@@ -14,7 +14,6 @@ for tool in Xvfb xdotool xwd xdpyinfo python3 pdftotext; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (Debian: xvfb xdotool x11-apps x11-utils poppler-utils)"; exit 77; }
 done
 work=$(mktemp -d)
-display=:$((90 + RANDOM % 100))
 shots=${2:-${SHOTS:-$work}}
 mkdir -p "$shots"
 cleanup() {
@@ -42,9 +41,14 @@ shot() {
     python3 "$here/tests/xvfb/xwdtool.py" png "$1.xwd" "$1.png"
 }
 
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of our own: Xvfb picks a free one and names it, so no other X server is driven.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-export DISPLAY=$display
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 # A 2 x 5 sheet of 4 x 2 inch labels without margins as the start-up layout; the PDF printer as
@@ -55,6 +59,8 @@ printf '[Mardex]\nInitCols=2\nInitRows=5\nInitWidth=4\nInitHeight=2\nSaveSerialN
 printf '[windows]\ndevice=PDF,MARDEXPDF,FILE:\n' > "$work/profile/win.ini"
 cp "$here/tests/fixtures/addresses_25.lbl" "$work/home/people.lbl"
 export HOME=$work/home MARDEX_PROFILE_DIR=$work/profile
+# A CUPS server address of this run's own (nothing listens there): see tests/xvfb/common.sh.
+export CUPS_SERVER=$work/cups.sock
 unset QT_QPA_PLATFORM
 
 "$binary" >"$work/mardex.log" 2>&1 &
@@ -126,7 +132,8 @@ sleep 1
 shot "$shots/save-dialog"
 xdotool windowfocus --sync "$save" 2>/dev/null
 xdotool key Return
-for _ in $(seq 100); do [ -f "$HOME/PRNCDLG.pdf" ] && break; sleep 0.1; done
+# The PDF takes its name only when it is complete; a loaded machine may take a while.
+for _ in $(seq 900); do [ -f "$HOME/PRNCDLG.pdf" ] && break; sleep 0.1; done
 sleep 1
 stitle=$(xdotool getwindowname "$select")
 echo "selection title after printing: $stitle"

@@ -37,6 +37,9 @@ for _ in $(seq 50); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$WORK/display")"
 export QT_QPA_PLATFORM=xcb
 export MARDEX_PROFILE_DIR="$WORK/profile" HOME="$WORK/home"
+# A CUPS server address of this run's own (nothing listens there): the run prints on the PDF
+# printer and never meets the queues or the CUPS test of another run on this machine.
+export CUPS_SERVER="$WORK/cups.sock"
 
 # The id of the first visible window whose title matches the pattern, waiting up to 10 seconds.
 window() {

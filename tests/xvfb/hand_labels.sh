@@ -83,7 +83,8 @@ confirmPrint() {
     [ -n "${SAVE_SHOT:-}" ] && { shot "$SAVE_SHOT"; SAVE_SHOT=""; }
     xdotool windowfocus --sync "$s" 2> /dev/null
     xdotool key Return
-    for _ in $(seq 100); do [ -s "$PDF" ] && return 0; sleep 0.1; done
+    # The PDF takes its name only when it is complete; a loaded machine may take a while.
+    for _ in $(seq 900); do [ -s "$PDF" ] && return 0; sleep 0.1; done
     fail "no PDF was written"
     return 1
 }

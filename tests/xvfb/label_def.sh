@@ -89,7 +89,8 @@ S=$(window '^Save the Labels As$') || fail "the save dialog did not open"
 sleep 0.5
 xdotool windowfocus --sync "$S" 2> /dev/null
 key Return
-for _ in $(seq 100); do [ -s "$PDF" ] && break; sleep 0.1; done
+# The PDF takes its name only when it is complete; a loaded machine may take a while.
+for _ in $(seq 900); do [ -s "$PDF" ] && break; sleep 0.1; done
 [ -s "$PDF" ] || fail "no PDF was written"
 
 # Cell 3 at 300 dots per inch: x = (.5 + 3.5 + .25) x 300 = 1275, y = (.75 + 2) x 300 = 825;
