@@ -6,7 +6,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QWindow>
 
 #include <cstring>
@@ -31,8 +35,10 @@ std::vector<FilterPair> readFilters(const char* list) {
         p += std::strlen(p) + 1;
         QString patterns = QString::fromUtf8(p);
         if (*p) p += std::strlen(p) + 1;
-        for (const QString& pat : patterns.split(';', Qt::SkipEmptyParts)) {
-            f.patterns << pat.trimmed();
+        for (const QString& raw : patterns.split(';', Qt::SkipEmptyParts)) {
+            // "*.*" is every file on the original, names without a dot included.
+            QString pat = raw.trimmed() == "*.*" ? QStringLiteral("*") : raw.trimmed();
+            f.patterns << pat;
             // Names on this system are case-sensitive; the original's were not.
             if (pat.toUpper() != pat) f.patterns << pat.trimmed().toUpper();
         }
@@ -89,6 +95,15 @@ bool acceptable(const OPENFILENAME* ofn, const QString& path) {
     return true;
 }
 
+// What Enter (and the Open button) does with the name as it stands.
+enum class EnterAction { Nothing, IntoFolder, Choose };
+
+EnterAction enterAction(const OPENFILENAME* ofn, const QString& path) {
+    if (path.isEmpty()) return EnterAction::Nothing;
+    if (QFileInfo(path).isDir()) return EnterAction::IntoFolder;
+    return acceptable(ofn, path) ? EnterAction::Choose : EnterAction::Nothing;
+}
+
 class OpenDialog : public QFileDialog {
   public:
     OpenDialog(OPENFILENAME* o, HWND d, UINT okMessage) : ofn(o), dlg(d), okMsg(okMessage) {
@@ -99,10 +114,40 @@ class OpenDialog : public QFileDialog {
     bool chosen = false;
     QString path;
 
+    // The Open button is enabled exactly when Enter would do something: Qt's own rule differs
+    // for typed paths, so every change it makes to the button is looked at again.
+    void watchOpenButton() {
+        for (QDialogButtonBox* box : findChildren<QDialogButtonBox*>())
+            if (QPushButton* b = box->button(QDialogButtonBox::Open)) openButton = b;
+        if (openButton) openButton->installEventFilter(this);
+        if (auto* name = findChild<QLineEdit*>("fileNameEdit"))
+            connect(name, &QLineEdit::textChanged, this, [this] { updateOpenButton(); });
+        updateOpenButton();
+    }
+    void updateOpenButton() {
+        if (!openButton || adjusting) return;
+        bool on = enterAction(ofn, selectedFiles().value(0)) != EnterAction::Nothing;
+        if (openButton->isEnabled() == on) return;
+        adjusting = true;
+        openButton->setEnabled(on);
+        adjusting = false;
+    }
+    bool eventFilter(QObject* obj, QEvent* e) override {
+        if (obj == openButton && e->type() == QEvent::EnabledChange && !adjusting)
+            QMetaObject::invokeMethod(this, [this] { updateOpenButton(); }, Qt::QueuedConnection);
+        return QFileDialog::eventFilter(obj, e);
+    }
+
     void accept() override {
         QStringList files = selectedFiles();
         if (files.isEmpty()) return;
         QString p = files.first();
+        // A folder typed (or selected) is gone into, as on the original.
+        if (enterAction(ofn, p) == EnterAction::IntoFolder) {
+            setDirectory(p);
+            if (auto* name = findChild<QLineEdit*>("fileNameEdit")) name->clear();
+            return;
+        }
         if (!acceptable(ofn, p)) return; // the dialog itself tells the user
         if (!fillResult(ofn, p)) {
             lastError = 0;
@@ -123,6 +168,8 @@ class OpenDialog : public QFileDialog {
     OPENFILENAME* ofn;
     HWND dlg;
     UINT okMsg;
+    QPointer<QPushButton> openButton;
+    bool adjusting = false;
 };
 
 } // namespace
@@ -191,6 +238,7 @@ BOOL GetOpenFileName(OPENFILENAME* ofn) {
         if (box.windowHandle() && ow->windowHandle())
             box.windowHandle()->setTransientParent(ow->windowHandle());
     }
+    box.watchOpenButton();
     callHook(ofn, dlg, WM_INITDIALOG, 0);
     noteQtFocus(dlg); // F1 inside the dialog asks about the dialog, not a control behind it
     runForeignModal(&box, ofn->hwndOwner, MSGF_DIALOGBOX, [&] { return box.done; });

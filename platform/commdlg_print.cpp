@@ -150,11 +150,12 @@ QWidget* ownerWidget(HWND owner) {
 }
 
 // Runs a Qt dialog modally inside our message loop, so the program's messages keep flowing.
-int runQtDialog(QDialog& dlg) {
+int runQtDialog(QDialog& dlg, HWND owner) {
     dlg.setWindowModality(Qt::ApplicationModal);
     dlg.open();
     runModalLoop([&] { return !dlg.isVisible(); });
     if (dlg.isVisible()) dlg.reject();
+    giveKeyboardBack(owner);
     return dlg.result();
 }
 
@@ -185,7 +186,7 @@ BOOL runPrintDialog(PRINTDLG* pd, const Printer& start, DEVMODE dm) {
             for (QAbstractButton* b : box->buttons())
                 if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) b->setText("OK");
     }
-    if (runQtDialog(dlg) != QDialog::Accepted) return FALSE;
+    if (runQtDialog(dlg, pd->hwndOwner) != QDialog::Accepted) return FALSE;
 
     Printer chosen;
     DEVMODE out = dm;
@@ -314,7 +315,7 @@ BOOL ChooseFont(CHOOSEFONT* cf) {
     if (cf->Flags & CF_FIXEDPITCHONLY) opts |= QFontDialog::MonospacedFonts;
     dlg.setOptions(opts);
     dlg.setWindowTitle("Font");
-    if (runQtDialog(dlg) != QDialog::Accepted) return FALSE;
+    if (runQtDialog(dlg, cf->hwndOwner) != QDialog::Accepted) return FALSE;
     QFont f = dlg.selectedFont();
     LOGFONT lf = start;
     std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);

@@ -130,6 +130,30 @@ void printPageCells(const JobMetrics& m, PageRecord* page) {
 
 void showError(HWND owner, const char* text) { MessageBox(owner, text, "ERROR", MB_OK | MB_ICONSTOP); }
 
+// The mode a job was started in; a job that finds it changed under it cannot go on with the
+// same labels.
+struct JobMode {
+    int16_t multi, replicate, fileOpen;
+    bool operator==(const JobMode&) const = default;
+};
+JobMode currentMode() { return {multiLabelMode, replicateMode, addressFileOpen}; }
+
+// After Cancel, the entries still selected are let go at once (one deselection, the serial
+// numbers they would have taken, the counts), instead of page by page with nothing drawn.
+void dropRemainingEntries(HWND owner) {
+    HWND list = GetDlgItem(owner, IDC_ADDRESS_LIST);
+    LRESULT left = list ? SendMessage(list, LB_GETSELCOUNT, 0, 0) : 0;
+    if (left <= 0) return;
+    SendMessage(list, LB_SETSEL, FALSE, -1);
+    if (serialNumbering) {
+        long step = serialStep();
+        serialNext = to16(static_cast<long>(serialNext) + static_cast<long>((left * step) & 0xFFFF));
+    }
+    addressesSelected = to16(static_cast<long>(addressesSelected) - static_cast<long>(left & 0xFFFF));
+    addressesToPrint -= static_cast<long>(left);
+    if (addressesToPrint < 0) addressesToPrint = 0;
+}
+
 // What every end of a job does; a normal end also empties the cells and keeps the serial.
 void endJob(HWND owner, HDC dc, FARPROC abortInstance, FARPROC dialogInstance, bool normal) {
     EnableWindow(owner, TRUE);
@@ -244,8 +268,19 @@ int16_t runPrintJob(HWND owner, int copies) {
     std::vector<PageRecord> pages;
     bool keep = copies > 1;
     int16_t pageNumber = 0;
+    const JobMode mode = currentMode();
+    bool cutShort = false;
     while (count > 0) {
+        if (!(currentMode() == mode)) {
+            cutShort = true;
+            break;
+        }
         if (multiLabelMode == 1 && addressFileOpen) {
+            if (abortFlag) {
+                dropRemainingEntries(owner);
+                count = 0;
+                break;
+            }
             int16_t n = fillAddressPage(owner);
             if (n <= 0) break;
             count -= n;
@@ -260,6 +295,15 @@ int16_t runPrintJob(HWND owner, int copies) {
         StartPage(dc);
         printPageCells(m, keep ? &pages.back() : nullptr);
         EndPage(dc);
+    }
+    // Entries left that no page took: the document lacks pages, and a short document must
+    // never go out as if it were whole.
+    if (count > 0 && !abortFlag) cutShort = true;
+    if (cutShort) {
+        AbortDoc(dc);
+        showError(owner, "The print job stopped before its last page: nothing was printed.");
+        endJob(owner, dc, abortInstance, dialogInstance, false);
+        return 0;
     }
     for (int copy = 2; copy <= copies && !abortFlag; ++copy)
         for (const PageRecord& page : pages) {

@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(pairs.size(), 3);
         QVERIFY2(pairs[0].startsWith("Label Files(*.LBL) (*.lbl"), qPrintable(pairs[0]));
         QVERIFY2(pairs[1].startsWith("Text Files(*.TXT) (*.txt"), qPrintable(pairs[1]));
-        QVERIFY2(pairs[2].startsWith("ALL Files(*.*) (*.*"), qPrintable(pairs[2]));
+        QCOMPARE(pairs[2], QString("ALL Files(*.*) (*)")); // every file, names without a dot too
 
         // Cancel: no file, the path left empty.
         a.result = 0;

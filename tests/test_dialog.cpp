@@ -565,7 +565,7 @@ class TestDialog : public QObject {
         QCOMPARE(SeamLog().back().kind, SeamKind::OpenFileDialog);
         QCOMPARE(SeamLog().back().text,
                  std::string("Label Files(*.LBL) (*.lbl *.LBL);;Text Files(*.TXT) (*.txt "
-                             "*.TXT);;ALL Files(*.*) (*.*);;"));
+                             "*.TXT);;ALL Files(*.*) (*);;"));
     }
 
     void openFileDialogOnScreen() {

@@ -231,7 +231,7 @@ class TestWindow : public QObject {
         const Case cases[] = {
             {"F1", WM_KEYDOWN, VK_F1, 0, 1501},    {"Shift+F1", WM_KEYDOWN, VK_F1, 1, 0},
             {"Ctrl+O key", WM_KEYDOWN, 'O', 2, 0}, {"Ctrl+O character", WM_CHAR, 15, 2, 1102},
-            {"Ctrl+P key", WM_KEYDOWN, 'P', 2, 0}, {"Ctrl+P character", WM_CHAR, 16, 2, 0},
+            {"Ctrl+P key", WM_KEYDOWN, 'P', 2, 0}, {"Ctrl+P character", WM_CHAR, 16, 2, 1201},
             {"F2", WM_KEYDOWN, VK_F1 + 1, 0, 0},
         };
         for (const Case& c : cases) {
