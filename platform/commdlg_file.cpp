@@ -124,9 +124,17 @@ class OpenDialog : public QFileDialog {
             connect(name, &QLineEdit::textChanged, this, [this] { updateOpenButton(); });
         updateOpenButton();
     }
+    // The name typed (relative to the folder shown), else the entry selected in the list.
+    QString target() {
+        auto* name = findChild<QLineEdit*>("fileNameEdit");
+        QString typed = name ? name->text().trimmed() : QString();
+        if (typed.isEmpty()) return selectedFiles().value(0);
+        if (typed == "~" || typed.startsWith("~/")) typed = QDir::homePath() + typed.mid(1);
+        return QDir::cleanPath(QFileInfo(typed).isAbsolute() ? typed : directory().absoluteFilePath(typed));
+    }
     void updateOpenButton() {
         if (!openButton || adjusting) return;
-        bool on = enterAction(ofn, selectedFiles().value(0)) != EnterAction::Nothing;
+        bool on = enterAction(ofn, target()) != EnterAction::Nothing;
         if (openButton->isEnabled() == on) return;
         adjusting = true;
         openButton->setEnabled(on);
@@ -139,9 +147,8 @@ class OpenDialog : public QFileDialog {
     }
 
     void accept() override {
-        QStringList files = selectedFiles();
-        if (files.isEmpty()) return;
-        QString p = files.first();
+        QString p = target();
+        if (p.isEmpty()) return;
         // A folder typed (or selected) is gone into, as on the original.
         if (enterAction(ofn, p) == EnterAction::IntoFolder) {
             setDirectory(p);
