@@ -515,6 +515,19 @@ private slots:
         QCOMPARE(windowText(window), std::string(ADDRSELECT_TITLE));
         QCOMPARE(listEntries(window).size(), size_t(25));
         QCOMPARE(QString::fromStdString(windowText(mainWindow)), "Mardex - File:" + kFile25 + "- Count=25 labels");
+        // The next Open starts in the folder of that file: a bare name there is found; its
+        // window stands off the last one.
+        a.path = "addresses_crlf.lbl";
+        SeamQueue(a);
+        SendMessage(mainWindow, WM_COMMAND, 1102, 0);
+        HWND second = addressSelectWindow;
+        QVERIFY(second && second != window);
+        QCOMPARE(QString(addressFilePath.c_str()), QString(FIXTURES_DIR "/addresses_crlf.lbl"));
+        RECT first, next;
+        GetWindowRect(window, &first);
+        GetWindowRect(second, &next);
+        QCOMPARE(QPoint(next.left, next.top), QPoint(first.left + 24, first.top + 24));
+        DestroyWindow(second);
         DestroyWindow(window);
         DestroyWindow(mainWindow);
         mainWindow = recorder;
