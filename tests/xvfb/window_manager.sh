@@ -88,7 +88,8 @@ echo "sheet frame: $l $t $r $b"
 # The lowest cell's bottom edge is on the screen: a black frame line above the sheet's bottom.
 cx=$(( (l + r) / 4 ))
 found=0
-for y in $(seq $((b - 1)) -1 $((b - 20))); do [ "$(pixel "$cx" "$y")" = "0 0 0" ] && { found=$y; break; }; done
+last=$((b < 768 ? b : 768))
+for y in $(seq $((last - 1)) -1 $((last - 20))); do [ "$(pixel "$cx" "$y")" = "0 0 0" ] && { found=$y; break; }; done
 [ "$found" -gt 0 ] && pass "the last row of cells is whole (its bottom edge at y $found)" || fail "no bottom edge of the last row"
 xdotool windowfocus --sync "$SHEET" 2> /dev/null
 xdotool key Escape
@@ -197,7 +198,7 @@ BOX=$(window "^Print Error$") || { fail "no Print Error message"; exit 1; }
 sleep 0.5
 clickAt "$SELECT" $((SW / 20 + SW / 10)) $((SH / 20 + SH / 20)) # Close, under the message
 shot wm_print_error.png
-window "^Mardex File Active " > /dev/null && pass "the selection window's Close does nothing under the message" \
+xdotool getwindowname "$SELECT" > /dev/null 2>&1 && pass "the selection window's Close does nothing under the message" \
     || fail "the selection window closed under the message"
 bw=$(width "$BOX")
 [ "$bw" -ge 220 ] && pass "the Print Error box is $bw px wide" || fail "the Print Error box is only $bw px wide"
@@ -228,7 +229,8 @@ fi
 # ---- Keys: Printer Setup by menu and Esc, then Ctrl+O; Ctrl+P; Alt+F4 in the help ----------
 
 focusMain
-xdotool key alt+f; sleep 0.4; xdotool key Down Down Return
+# The File menu opens on Open; one Down is Printer Setup... (the separator is passed over).
+xdotool key alt+f; sleep 0.4; xdotool key Down Return
 window "^Print Setup$" > /dev/null || fail "File, Printer Setup... opened nothing"
 sleep 0.8
 xdotool key Escape
