@@ -130,7 +130,8 @@ class OpenDialog : public QFileDialog {
         QString typed = name ? name->text().trimmed() : QString();
         if (typed.isEmpty()) return selectedFiles().value(0);
         if (typed == "~" || typed.startsWith("~/")) typed = QDir::homePath() + typed.mid(1);
-        return QDir::cleanPath(QFileInfo(typed).isAbsolute() ? typed : directory().absoluteFilePath(typed));
+        return QDir::cleanPath(QFileInfo(typed).isAbsolute() ? typed
+                                                             : directory().absoluteFilePath(typed));
     }
     void updateOpenButton() {
         if (!openButton || adjusting) return;
@@ -142,7 +143,8 @@ class OpenDialog : public QFileDialog {
     }
     bool eventFilter(QObject* obj, QEvent* e) override {
         if (obj == openButton && e->type() == QEvent::EnabledChange && !adjusting)
-            QMetaObject::invokeMethod(this, [this] { updateOpenButton(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { updateOpenButton(); }, Qt::QueuedConnection);
         return QFileDialog::eventFilter(obj, e);
     }
 

@@ -15,8 +15,8 @@
 namespace {
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
     xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     free(r);
     return a;
@@ -24,8 +24,8 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 
 // Four CARDINALs (left, right, top, bottom) of a window property, or false.
 bool readExtents(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, QMargins& out) {
-    xcb_get_property_reply_t* r =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, property, XCB_ATOM_CARDINAL, 0, 4), nullptr);
     bool ok = r && r->format == 32 && xcb_get_property_value_length(r) == 16;
     if (ok) {
         const uint32_t* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
@@ -40,8 +40,8 @@ bool readExtents(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, QMarg
 bool windowManagerRuns(xcb_connection_t* c, xcb_window_t root) {
     xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
     if (check == XCB_ATOM_NONE) return false;
-    xcb_get_property_reply_t* r =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
     bool ok = r && xcb_get_property_value_length(r) == 4;
     free(r);
     return ok;
@@ -64,7 +64,8 @@ QMargins askWindowManager(QWidget* frame) {
     ev.format = 32;
     ev.window = w;
     ev.type = request;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&ev));
     xcb_flush(c);
     // The window manager answers at once; a tenth of a second covers a busy machine.

@@ -677,8 +677,8 @@ class TestDialog : public QObject {
             QPushButton* open = nullptr;
             for (QDialogButtonBox* box : fd->findChildren<QDialogButtonBox*>())
                 if (QPushButton* b = box->button(QDialogButtonBox::Open)) open = b;
-            for (const QString& typed : {QString("nothing-here"), QString("README"), dir.filePath("top.lbl"),
-                                         dir.path(), QString("")}) {
+            for (const QString& typed : {QString("nothing-here"), QString("README"),
+                                         dir.filePath("top.lbl"), dir.path(), QString("")}) {
                 name->setText(typed);
                 QCoreApplication::processEvents();
                 buttonFor.push_back({typed, open && open->isEnabled()});
@@ -696,10 +696,10 @@ class TestDialog : public QObject {
         listed.sort();
         QCOMPARE(listed, (QStringList{"README", "x.lbl"}));
         QCOMPARE(buttonFor, (std::vector<std::pair<QString, bool>>{{"nothing-here", false},
-                                                                 {"README", true},
-                                                                 {dir.filePath("top.lbl"), true},
-                                                                 {dir.path(), true},
-                                                                 {"", false}}));
+                                                                   {"README", true},
+                                                                   {dir.filePath("top.lbl"), true},
+                                                                   {dir.path(), true},
+                                                                   {"", false}}));
         QCOMPARE(r, TRUE);
         QCOMPARE(QString(file), dir.filePath("sub/README"));
     }

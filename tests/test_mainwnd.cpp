@@ -372,24 +372,34 @@ class TestMainWindow : public QObject {
         const std::vector<Case> cases = {
             {"no lock file", [](const QString& d) { return d.toStdString(); }, Taken},
             {"empty lock file", [&](const QString& d) { return writeLock(d, ""); }, Taken},
-            {"garbled lock file", [&](const QString& d) { return writeLock(d, "\xff\x00zz\n"); }, Taken},
-            {"process that has ended", [&](const QString& d) { return writeLock(d, "999999999\nhost\nmardex\n"); }, Taken},
-            {"full disk", [](const QString& d) {
+            {"garbled lock file", [&](const QString& d) { return writeLock(d, "\xff\x00zz\n"); },
+             Taken},
+            {"process that has ended",
+             [&](const QString& d) { return writeLock(d, "999999999\nhost\nmardex\n"); }, Taken},
+            {"full disk",
+             [](const QString& d) {
                  QFile::link("/dev/full", d + "/mardex.lock");
                  return d.toStdString();
-             }, Taken},
-            {"a directory in its place", [](const QString& d) {
+             },
+             Taken},
+            {"a directory in its place",
+             [](const QString& d) {
                  QDir(d).mkdir("mardex.lock");
                  return d.toStdString();
-             }, StartsWithout},
-            {"folder that cannot be made", [&](const QString& d) {
+             },
+             StartsWithout},
+            {"folder that cannot be made",
+             [&](const QString& d) {
                  writeLock(d, "");
                  return (d + "/mardex.lock/profile").toStdString();
-             }, StartsWithout},
-            {"held by a running process", [&](const QString& d) {
+             },
+             StartsWithout},
+            {"held by a running process",
+             [&](const QString& d) {
                  holder = PlatformTakeInstanceLock(d.toUtf8().constData());
                  return d.toStdString();
-             }, Held},
+             },
+             Held},
         };
         for (const Case& c : cases) {
             QTemporaryDir dir;

@@ -79,11 +79,18 @@ std::vector<MSG> drain() {
 }
 
 // A system-modal dialog with one button, and one that is modal to its owner only.
-const DLGITEMDEF holdItems[] = {{"BUTTON", "OK", IDOK, 10, 10, 40, 14, WS_TABSTOP | BS_DEFPUSHBUTTON}};
-const DLGTEMPLATEDEF holdTemplate = {"HOLDDLG", WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_SYSMODAL | DS_ABSALIGN,
-                                     200, 200, 120, 60, "Holding", 0, nullptr, holdItems, 1};
+const DLGITEMDEF holdItems[] = {
+    {"BUTTON", "OK", IDOK, 10, 10, 40, 14, WS_TABSTOP | BS_DEFPUSHBUTTON}};
+const DLGTEMPLATEDEF holdTemplate = {
+    "HOLDDLG", WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_SYSMODAL | DS_ABSALIGN,
+    200,       200,
+    120,       60,
+    "Holding", 0,
+    nullptr,   holdItems,
+    1};
 const DLGTEMPLATEDEF* const holdDialogs[] = {&holdTemplate};
-const RESOURCEMODULE holdModule = {nullptr, 0, nullptr, 0, nullptr, 0, holdDialogs, 1, nullptr, 0, nullptr, 0};
+const RESOURCEMODULE holdModule = {nullptr,     0, nullptr, 0, nullptr, 0,
+                                   holdDialogs, 1, nullptr, 0, nullptr, 0};
 
 BOOL quietDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
@@ -362,8 +369,9 @@ class TestWindow : public QObject {
     // A top-level window's size is its outer size, kept within the screen's available area.
     void topLevelWindowsStayWithinTheAvailableArea() {
         QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
-        HWND w = CreateWindow("LogWin", "tall", WS_POPUP | WS_CAPTION | WS_SYSMENU, 30, avail.top() + 40, 300,
-                              avail.height() + 100, nullptr, nullptr, nullptr, nullptr);
+        HWND w =
+            CreateWindow("LogWin", "tall", WS_POPUP | WS_CAPTION | WS_SYSMENU, 30, avail.top() + 40,
+                         300, avail.height() + 100, nullptr, nullptr, nullptr, nullptr);
         RECT r;
         GetWindowRect(w, &r);
         QCOMPARE(int(r.top), avail.top() + 40);
