@@ -8,13 +8,20 @@
 #include "common/state.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
+
+namespace {
+// The folder of the last address file chosen in this run; the dialog opens there next time.
+std::string lastFolder;
+} // namespace
 
 int chooseAddressFile(HWND owner) {
     addressFilePath.clear();
     char directory[256];
     std::memset(directory, 0, sizeof directory);
     GetSystemDirectory(directory, sizeof directory);
+    std::string startIn = lastFolder.empty() ? std::string(directory) : lastFolder;
 
     char filter[512];
     std::memset(filter, 0, sizeof filter);
@@ -53,7 +60,7 @@ int chooseAddressFile(HWND owner) {
     ofn.nMaxFile = static_cast<DWORD>(file.size());
     ofn.lpstrFileTitle = title;
     ofn.nMaxFileTitle = sizeof title;
-    ofn.lpstrInitialDir = directory;
+    ofn.lpstrInitialDir = startIn.c_str();
     ofn.lpstrTitle = nullptr;
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ENABLEHOOK;
     ofn.lpfnHook = reinterpret_cast<OFNHOOKPROC_T>(hook);
@@ -63,6 +70,9 @@ int chooseAddressFile(HWND owner) {
     if (chosen) {
         addressFilePath = file.data();
         addressFileOpen = 1;
+        std::string path = file.data();
+        size_t slash = path.find_last_of('/');
+        if (slash != std::string::npos) lastFolder = path.substr(0, slash == 0 ? 1 : slash);
     } else {
         addressFileOpen = 0;
     }

@@ -277,6 +277,9 @@ int16_t fillAddressPage(HWND selectionWindow) {
                        : 0;
     int n = got > 0 ? static_cast<int>(std::min<LRESULT>(got, cells)) : 0;
     int k = 0;
+    // The title shows the count before the page's last entry was taken; it is set once per
+    // page, since a window manager redraws the title bar for every change.
+    long shown = -1;
     for (; k < n && k < cells; ++k) {
         LRESULT len = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(selected[k]), 0);
         // Entries are kept whole, so the buffer takes the entry's own length.
@@ -285,9 +288,7 @@ int16_t fillAddressPage(HWND selectionWindow) {
                                             reinterpret_cast<LPARAM>(text.data())) != LB_ERR;
         if (read) {
             SendMessage(list, LB_SETSEL, FALSE, static_cast<LPARAM>(selected[k]));
-            // The window being printed from: with two selection windows open, the newest one
-            // need not be it.
-            showRemaining(selectionWindow, addressesToPrint);
+            shown = addressesToPrint;
             addressesSelected = sub16(addressesSelected, 1);
             --addressesToPrint;
         }
@@ -298,6 +299,9 @@ int16_t fillAddressPage(HWND selectionWindow) {
             break;
         }
     }
+    // The window being printed from: with two selection windows open, the newest one need
+    // not be it.
+    if (shown >= 0) showRemaining(selectionWindow, shown);
     int16_t result = replicateMode ? 1 : static_cast<int16_t>(std::min(n, cells));
     if (n > 0) {
         ++addressPagesFilled;

@@ -16,6 +16,12 @@ int PlatformRunWindowed(int argc, char** argv, WINMAIN_T entry);
 inline int PlatformWinMain(int argc, char** argv) {
     return PlatformRunWindowed(argc, argv, WinMain);
 }
+// The single-instance lock of a profile folder: a descriptor that holds it (closing it lets go),
+// INSTANCE_LOCK_HELD when a running process holds it, or INSTANCE_LOCK_UNAVAILABLE when it
+// cannot be taken for another reason (the program then starts without it).
+#define INSTANCE_LOCK_HELD (-2)
+#define INSTANCE_LOCK_UNAVAILABLE (-1)
+int PlatformTakeInstanceLock(const char* dir);
 // True when a display can be used for windows.
 BOOL PlatformHasDisplay();
 // True after PlatformInitHeadless: message boxes go to standard error.

@@ -8,8 +8,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QWindow>
 
 #include <cstdio>
@@ -35,8 +39,10 @@ std::vector<FilterPair> readFilters(const char* list) {
         p += std::strlen(p) + 1;
         QString patterns = QString::fromUtf8(p);
         if (*p) p += std::strlen(p) + 1;
-        for (const QString& pat : patterns.split(';', Qt::SkipEmptyParts)) {
-            f.patterns << pat.trimmed();
+        for (const QString& raw : patterns.split(';', Qt::SkipEmptyParts)) {
+            // "*.*" is every file on the original, names without a dot included.
+            QString pat = raw.trimmed() == "*.*" ? QStringLiteral("*") : raw.trimmed();
+            f.patterns << pat;
             // Names on this system are case-sensitive; the original's were not.
             if (pat.toUpper() != pat) f.patterns << pat.trimmed().toUpper();
         }
@@ -115,6 +121,15 @@ bool replaceAgreed(const OPENFILENAME* ofn, bool save, const QString& title, con
     return MessageBox(ofn->hwndOwner, text.c_str(), toApp(title).c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
 }
 
+// What Enter (and the Open button) does with the name as it stands.
+enum class EnterAction { Nothing, IntoFolder, Choose };
+
+EnterAction enterAction(const OPENFILENAME* ofn, const QString& path) {
+    if (path.isEmpty()) return EnterAction::Nothing;
+    if (QFileInfo(path).isDir()) return EnterAction::IntoFolder;
+    return acceptable(ofn, path) ? EnterAction::Choose : EnterAction::Nothing;
+}
+
 class OpenDialog : public QFileDialog {
   public:
     OpenDialog(OPENFILENAME* o, HWND d, UINT okMessage, bool s) : ofn(o), dlg(d), okMsg(okMessage), save(s) {
@@ -125,10 +140,49 @@ class OpenDialog : public QFileDialog {
     bool chosen = false;
     QString path;
 
+    // The Open button is enabled exactly when Enter would do something: Qt's own rule differs
+    // for typed paths, so every change it makes to the button is looked at again.
+    void watchOpenButton() {
+        for (QDialogButtonBox* box : findChildren<QDialogButtonBox*>())
+            if (QPushButton* b = box->button(QDialogButtonBox::Open)) openButton = b;
+        if (openButton) openButton->installEventFilter(this);
+        if (auto* name = findChild<QLineEdit*>("fileNameEdit"))
+            connect(name, &QLineEdit::textChanged, this, [this] { updateOpenButton(); });
+        updateOpenButton();
+    }
+    // The name typed (relative to the folder shown), else the entry selected in the list.
+    QString target() {
+        auto* name = findChild<QLineEdit*>("fileNameEdit");
+        QString typed = name ? name->text().trimmed() : QString();
+        if (typed.isEmpty()) return selectedFiles().value(0);
+        if (typed == "~" || typed.startsWith("~/")) typed = QDir::homePath() + typed.mid(1);
+        return QDir::cleanPath(QFileInfo(typed).isAbsolute() ? typed
+                                                             : directory().absoluteFilePath(typed));
+    }
+    void updateOpenButton() {
+        if (!openButton || adjusting) return;
+        bool on = enterAction(ofn, target()) != EnterAction::Nothing;
+        if (openButton->isEnabled() == on) return;
+        adjusting = true;
+        openButton->setEnabled(on);
+        adjusting = false;
+    }
+    bool eventFilter(QObject* obj, QEvent* e) override {
+        if (obj == openButton && e->type() == QEvent::EnabledChange && !adjusting)
+            QMetaObject::invokeMethod(
+                this, [this] { updateOpenButton(); }, Qt::QueuedConnection);
+        return QFileDialog::eventFilter(obj, e);
+    }
+
     void accept() override {
-        QStringList files = selectedFiles();
-        if (files.isEmpty()) return;
-        QString p = files.first();
+        QString p = target();
+        if (p.isEmpty()) return;
+        // A folder typed (or selected) is gone into, as on the original.
+        if (enterAction(ofn, p) == EnterAction::IntoFolder) {
+            setDirectory(p);
+            if (auto* name = findChild<QLineEdit*>("fileNameEdit")) name->clear();
+            return;
+        }
         if (!acceptable(ofn, p)) return; // the dialog itself tells the user
         if (!replaceAgreed(ofn, save, windowTitle(), p)) return;
         if (!fillResult(ofn, p)) {
@@ -151,6 +205,8 @@ class OpenDialog : public QFileDialog {
     HWND dlg;
     UINT okMsg;
     bool save;
+    QPointer<QPushButton> openButton;
+    bool adjusting = false;
 };
 
 BOOL fileDialog(OPENFILENAME* ofn, bool save) {
@@ -222,6 +278,7 @@ BOOL fileDialog(OPENFILENAME* ofn, bool save) {
         if (box.windowHandle() && ow->windowHandle())
             box.windowHandle()->setTransientParent(ow->windowHandle());
     }
+    box.watchOpenButton();
     callHook(ofn, dlg, WM_INITDIALOG, 0);
     // F1 inside the dialog asks about the field that has the focus, not a control behind it.
     CommonDialogFocus focus(&box, ofn->hwndOwner, [&box](QWidget* w) { return fileFieldId(w, &box); });

@@ -167,6 +167,7 @@ int runQtDialog(QDialog& dlg, HWND owner, int helpId, const std::function<void()
     runModalLoop([&] { return !dlg.isVisible(); });
     popForeignModal(&dlg);
     if (dlg.isVisible()) dlg.reject();
+    giveKeyboardBack(owner);
     return dlg.result();
 }
 

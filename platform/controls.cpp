@@ -85,6 +85,9 @@ QWidget* createControlWidget(HWND h, QWidget* parent) {
             auto* b = new QPushButton(text, parent);
             b->setAutoDefault(false);
             b->setDefault(type == BS_DEFPUSHBUTTON);
+            // Outside a dialog there is no keyboard way between controls: a push button there
+            // takes no focus, so the window's keys (Esc on a sheet) stay the window's.
+            if (!h->parent || !h->parent->isDialog) b->setFocusPolicy(Qt::NoFocus);
             w = b;
         }
         break;

@@ -159,6 +159,8 @@ HWND createFromTemplate(HINSTANCE instance, const DLGTEMPLATEDEF& t, HWND owner,
     dlg->baseUnitX = bx;
     dlg->baseUnitY = by;
     refreshFrameFlags(dlg);
+    // A system-modal dialog holds the input of every window of the program while it is open.
+    if (t.style & DS_SYSMODAL) dlg->frame->setWindowModality(Qt::ApplicationModal);
     dlg->frame->setFont(font);
     dlg->client->setFont(font);
     dlg->client->setFocusPolicy(Qt::NoFocus);
@@ -299,8 +301,7 @@ int DialogBoxParam(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC_T proc, 
     int result = isLiveWindow(dlg) && dlg->dialogEnded ? dlg->dialogResult : 0;
     if (disabled && isLiveWindow(owner)) EnableWindow(owner, TRUE);
     if (isLiveWindow(dlg)) DestroyWindow(dlg);
-    if (isLiveWindow(owner) && owner->frame && owner->frame->isVisible())
-        owner->frame->window()->activateWindow();
+    giveKeyboardBack(owner);
     return result;
 }
 

@@ -189,7 +189,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE && hwnd->closeEnabled) SendMessage(hwnd, WM_CLOSE, 0, 0);
+        // A disabled window is not closed from its system menu.
+        if ((wParam & 0xFFF0) == SC_CLOSE && hwnd->closeEnabled && IsWindowEnabled(hwnd))
+            SendMessage(hwnd, WM_CLOSE, 0, 0);
         return 0;
     case WM_SETTEXT: {
         hwnd->text = lParam ? reinterpret_cast<const char*>(lParam) : "";

@@ -4,6 +4,8 @@
 #include "platform/window_qt.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -74,6 +76,14 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         return safeAnswer(type);
     }
     QMessageBox box(iconOf(type), fromApp(cap), fromApp(txt));
+    // Wide enough for its caption in a bold title bar beside the window manager's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        int width = QFontMetrics(bold).horizontalAdvance(fromApp(cap)) * 5 / 4 + 120;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     std::vector<ButtonDef> buttons = buttonsOf(type);
     for (const ButtonDef& b : buttons)
         box.addButton(b.qt);
@@ -99,7 +109,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         done = true;
     });
     QObject::connect(&box, &QDialog::finished, &box, [&] { done = true; });
-    box.setModal(false);
+    // Every message box holds the input of the whole program until it is answered.
+    box.setWindowModality(Qt::ApplicationModal);
     runForeignModal(&box, owner, MSGF_MESSAGEBOX, [&] { return done; });
     box.hide();
     return answer;

@@ -130,6 +130,13 @@ class EventConversion : public QObject {
             return false;
         }
         HWND h = windowForWidget(w);
+        // Alt+F4 that reaches a window of the platform's own (the help window), where no window
+        // manager took it first, closes that window and nothing else.
+        if (!h && e->type() == QEvent::KeyPress && e->key() == Qt::Key_F4 &&
+            (e->modifiers() & Qt::AltModifier) && !windowForWidget(w->window())) {
+            w->window()->close();
+            return true;
+        }
         if (!h) return false;
         // Keys go to the window with the focus when the event reached one of its ancestors.
         HWND f = GetFocus();
@@ -176,7 +183,17 @@ class FrameWidget : public QWidget {
   protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
-        if (isLiveWindow(hwnd) && hwnd->closeEnabled) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (!isLiveWindow(hwnd)) return;
+        // A disabled window takes no input, a close request neither: the window that holds
+        // the input comes forward instead.
+        if (!isEnabled()) {
+            if (QWidget* holder = windowHoldingInput(hwnd)) {
+                holder->raise();
+                holder->activateWindow();
+            }
+            return;
+        }
+        if (hwnd->closeEnabled) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
     void moveEvent(QMoveEvent*) override {
         if (!isLiveWindow(hwnd) || !hwnd->client) return;
@@ -372,12 +389,17 @@ void runForeignModal(QWidget* widget, HWND owner, int hookCode, const std::funct
     installEventConversion();
     bool disable = isLiveWindow(owner) && IsWindowEnabled(owner);
     if (disable) EnableWindow(owner, FALSE);
+    // Opened while a window holds the whole program's input, it holds it in turn, or it could
+    // never be answered.
+    if (widget->windowModality() == Qt::NonModal && QApplication::activeModalWidget())
+        widget->setWindowModality(Qt::ApplicationModal);
     pushForeignModal(widget, hookCode);
     widget->show();
     widget->raise();
     widget->activateWindow();
     runModalLoop(done);
     popForeignModal(widget);
+    widget->hide();
     if (disable && isLiveWindow(owner)) EnableWindow(owner, TRUE);
-    if (isLiveWindow(owner) && owner->frame) owner->frame->window()->activateWindow();
+    giveKeyboardBack(owner);
 }

@@ -58,11 +58,48 @@ QHash<const QWidget*, HWND>& widgetMap() {
 
 HWND focusWindow = nullptr;
 WORD nextSerial = 1;
+unsigned long long nextSequence = 1;
+
+// Sets the window manager's transient-for hint from the owner, so that an owned window stays
+// above its owner. Qt's own show does not keep a hint set on a window it has not shown yet.
+void applyTransientParent(HWND w) {
+    if (!w->frame || w->parent || !isLiveWindow(w->owner) || !w->owner->frame) return;
+    QWidget* ownerTop = w->owner->frame->window();
+    ownerTop->winId();
+    w->frame->winId();
+    if (w->frame->windowHandle() && ownerTop->windowHandle() &&
+        w->frame->windowHandle()->transientParent() != ownerTop->windowHandle())
+        w->frame->windowHandle()->setTransientParent(ownerTop->windowHandle());
+}
+
+// A top-level window's size and place as given are its outer ones, the window manager's frame
+// included; they are also kept within the screen's available area. The frame widget gets what
+// is left inside the frame.
+void placeOuterFrame(QWidget* frame, int x, int y, int width, int height) {
+    QMargins m = expectedFrameMargins(frame);
+    QRect outer(x, y, std::max(width, 1), std::max(height, 1));
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        QRect avail = s->availableGeometry();
+        if (outer.right() > avail.right()) outer.setRight(std::max(outer.left(), avail.right()));
+        if (outer.bottom() > avail.bottom()) outer.setBottom(std::max(outer.top(), avail.bottom()));
+    }
+    int w = std::max(outer.width() - m.left() - m.right(), 1);
+    int h = std::max(outer.height() - m.top() - m.bottom(), 1);
+    if (m.isNull()) {
+        // No frame known: Qt places the frame's corner, whatever frame comes.
+        frame->resize(w, h);
+        frame->move(outer.topLeft());
+    } else {
+        frame->setGeometry(outer.left() + m.left(), outer.top() + m.top(), w, h);
+    }
+}
 
 void applyFrameFlags(HWND w) {
     QWidget* f = w->frame;
     Qt::WindowFlags flags = Qt::Window;
-    if (w->isDialog || (w->style & DS_MODALFRAME)) flags = Qt::Dialog;
+    // Owned windows are of the dialog kind: only for those does Qt tell the window manager
+    // their owner (the transient-for hint), which keeps them above it.
+    if (w->isDialog || (w->style & DS_MODALFRAME) || w->owner) flags = Qt::Dialog;
     if ((w->style & WS_CAPTION) == WS_CAPTION || !(w->style & WS_POPUP)) {
         flags |= Qt::WindowTitleHint;
         if (w->style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint;
@@ -191,6 +228,7 @@ HWND newWindowObject(const ClassEntry& cls, LPCSTR title, DWORD style, HINSTANCE
     w->cursor = cls.wc.hCursor;
     w->serial = nextSerial++;
     if (nextSerial == 0) nextSerial = 1;
+    w->sequence = nextSequence++;
     w->kind = kindOfClass(foldName(cls.name.c_str()));
     liveWindows().insert(w);
     return w;
@@ -217,7 +255,6 @@ void makeChild(HWND w, HWND parent, HMENU menu, int x, int y, int width, int hei
 HMENU makeTopLevel(HWND w, const ClassEntry& cls, HWND owner, HMENU menu, HINSTANCE instance,
                    int x, int y, int width, int height) {
     w->owner = owner;
-    QWidget* ownerFrame = owner && owner->frame ? owner->frame->window() : nullptr;
     QWidget* frame = createFrameWidget(w);
     w->frame = frame;
     registerWidget(frame, w);
@@ -230,16 +267,15 @@ HMENU makeTopLevel(HWND w, const ClassEntry& cls, HWND owner, HMENU menu, HINSTA
     if (menu) attachMenu(w, menu);
     QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size()
                                                     : QSize(800, 600);
-    int cw = width == CW_USEDEFAULT ? screen.width() * 2 / 3 : width;
-    int ch = width == CW_USEDEFAULT ? screen.height() * 2 / 3 : height;
-    frame->resize(std::max(cw, 1), std::max(ch, 1));
-    if (x != CW_USEDEFAULT) frame->move(x, y);
-    if (ownerFrame) {
-        frame->winId();
-        ownerFrame->winId();
-        if (frame->windowHandle() && ownerFrame->windowHandle())
-            frame->windowHandle()->setTransientParent(ownerFrame->windowHandle());
+    if (width == CW_USEDEFAULT || x == CW_USEDEFAULT) {
+        int cw = width == CW_USEDEFAULT ? screen.width() * 2 / 3 : width;
+        int ch = width == CW_USEDEFAULT ? screen.height() * 2 / 3 : height;
+        frame->resize(std::max(cw, 1), std::max(ch, 1));
+        if (x != CW_USEDEFAULT) frame->move(x, y);
+    } else {
+        placeOuterFrame(frame, x, y, width, height);
     }
+    applyTransientParent(w);
     return menu;
 }
 
@@ -378,6 +414,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         f->setVisible(cmd != SW_HIDE);
         return was;
     }
+    if (cmd != SW_HIDE) applyTransientParent(hwnd);
     switch (cmd) {
     case SW_HIDE: f->hide(); break;
     case SW_SHOWMAXIMIZED:
@@ -469,21 +506,25 @@ void GetWindowRect(HWND hwnd, RECT* rect) {
     }
     if (!isLiveWindow(hwnd) || !hwnd->frame) return;
     QWidget* f = hwnd->frame;
-    QPoint tl = f->isWindow() ? f->pos() : f->mapToGlobal(QPoint(0, 0));
-    rect->left = tl.x();
-    rect->top = tl.y();
-    rect->right = tl.x() + f->width();
-    rect->bottom = tl.y() + f->height();
+    // A top-level window's rectangle is its outer one, with the window manager's frame.
+    QRect r(f->mapToGlobal(QPoint(0, 0)), f->size());
+    if (f->isWindow()) {
+        QMargins m = expectedFrameMargins(f);
+        r = QRect(f->pos(), f->size() + QSize(m.left() + m.right(), m.top() + m.bottom()));
+        if (f->isVisible() && !m.isNull()) r = f->frameGeometry();
+    }
+    rect->left = r.left();
+    rect->top = r.top();
+    rect->right = r.left() + r.width();
+    rect->bottom = r.top() + r.height();
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
     if (!isLiveWindow(hwnd) || !hwnd->frame) return FALSE;
     if (hwnd->parent)
         hwnd->frame->setGeometry(x, y, width, height);
-    else {
-        hwnd->frame->move(x, y);
-        hwnd->frame->resize(width, height);
-    }
+    else
+        placeOuterFrame(hwnd->frame, x, y, width, height);
     return TRUE;
 }
 
@@ -591,4 +632,35 @@ void refreshFrameFlags(HWND hwnd) {
         hwnd->frame->setGeometry(g);
         hwnd->frame->show();
     }
+}
+
+QWidget* windowHoldingInput(HWND hwnd) {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    // The newest enabled, visible top-level window whose owner chain leads to hwnd.
+    HWND best = nullptr;
+    for (HWND w : liveWindows()) {
+        if (w == hwnd || w->parent || w->destroying || !w->frame || !w->frame->isVisible() ||
+            !w->frame->isEnabled())
+            continue;
+        bool owned = false;
+        for (HWND o = w->owner; o && !owned; o = o->parent ? o->parent : o->owner)
+            owned = o == hwnd;
+        if (owned && (!best || w->sequence > best->sequence)) best = w;
+    }
+    return best ? best->frame->window() : nullptr;
+}
+
+void giveKeyboardBack(HWND owner) {
+    QWidget* target = nullptr;
+    if (isLiveWindow(owner) && owner->frame && owner->frame->window()->isVisible())
+        target = owner->frame->window();
+    if (target && !target->isEnabled()) target = windowHoldingInput(owner);
+    if (!target) return;
+    target->activateWindow();
+    // Qt's focus goes back to the window itself when no control of it holds the platform's.
+    HWND f = GetFocus();
+    if (f && f->frame && f->frame->window() == target && f->frame->isEnabled())
+        f->frame->setFocus(Qt::OtherFocusReason);
+    else if (!target->focusWidget() || !target->focusWidget()->isVisible())
+        target->setFocus(Qt::OtherFocusReason);
 }

@@ -42,6 +42,7 @@ struct WindowObject {
     bool redraw = true;
     bool destroying = false;
     WORD serial = 0; // small number that stands for the window in a notification's low word
+    unsigned long long sequence = 0; // order of creation
 
     // The top-level widget (frame) and the client widget (painting, children). A child window
     // has one widget for both.
@@ -79,6 +80,16 @@ WindowObject* desktopWindow();
 void noteQtFocus(HWND hwnd);
 // Re-applies the title bar hints of a top-level window (after its Close item changed).
 void refreshFrameFlags(HWND hwnd);
+// The top-level window that takes the input while hwnd cannot: the modal window in front, else
+// the newest enabled window that hwnd owns. Null when there is none.
+QWidget* windowHoldingInput(HWND hwnd);
+// A dialog or message box has ended: the keyboard goes back to the owner's window (or to the
+// window holding the input), so that its keys and the main window's accelerators act again.
+void giveKeyboardBack(HWND owner);
+
+// ---- frame_x11.cpp ----
+// The frame the window manager will put around a top-level widget, before it is shown.
+QMargins expectedFrameMargins(QWidget* frame);
 
 // ---- messages_queue.cpp ----
 // Pumps Qt once; waits for something to happen when wait is set.

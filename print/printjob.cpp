@@ -345,6 +345,27 @@ bool choosePdfOutput(HWND owner, std::string& path) {
     return true;
 }
 
+// The mode a job was started in; a job that finds it changed under it cannot go on with the
+// same labels.
+struct JobMode {
+    int16_t multi, replicate, fileOpen;
+    bool operator==(const JobMode&) const = default;
+};
+JobMode currentMode() { return {multiLabelMode, replicateMode, addressFileOpen}; }
+
+// After Cancel, the entries still selected are let go at once (one deselection and the
+// counts), instead of page by page with nothing drawn. The serial numbers they would have
+// taken are not used: a cancelled job gives back all of its numbers.
+void dropRemainingEntries(HWND owner) {
+    HWND list = GetDlgItem(owner, IDC_ADDRESS_LIST);
+    LRESULT left = list ? SendMessage(list, LB_GETSELCOUNT, 0, 0) : 0;
+    if (left <= 0) return;
+    SendMessage(list, LB_SETSEL, FALSE, -1);
+    addressesSelected = to16(static_cast<long>(addressesSelected) - static_cast<long>(left & 0xFFFF));
+    addressesToPrint -= static_cast<long>(left);
+    if (addressesToPrint < 0) addressesToPrint = 0;
+}
+
 // One print job: its printer, the procedure instances, the drawing values, the serial numbers
 // it claimed, where the PDF printer writes, and the failed step's message.
 struct PrintJob {
@@ -421,8 +442,19 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
     }
     PageRecord* keep = store.copies > 1 ? &store.page : nullptr;
     long pageNumber = 0;
+    const JobMode mode = currentMode();
+    bool cutShort = false;
     while (count > 0) {
+        if (!(currentMode() == mode)) {
+            cutShort = true;
+            break;
+        }
         if (multiLabelMode == 1 && addressFileOpen) {
+            if (abortFlag) {
+                dropRemainingEntries(job.owner);
+                count = 0;
+                break;
+            }
             int16_t n = fillAddressPage(job.owner);
             if (n <= 0) break;
             count -= n;
@@ -449,6 +481,13 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
             store.spoolFailed = !spoolPage(store.spool, store.page);
             ++store.spooledPages;
         }
+    }
+    // Entries left that no page took: the document lacks pages, and a short document must
+    // never go out as if it were whole.
+    if ((count > 0 && !abortFlag) || cutShort) {
+        if (store.spool) std::fclose(store.spool);
+        AbortDoc(job.dc);
+        return failStep(job, job.owner, "The print job stopped before its last page: nothing was printed.");
     }
     if (keep && store.collate && !abortFlag) {
         // Every later copy reads the pages back from the spool file, one at a time.

@@ -30,10 +30,12 @@ const MENUITEMDEF mainMenu[] = {
 };
 const MENUDEF menus[] = {{RES_MAIN_NAME, mainMenu, ARRAY_COUNT(mainMenu)}};
 
-// F1 as a virtual key; 15 as a character (Ctrl+O). "CTRL+P" in the menu has no entry.
+// F1 as a virtual key; 15 and 16 as characters (Ctrl+O, and Ctrl+P that the Printer Setup...
+// item shows beside it).
 const ACCELDEF mainAccelerators[] = {
     {FVIRTKEY, VK_F1, IDM_HELP},
     {0, 15, IDM_FILE_OPEN},
+    {0, 16, IDM_PRINTER_SETUP},
 };
 const ACCELTABLEDEF accelerators[] = {{RES_MAIN_NAME, mainAccelerators, ARRAY_COUNT(mainAccelerators)}};
 // clang-format on

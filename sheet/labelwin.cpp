@@ -175,6 +175,10 @@ LRESULT LABELWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         DestroyWindow(window);
         return 0;
     case WM_DESTROY: deletePens(window); return 0;
+    case WM_KEYDOWN:
+        // Esc on a cell is the sheet's: it closes the sheet.
+        if (wParam == VK_ESCAPE) PostMessage(GetParent(window), WM_KEYDOWN, wParam, lParam);
+        return 0;
     case WM_SIZE:
     case WM_MOVE:
     case WM_COMMAND: return 0;

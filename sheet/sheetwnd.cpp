@@ -30,6 +30,13 @@ void createSheet(HWND sheet) {
     GetClientRect(sheet, &r);
     SheetGeometry g = computeSheetGeometry(r.right - r.left, r.bottom - r.top);
     int16_t n = sheetCellsInUse();
+    // A Single or Replicate sheet prints what one click gives: lines left from an earlier
+    // sheet would only block its cells, so it starts empty. A Multiple sheet keeps them.
+    if (multiLabelMode == 0 || replicateMode != 0)
+        for (int k = 0; k < n; ++k) {
+            releaseCellLines(cellTable[k]);
+            cellTable[k].lineCount = 0;
+        }
     for (int k = 0; k < n; ++k) {
         POINT p = sheetCellOrigin(g, k);
         HWND cell = CreateWindow(LABEL_WIN_CLASS, "", WS_CHILD | WS_VISIBLE, p.x, p.y, g.cellWidth,
@@ -112,6 +119,10 @@ LRESULT SHEETPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE: closeSheet(window); return 0;
     case WM_DESTROY: forgetSheetWindows(window); return 0;
     case WM_COMMAND: sheetCommand(window, wParam); return 0;
+    case WM_KEYDOWN:
+        // Esc closes the sheet, as its Close button does.
+        if (wParam == VK_ESCAPE) PostMessage(window, WM_CLOSE, 0, 0);
+        return 0;
     default: return DefWindowProc(window, message, wParam, lParam);
     }
 }

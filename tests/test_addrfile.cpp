@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(pairs.size(), 5);
         QVERIFY2(pairs[0].startsWith("Label Files(*.LBL) (*.lbl"), qPrintable(pairs[0]));
         QVERIFY2(pairs[1].startsWith("Text Files(*.TXT) (*.txt"), qPrintable(pairs[1]));
-        QVERIFY2(pairs[2].startsWith("ALL Files(*.*) (*.*"), qPrintable(pairs[2]));
+        QCOMPARE(pairs[2], QString("ALL Files(*.*) (*)")); // every file, names without a dot too
         QVERIFY2(pairs[3].startsWith("Address lists (*.csv) (*.csv"), qPrintable(pairs[3]));
         QVERIFY2(pairs[4].startsWith("Contacts (*.vcf) (*.vcf"), qPrintable(pairs[4]));
 

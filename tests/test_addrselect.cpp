@@ -46,6 +46,17 @@ std::vector<std::string> titlesPerPage;
 HWND titleWindow = nullptr;
 void keepTitle(long, int) { titlesPerPage.push_back(windowText(titleWindow)); }
 
+// What a command run meanwhile does to the job: Quick, Single sets multiLabelMode to 0 (on the
+// second page); Cancel in the printing dialog (on the first).
+void singleDuringPageTwo(long page, int) {
+    if (page == 2) multiLabelMode = 0;
+}
+long pagesFilled = 0;
+void cancelOnPageOne(long page, int) {
+    pagesFilled = page;
+    if (page == 1 && printingDialog) SendMessage(printingDialog, WM_COMMAND, IDCANCEL, 0);
+}
+
 
 // The cell's lines as the page fill gave them.
 std::vector<std::string> cellLines(int k) {
@@ -302,6 +313,64 @@ private slots:
         QCOMPARE(lines, 10);
     }
 
+    // The selection window's title changes once per page while the pages are filled, and
+    // ends as before.
+    void titleChangesOncePerPage() {
+        open(kFile25);
+        int changes = 0;
+        QObject::connect(window->frame.data(), &QWidget::windowTitleChanged, window->frame.data(),
+                         [&] { ++changes; });
+        SeamAnswer a;
+        a.kind = SeamKind::PrintDialog;
+        SeamQueue(a);
+        SendMessage(window, WM_COMMAND, IDC_ADDR_PRINTALL, 0);
+        QCOMPARE(lastDoc().pagesStarted, 3);
+        QCOMPARE(changes, 3 + 1); // three pages, then the closing "= 0"
+        QCOMPARE(windowText(window), std::string("Mardex- TEST:T10 - Addresses selected = 0"));
+    }
+
+    // A job whose mode is changed under it (Quick, Single while Print All runs) stops, says so
+    // and delivers nothing; the entries not printed stay selected.
+    void jobCutShortDeliversNothing() {
+        open(kFile25, "PDF,MARDEXPDF,FILE:");
+        QString out = profile.path("short.pdf");
+        SeamAnswer a;
+        a.kind = SeamKind::PrintDialog;
+        a.printer = "PDF";
+        a.path = out.toStdString();
+        SeamQueue(a);
+        a.kind = SeamKind::SaveFileDialog; // where the PDF goes
+        SeamQueue(a);
+        addressPageFilled = singleDuringPageTwo;
+        SendMessage(window, WM_COMMAND, IDC_ADDR_PRINTALL, 0);
+        QVERIFY(!QFile::exists(out));
+        QCOMPARE(messages(), (std::vector<std::string>{
+                                 "ERROR: The print job stopped before its last page: nothing was printed."}));
+        QCOMPARE(SendMessage(selectionList(window), LB_GETSELCOUNT, 0, 0), LRESULT(5));
+        QVERIFY(IsWindowEnabled(window));
+        QVERIFY(!printingDialog);
+    }
+
+    // Cancel: the rest of the selection is let go at once and no further page is filled; the
+    // cancelled job gives back every serial number it took.
+    void cancelLetsTheRestGoAtOnce() {
+        open(kFile25);
+        SeamAnswer a;
+        a.kind = SeamKind::PrintDialog;
+        SeamQueue(a);
+        pagesFilled = 0;
+        addressPageFilled = cancelOnPageOne;
+        SendMessage(window, WM_COMMAND, IDC_ADDR_PRINTALL, 0);
+        QCOMPARE(pagesFilled, 1L);
+        const RecordedDoc& d = lastDoc();
+        QVERIFY(d.abandoned && !d.ended);
+        QCOMPARE(SendMessage(selectionList(window), LB_GETSELCOUNT, 0, 0), LRESULT(0));
+        QCOMPARE(static_cast<int>(serialNext), 12);
+        QCOMPARE(static_cast<int>(addressesSelected), 0);
+        QCOMPARE(windowText(window), std::string("Mardex- TEST:T10 - Addresses selected = 0"));
+        QVERIFY(messages().empty());
+    }
+
     void printAllIntoPdfAtTheCellPositions() {
         open(kFile25, "PDF,MARDEXPDF,FILE:");
         QString out = profile.path("labels.pdf");
@@ -523,6 +592,19 @@ private slots:
         QCOMPARE(windowText(window), std::string(ADDRSELECT_TITLE));
         QCOMPARE(listEntries(window).size(), size_t(25));
         QCOMPARE(QString::fromStdString(windowText(mainWindow)), "Mardex - File:" + kFile25 + "- Count=25 labels");
+        // The next Open starts in the folder of that file: a bare name there is found; its
+        // window stands off the last one.
+        a.path = "addresses_crlf.lbl";
+        SeamQueue(a);
+        SendMessage(mainWindow, WM_COMMAND, 1102, 0);
+        HWND second = addressSelectWindow;
+        QVERIFY(second && second != window);
+        QCOMPARE(QString(addressFilePath.c_str()), QString(FIXTURES_DIR "/addresses_crlf.lbl"));
+        RECT first, next;
+        GetWindowRect(window, &first);
+        GetWindowRect(second, &next);
+        QCOMPARE(QPoint(next.left, next.top), QPoint(first.left + 24, first.top + 24));
+        DestroyWindow(second);
         DestroyWindow(window);
         DestroyWindow(mainWindow);
         mainWindow = recorder;

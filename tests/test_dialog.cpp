@@ -15,7 +15,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QListView>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -566,7 +569,7 @@ class TestDialog : public QObject {
         QCOMPARE(SeamLog().back().kind, SeamKind::OpenFileDialog);
         QCOMPARE(SeamLog().back().text,
                  std::string("Label Files(*.LBL) (*.lbl *.LBL);;Text Files(*.TXT) (*.txt "
-                             "*.TXT);;ALL Files(*.*) (*.*);;"));
+                             "*.TXT);;ALL Files(*.*) (*);;"));
     }
 
     void openFileDialogOnScreen() {
@@ -625,6 +628,81 @@ class TestDialog : public QObject {
         QCOMPARE(QString(file), dir.filePath("EXPORT.LBL"));
         QCOMPARE(ofnHookMessages, (std::vector<UINT>{WM_INITDIALOG, okMessage}));
         QCOMPARE(ofn.nFilterIndex, DWORD(1));
+    }
+
+    // The real dialog: a folder typed and Enter go into it; "*.*" shows names without a dot;
+    // the Open button is enabled exactly when Enter would do something.
+    void openFileDialogFoldersPatternsAndItsButton() {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir("sub");
+        for (const char* name : {"sub/README", "sub/x.lbl", "top.lbl"}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        char filter[] = "Label Files(*.LBL)\0*.lbl\0ALL Files(*.*)\0*.*\0";
+        char file[256] = {};
+        std::string initial = dir.path().toStdString();
+        OPENFILENAME ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.lpstrFilter = filter;
+        ofn.nFilterIndex = 2;
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = sizeof file;
+        ofn.lpstrInitialDir = initial.c_str();
+        ofn.Flags = 0x1820;
+        ofn.lpfnHook = ofnHook;
+        refuseName = false;
+        QString inFolder;
+        QStringList listed;
+        std::vector<std::pair<QString, bool>> buttonFor; // name typed, Open enabled
+        auto dialog = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* fd = qobject_cast<QFileDialog*>(w); fd && fd->isVisible()) return fd;
+            return static_cast<QFileDialog*>(nullptr);
+        };
+        QTimer::singleShot(800, [&] {
+            QFileDialog* fd = dialog();
+            if (!fd) return;
+            auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
+            name->setText(dir.filePath("sub"));
+            QMetaObject::invokeMethod(fd, "accept"); // Enter
+            inFolder = fd->directory().absolutePath();
+        });
+        QTimer::singleShot(2000, [&] {
+            QFileDialog* fd = dialog();
+            if (!fd) return;
+            if (auto* view = fd->findChild<QListView*>("listView"))
+                for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+                    listed << view->model()->index(r, 0, view->rootIndex()).data().toString();
+            auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
+            QPushButton* open = nullptr;
+            for (QDialogButtonBox* box : fd->findChildren<QDialogButtonBox*>())
+                if (QPushButton* b = box->button(QDialogButtonBox::Open)) open = b;
+            for (const QString& typed : {QString("nothing-here"), QString("README"),
+                                         dir.filePath("top.lbl"), dir.path(), QString("")}) {
+                name->setText(typed);
+                QCoreApplication::processEvents();
+                buttonFor.push_back({typed, open && open->isEnabled()});
+            }
+            name->setText("README");
+            QMetaObject::invokeMethod(fd, "accept");
+        });
+        QTimer::singleShot(6000, [&] {
+            if (QFileDialog* fd = dialog()) QMetaObject::invokeMethod(fd, "reject");
+        });
+        SeamEnable(false);
+        BOOL r = GetOpenFileName(&ofn);
+        SeamEnable(true);
+        QCOMPARE(inFolder, QDir(dir.filePath("sub")).absolutePath());
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"README", "x.lbl"}));
+        QCOMPARE(buttonFor, (std::vector<std::pair<QString, bool>>{{"nothing-here", false},
+                                                                   {"README", true},
+                                                                   {dir.filePath("top.lbl"), true},
+                                                                   {dir.path(), true},
+                                                                   {"", false}}));
+        QCOMPARE(r, TRUE);
+        QCOMPARE(QString(file), dir.filePath("sub/README"));
     }
 
     void screenshotOfTheTestDialog() {

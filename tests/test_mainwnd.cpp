@@ -13,15 +13,17 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -403,16 +405,99 @@ class TestMainWindow : public QObject {
         QCOMPARE(m.wParam, WPARAM(0));
     }
 
+    // Only a lock that a running process holds turns a start away; whatever else is in the
+    // way of the lock lets the program start.
+    void instanceLockTurnsAwayOnlyARunningHolder() {
+        enum Outcome { Taken, Held, StartsWithout };
+        struct Case {
+            const char* name;
+            std::function<std::string(const QString&)> prepare; // gives the folder to lock
+            Outcome outcome;
+        };
+        auto writeLock = [](const QString& d, const QByteArray& body) {
+            QFile f(d + "/mardex.lock");
+            if (f.open(QIODevice::WriteOnly)) f.write(body);
+            return d.toStdString();
+        };
+        int holder = -1;
+        const std::vector<Case> cases = {
+            {"no lock file", [](const QString& d) { return d.toStdString(); }, Taken},
+            {"empty lock file", [&](const QString& d) { return writeLock(d, ""); }, Taken},
+            {"garbled lock file", [&](const QString& d) { return writeLock(d, "\xff\x00zz\n"); },
+             Taken},
+            {"process that has ended",
+             [&](const QString& d) { return writeLock(d, "999999999\nhost\nmardex\n"); }, Taken},
+            {"full disk",
+             [](const QString& d) {
+                 QFile::link("/dev/full", d + "/mardex.lock");
+                 return d.toStdString();
+             },
+             Taken},
+            {"a directory in its place",
+             [](const QString& d) {
+                 QDir(d).mkdir("mardex.lock");
+                 return d.toStdString();
+             },
+             StartsWithout},
+            {"folder that cannot be made",
+             [&](const QString& d) {
+                 writeLock(d, "");
+                 return (d + "/mardex.lock/profile").toStdString();
+             },
+             StartsWithout},
+            {"held by a running process",
+             [&](const QString& d) {
+                 holder = PlatformTakeInstanceLock(d.toUtf8().constData());
+                 return d.toStdString();
+             },
+             Held},
+        };
+        for (const Case& c : cases) {
+            QTemporaryDir dir;
+            std::string folder = c.prepare(dir.path());
+            int fd = PlatformTakeInstanceLock(folder.c_str());
+            Outcome got = fd >= 0 ? Taken : fd == INSTANCE_LOCK_HELD ? Held : StartsWithout;
+            QVERIFY2(got == c.outcome, c.name);
+            if (fd >= 0) {
+                // While this run holds it, the next start is turned away; after it, taken.
+                QCOMPARE(PlatformTakeInstanceLock(folder.c_str()), INSTANCE_LOCK_HELD);
+                ::close(fd);
+                int again = PlatformTakeInstanceLock(folder.c_str());
+                QVERIFY2(again >= 0, c.name);
+                ::close(again);
+            }
+            if (holder >= 0) ::close(holder);
+            holder = -1;
+        }
+    }
+
     void theProgramRunsOnceAndNeedsADisplay() {
         QTemporaryDir dir;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("MARDEX_PROFILE_DIR", dir.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("DISPLAY", ":77");
+        // A lock file that holds something else than a running holder does not keep the
+        // program from starting.
+        {
+            QFile garbled(dir.filePath("mardex.lock"));
+            QVERIFY(garbled.open(QIODevice::WriteOnly));
+            garbled.write("\x01\x02 not a lock\n");
+            garbled.close();
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(MARDEX_BINARY, {});
+            QVERIFY(p.waitForStarted());
+            QTest::qWait(1500);
+            QCOMPARE(p.state(), QProcess::Running);
+            QVERIFY(!QString(p.readAllStandardError()).contains("karmic"));
+            p.kill();
+            p.waitForFinished();
+        }
         // A lock held by a running process: the second start is turned away.
         {
-            QLockFile held(dir.filePath("mardex.lock"));
-            QVERIFY(held.tryLock(0));
+            int held = PlatformTakeInstanceLock(dir.path().toUtf8().constData());
+            QVERIFY(held >= 0);
             QProcess p;
             p.setProcessEnvironment(env);
             p.start(MARDEX_BINARY, {});
@@ -421,6 +506,7 @@ class TestMainWindow : public QObject {
             QVERIFY(QString(p.readAllStandardError())
                         .contains("Unfavorable karmic flux: There is a problem, probably not "
                                   "enough memory to run"));
+            ::close(held);
         }
         // A lock left by a run that was killed does not block the next one.
         QProcess first;

@@ -97,6 +97,9 @@ private slots:
     void clickWithoutAddress_data();
     void clickWithoutAddress();
     void linesLeftFromAnEarlierSheetShowAndPrint();
+    void singleAndReplicateSheetsStartWithoutLeftovers();
+    void theEditorHoldsTheSheetsButtons();
+    void escClosesTheSheet();
     void sheetWaitsForAClickInProgress();
     void maxLineCountOnlyGrows();
     void layoutBeyondTheCellTable();
@@ -437,6 +440,89 @@ void TestSheet::linesLeftFromAnEarlierSheetShowAndPrint() {
     answerPrint(pdf);
     click(GetDlgItem(sheet, IDC_SHEET_PRINT));
     QCOMPARE(find(wordsOf(pdf), "Fay").size(), 0);
+}
+
+// A Replicate click whose print was cancelled leaves lines in every cell; the next Single sheet
+// starts empty, so its click opens the editor and prints that one address.
+void TestSheet::singleAndReplicateSheetsStartWithoutLeftovers() {
+    SeamAnswer cancel;
+    cancel.kind = SeamKind::PrintDialog;
+    cancel.result = 0;
+    replicateMode = 1;
+    multiLabelMode = 1;
+    openSheet(main);
+    answerEditor(kSmith);
+    SeamQueue(cancel);
+    clickCell(0);
+    for (int k = 0; k < 10; ++k) QCOMPARE(static_cast<int>(cellTable[k].lineCount), 3);
+
+    for (int replicate : {0, 1}) {
+        replicateMode = static_cast<int16_t>(replicate);
+        multiLabelMode = static_cast<int16_t>(replicate);
+        HWND sheet = openSheet(main);
+        for (int k = 0; k < 10; ++k) {
+            QVERIFY(!marked(k));
+            QCOMPARE(static_cast<int>(cellTable[k].lineCount), 0);
+        }
+        int editors = shownCount(SeamKind::Dialog, "ADDR_DE");
+        answerEditor({replicate ? "Rex" : "Eve"});
+        QString pdf = profile.path(replicate ? "replicate.pdf" : "single.pdf");
+        answerPrint(pdf);
+        clickCell(2);
+        QVERIFY(!IsWindow(sheet));
+        QCOMPARE(shownCount(SeamKind::Dialog, "ADDR_DE"), editors + 1);
+        QVector<PdfWord> words = wordsOf(pdf);
+        QCOMPARE(find(words, replicate ? "Rex" : "Eve").size(), replicate ? 10 : 1);
+        QCOMPARE(find(words, "Smith").size(), 0);
+    }
+}
+
+// While the Address Editor is open, the sheet's Print and Fonts... buttons take no clicks: the
+// editor holds the input of the whole program.
+void TestSheet::theEditorHoldsTheSheetsButtons() {
+    multiLabelMode = 1;
+    replicateMode = 0;
+    HWND sheet = openSheet(main);
+    QWidget* frame = sheet->frame.data();
+    QVERIFY(frame && frame->windowHandle());
+    SeamAnswer a;
+    a.kind = SeamKind::Dialog;
+    a.onDialog = [&](HWND dlg) {
+        ShowWindow(dlg, SW_SHOWNORMAL);
+        // A user clicks Print, then Fonts..., as they stand in the sheet's window.
+        for (int id : {IDC_SHEET_PRINT, IDC_SHEET_FONTS}) {
+            QWidget* b = GetDlgItem(sheet, id)->frame.data();
+            QPoint at = b->mapTo(frame, b->rect().center());
+            QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        }
+        QTest::mouseClick(GetDlgItem(dlg, IDCANCEL)->frame.data(), Qt::LeftButton);
+    };
+    SeamQueue(a);
+    clickCell(0);
+    QCOMPARE(shownCount(SeamKind::Dialog, "ADDR_DE"), 1);
+    QCOMPARE(shownCount(SeamKind::PrintDialog), 0);
+    QCOMPARE(shownCount(SeamKind::FontDialog), 0);
+    // Once the editor has gone, the same click on Fonts... opens the Font dialog.
+    QWidget* fonts = GetDlgItem(sheet, IDC_SHEET_FONTS)->frame.data();
+    QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      fonts->mapTo(frame, fonts->rect().center()));
+    runQueuedMessages();
+    QCOMPARE(shownCount(SeamKind::FontDialog), 1);
+    SendMessage(sheet, WM_CLOSE, 0, 0);
+}
+
+void TestSheet::escClosesTheSheet() {
+    multiLabelMode = 1;
+    replicateMode = 0;
+    HWND sheet = openSheet(main);
+    QVERIFY(!IsWindowEnabled(main));
+    // After a click on one of its buttons, too.
+    QTest::mouseClick(GetDlgItem(sheet, IDC_SHEET_FONTS)->frame.data(), Qt::LeftButton);
+    runQueuedMessages();
+    QTest::keyClick(sheet->frame->windowHandle(), Qt::Key_Escape);
+    runQueuedMessages();
+    QVERIFY(!IsWindow(sheet));
+    QVERIFY(IsWindowEnabled(main));
 }
 
 // While the editor of one click is open, a click on another cell and a Close of the sheet

@@ -1,11 +1,19 @@
 // Windows and messages: classes, creation and destruction, the queue, keys and mouse from Qt,
 // accelerators, painting, the system menu's Close.
 #include "platform/platform.h"
+#include "platform/commdlg_print.h"
+#include "platform/globalmem.h"
+#include "platform/testseam.h"
+#include "platform/window_qt.h"
 #include "resources/resources.h"
 #include "support/profile.h"
 #include "support/seam_windows.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QtTest>
 
 #include <string>
@@ -70,6 +78,24 @@ std::vector<MSG> drain() {
     }
     return got;
 }
+
+// A system-modal dialog with one button, and one that is modal to its owner only.
+const DLGITEMDEF holdItems[] = {
+    {"BUTTON", "OK", IDOK, 10, 10, 40, 14, WS_TABSTOP | BS_DEFPUSHBUTTON}};
+const DLGTEMPLATEDEF holdTemplate = {
+    "HOLDDLG", WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_SYSMODAL | DS_ABSALIGN,
+    200,       200,
+    120,       60,
+    "Holding", 0,
+    nullptr,   holdItems,
+    1};
+const DLGTEMPLATEDEF* const holdDialogs[] = {&holdTemplate};
+const RESOURCEMODULE holdModule = {nullptr,     0, nullptr, 0, nullptr, 0,
+                                   holdDialogs, 1, nullptr, 0, nullptr, 0};
+
+BOOL quietDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+QWindow* qwindowOf(HWND w) { return w && w->frame ? w->frame->window()->windowHandle() : nullptr; }
 
 } // namespace
 
@@ -231,7 +257,7 @@ class TestWindow : public QObject {
         const Case cases[] = {
             {"F1", WM_KEYDOWN, VK_F1, 0, 1501},    {"Shift+F1", WM_KEYDOWN, VK_F1, 1, 0},
             {"Ctrl+O key", WM_KEYDOWN, 'O', 2, 0}, {"Ctrl+O character", WM_CHAR, 15, 2, 1102},
-            {"Ctrl+P key", WM_KEYDOWN, 'P', 2, 0}, {"Ctrl+P character", WM_CHAR, 16, 2, 0},
+            {"Ctrl+P key", WM_KEYDOWN, 'P', 2, 0}, {"Ctrl+P character", WM_CHAR, 16, 2, 1201},
             {"F2", WM_KEYDOWN, VK_F1 + 1, 0, 0},
         };
         for (const Case& c : cases) {
@@ -290,6 +316,119 @@ class TestWindow : public QObject {
         runQueuedMessages(); // WM_SYSCOMMAND SC_CLOSE, then WM_CLOSE, then DefWindowProc destroys
         QVERIFY(!IsWindow(w));
         QCOMPARE(events.back(), std::string("closing:destroy"));
+    }
+
+    // While a system-modal dialog is open, clicks and keys reach no other window of the
+    // program, not only its owner; once it is gone they do again.
+    void systemModalDialogHoldsEveryOtherWindow() {
+        AddResourceModule(&holdModule);
+        HWND other = createRecorderWindow("Other");
+        HWND owner = createRecorderWindow("Owner");
+        HWND dlg = CreateDialog(nullptr, "HOLDDLG", owner, quietDialogProc);
+        QVERIFY(dlg && IsWindowVisible(dlg));
+        runQueuedMessages();
+        recordedMessages().clear();
+        for (HWND w : {other, owner}) {
+            QTest::mouseClick(qwindowOf(w), Qt::LeftButton, Qt::NoModifier, QPoint(50, 60));
+            QTest::keyClick(qwindowOf(w), Qt::Key_A);
+        }
+        runQueuedMessages();
+        QVERIFY(recordedMessages().empty());
+        QVERIFY(IsWindow(other) && IsWindow(owner));
+        DestroyWindow(dlg);
+        QTest::mouseClick(qwindowOf(other), Qt::LeftButton, Qt::NoModifier, QPoint(50, 60));
+        runQueuedMessages();
+        QCOMPARE(recordedMessages().size(), size_t(1));
+        QCOMPARE(recordedMessages()[0].message, UINT(WM_LBUTTONDOWN));
+        DestroyWindow(owner);
+        DestroyWindow(other);
+    }
+
+    // A close request to a disabled window (the main window under a label sheet) does nothing;
+    // the window it owns that holds the input comes forward.
+    void closeRequestToADisabledWindowIsRefused() {
+        events.clear();
+        HWND owner = topWindow("disabled owner", nullptr, WS_OVERLAPPEDWINDOW);
+        ShowWindow(owner, SW_SHOWNORMAL);
+        HWND sheet = topWindow("its sheet", owner);
+        ShowWindow(sheet, SW_SHOWNORMAL);
+        ShowWindow(owner, SW_SHOWNORMAL); // the owner was the last one activated
+        EnableWindow(owner, FALSE);
+        owner->frame->close();
+        runQueuedMessages();
+        QVERIFY(IsWindow(owner));
+        QCOMPARE(QApplication::activeWindow(), sheet->frame.data());
+        // Its system menu's Close, sent as a message, is refused too.
+        SendMessage(owner, WM_SYSCOMMAND, SC_CLOSE, 0);
+        QVERIFY(IsWindow(owner));
+        EnableWindow(owner, TRUE);
+        owner->frame->close();
+        runQueuedMessages();
+        QVERIFY(!IsWindow(owner) && !IsWindow(sheet));
+    }
+
+    // A top-level window's size is its outer size, kept within the screen's available area.
+    void topLevelWindowsStayWithinTheAvailableArea() {
+        QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+        HWND w =
+            CreateWindow("LogWin", "tall", WS_POPUP | WS_CAPTION | WS_SYSMENU, 30, avail.top() + 40,
+                         300, avail.height() + 100, nullptr, nullptr, nullptr, nullptr);
+        RECT r;
+        GetWindowRect(w, &r);
+        QCOMPARE(int(r.top), avail.top() + 40);
+        QCOMPARE(int(r.bottom), avail.top() + avail.height());
+        QCOMPARE(int(r.right - r.left), 300);
+        RECT c;
+        GetClientRect(w, &c);
+        QCOMPARE(int(c.bottom), avail.height() - 40); // no frame on this display
+        DestroyWindow(w);
+    }
+
+    // After a common dialog the keyboard is the owner's again: its keys (and so the main
+    // window's accelerators) reach the program.
+    void keyboardComesBackAfterPrinterSetup() {
+        SeamEnable(false);
+        HWND owner = createRecorderWindow("Keyboard owner");
+        ShowWindow(owner, SW_SHOWNORMAL);
+        QTimer::singleShot(400, [] {
+            if (QWidget* d = QApplication::activeModalWidget()) d->close();
+        });
+        PRINTDLG pd{};
+        pd.lStructSize = 52;
+        pd.hwndOwner = owner;
+        pd.Flags = PD_PRINTSETUP;
+        PrintDlg(&pd);
+        if (pd.hDevMode) GlobalFree(pd.hDevMode);
+        if (pd.hDevNames) GlobalFree(pd.hDevNames);
+        QTest::qWait(50);
+        QCOMPARE(QApplication::activeWindow(), owner->frame.data());
+        recordedMessages().clear();
+        QTest::keyClick(QApplication::focusWindow(), Qt::Key_O, Qt::ControlModifier);
+        runQueuedMessages();
+        bool ctrlO = false;
+        for (const RecordedMessage& m : recordedMessages())
+            ctrlO = ctrlO || (m.hwnd == owner && m.message == WM_CHAR && m.wParam == 15);
+        QVERIFY(ctrlO);
+        DestroyWindow(owner);
+    }
+
+    // Alt+F4 where no window manager takes it: in the help window it closes the help only.
+    void altF4InTheHelpWindowClosesTheHelpOnly() {
+        HWND w = createRecorderWindow("Behind the help");
+        WinHelp(w, "MHELP.hlp", HELP_INDEX, 0);
+        QTextBrowser* help = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QTextBrowser*>(top); b && b->isVisible()) help = b;
+        QVERIFY(help);
+        QPointer<QTextBrowser> alive(help);
+        recordedMessages().clear();
+        QTest::keyClick(help->windowHandle(), Qt::Key_F4, Qt::AltModifier);
+        runQueuedMessages();
+        QTest::qWait(20);
+        QVERIFY(!alive || !alive->isVisible());
+        QVERIFY(IsWindow(w));
+        QVERIFY(recordedMessages().empty());
+        DestroyWindow(w);
     }
 
     void registeredMessagesAreUniquePerName() {
