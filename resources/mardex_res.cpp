@@ -6,6 +6,8 @@
 
 extern const ICONDEF mardexIcon;
 extern const ICONDEF fileIcon;
+extern const RESOURCEMODULE catalogModule;
+extern const RESOURCEMODULE calibrateModule;
 
 namespace {
 
@@ -124,4 +126,6 @@ const RESOURCEMODULE mainModule = {
 void installResources() {
     AddResourceModule(&mainModule);
     addAddressEditorResources();
+    AddResourceModule(&catalogModule);
+    AddResourceModule(&calibrateModule);
 }

@@ -28,3 +28,35 @@
 #define IDS_CREATE_FAILED 92
 #define IDS_ABOUT_FIRST 600
 #define IDS_ABOUT_LINES 9
+
+// The common sheets dialog SHEETCATALOG, opened from the Label dialog's Special... button.
+#define IDD_SHEET_CATALOG "SHEETCATALOG"
+#define IDC_CATALOG_FILTER_LABEL 340
+#define IDC_CATALOG_FILTER 341
+#define IDC_CATALOG_LIST 342
+#define IDC_CATALOG_COUNT 343
+
+// The printer calibration dialog CALIBRATE, opened from the Preferences dialog's Calibrate...
+#define IDD_CALIBRATE "CALIBRATE"
+#define IDC_CAL_PRINTER 720
+#define IDC_CAL_RIGHT_LABEL 721
+#define IDC_CAL_RIGHT 722
+#define IDC_CAL_DOWN_LABEL 723
+#define IDC_CAL_DOWN 724
+#define IDC_CAL_SCALEX_LABEL 725
+#define IDC_CAL_SCALEX 726
+#define IDC_CAL_SCALEY_LABEL 727
+#define IDC_CAL_SCALEY 728
+#define IDC_CAL_CROSSES 729
+#define IDC_CAL_AX_LABEL 730
+#define IDC_CAL_AX 731
+#define IDC_CAL_AY_LABEL 732
+#define IDC_CAL_AY 733
+#define IDC_CAL_BX_LABEL 734
+#define IDC_CAL_BX 735
+#define IDC_CAL_BY_LABEL 736
+#define IDC_CAL_BY 737
+#define IDC_CAL_COMPUTE 738
+#define IDC_CAL_PRINT_PAGE 739
+#define IDC_CAL_EXPECTED 740
+#define IDC_CAL_SETTINGS 741
