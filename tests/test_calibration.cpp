@@ -3,11 +3,59 @@
 #include "print/calibration.h"
 #include "shell/state.h"
 
+#include "platform/print.h"
+
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+
+namespace {
+
+// A page rendered to grey pixels (pdftoppm), to find where lines were drawn.
+struct GreyPage {
+    int width = 0, height = 0;
+    QByteArray pixels;
+    bool dark(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < height && uchar(pixels[y * width + x]) < 128;
+    }
+};
+
+bool renderPage(const QString& pdf, int dpi, GreyPage& page) {
+    QProcess p;
+    p.start("pdftoppm", {"-r", QString::number(dpi), "-gray", "-singlefile", pdf});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return false;
+    QByteArray out = p.readAllStandardOutput();
+    // P5 header: magic, width, height, maxval, each ended by white space.
+    QList<QByteArray> head;
+    int pos = 0;
+    while (head.size() < 4 && pos < out.size()) {
+        int end = pos;
+        while (end < out.size() && !QChar(out[end]).isSpace()) ++end;
+        head << out.mid(pos, end - pos);
+        pos = end + 1;
+    }
+    if (head.size() < 4 || head[0] != "P5") return false;
+    page.width = head[1].toInt();
+    page.height = head[2].toInt();
+    page.pixels = out.mid(pos);
+    return page.pixels.size() >= page.width * page.height;
+}
+
+// The row (or column) near `around` with the most dark pixels over [from, to] of the other axis.
+int darkestLine(const GreyPage& g, bool row, int around, int from, int to) {
+    int best = -1, bestCount = 0;
+    for (int k = around - 30; k <= around + 30; ++k) {
+        int count = 0;
+        for (int t = from; t <= to; ++t) count += row ? g.dark(t, k) : g.dark(k, t);
+        if (count > bestCount) best = k, bestCount = count;
+    }
+    return best;
+}
+
+} // namespace
 
 class TestCalibration : public QObject {
     Q_OBJECT
@@ -124,6 +172,54 @@ private slots:
             QVERIFY(std::fabs(ey + ky * (c.dy + c.sy * p) - p) < 1e-5);
         }
         if (ex == 0 && kx == 1) QCOMPARE(formatCalibration(c), std::string("0,0,1,1"));
+    }
+
+    // The calibration page on the PDF printer: the crosses 1 inch in from the printable area's
+    // corners, the inch ruler 6 inches and the millimetre ruler 150 mm long.
+    void calibrationPageMarks() {
+        DEVMODE dm{};
+        QString pdf = dir.filePath("calibration.pdf");
+        QByteArray path = pdf.toLocal8Bit();
+        std::strncpy(dm.dmOutputFile, path.constData(), sizeof dm.dmOutputFile - 1);
+        dm.dmFields = DM_OUTPUTFILE;
+        HDC dc = CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, &dm);
+        QVERIFY(dc);
+        DOCINFO info{10, "calibration", nullptr};
+        QVERIFY(StartDoc(dc, &info) > 0);
+        StartPage(dc);
+        drawCalibrationPage(dc, "PDF");
+        EndPage(dc);
+        QVERIFY(EndDoc(dc) >= 0);
+        DeleteDC(dc);
+
+        const int r = 100; // pixels per inch of the rendering
+        GreyPage g;
+        QVERIFY(renderPage(pdf, r, g));
+        QCOMPARE(g.width, int(8.5 * r));
+        QCOMPARE(g.height, 11 * r);
+        struct Cross { int x, y; };
+        for (Cross c : {Cross{r, r}, Cross{g.width - r, g.height - r}}) {
+            QVERIFY(qAbs(darkestLine(g, true, c.y, c.x - r / 5, c.x + r / 5) - c.y) <= 1);
+            QVERIFY(qAbs(darkestLine(g, false, c.x, c.y - r / 5, c.y + r / 5) - c.x) <= 1);
+        }
+        // The rulers' base lines: where each dark run on its row starts and ends.
+        auto extent = [&](double yInches, int& first, int& last) {
+            int y = darkestLine(g, true, int(yInches * r), r / 2, 8 * r);
+            first = -1;
+            last = -1;
+            for (int x = 0; x < g.width; ++x)
+                if (g.dark(x, y)) {
+                    if (first < 0) first = x;
+                    last = x;
+                    if (!g.dark(x + 1, y) && !g.dark(x + 2, y)) break;
+                }
+        };
+        int first, last;
+        extent(2.0, first, last);
+        QVERIFY2(qAbs(first - r) <= 1 && qAbs(last - 7 * r) <= 1, qPrintable(QString("%1..%2").arg(first).arg(last)));
+        extent(2.6, first, last);
+        QVERIFY2(qAbs(first - r) <= 1 && qAbs(last - (r + qRound(150 * r / 25.4))) <= 1,
+                 qPrintable(QString("%1..%2").arg(first).arg(last)));
     }
 
     void impossibleMeasures() {
