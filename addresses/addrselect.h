@@ -23,6 +23,10 @@ LRESULT ADDRSELECTWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 // and makes it addressSelectWindow.
 HWND openAddressSelectWindow(HWND owner);
 
+// Shows the window's selection count again in its title, with the first free label of a partly
+// used sheet when one is set (startLabelIndex).
+void refreshSelectionTitle(HWND window);
+
 // What the print buttons run with the window as owner: printLabels, unless the command line
 // put in its own job (its printer and copies, no Print dialog).
 typedef int16_t (*ADDRPRINTPROC)(HWND owner);
