@@ -4,13 +4,12 @@
 
 #include "platform/commdlg_file.h"
 #include "shell/mainwnd.h"
-#include "shell/state.h"
+#include "common/state.h"
 
 #include <cstring>
 #include <vector>
 
 int chooseAddressFile(HWND owner) {
-    addAddressFileResources();
     addressFilePath.clear();
     char directory[256];
     std::memset(directory, 0, sizeof directory);
@@ -20,7 +19,7 @@ int chooseAddressFile(HWND owner) {
     std::memset(filter, 0, sizeof filter);
     int length = LoadString(appInstance, IDS_ADDRESS_FILTER, filter, sizeof filter);
     if (length <= 0) {
-        showErrorString(5);
+        showErrorString(IDS_FILTER_MISSING);
         return 0;
     }
     // The last character is the separator; each one becomes the zero between the pairs.

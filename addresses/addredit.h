@@ -3,7 +3,8 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "shell/safetext.h"
+#include "resources/resource_ids.h"
+#include "common/safetext.h"
 
 struct AddressRecord {
     FixedText<50> name;
@@ -15,24 +16,6 @@ struct AddressRecord {
     FixedText<20> postalCode;
     FixedText<50> attention;
 };
-
-// Controls of ADDR_DE: the labels 101 to 108 and the edit fields 109 to 116, in field order.
-#define IDC_ADDR_NAME_LABEL 101
-#define IDC_ADDR_ADDRESS1_LABEL 102
-#define IDC_ADDR_ADDRESS2_LABEL 103
-#define IDC_ADDR_CITY_LABEL 104
-#define IDC_ADDR_STATE_LABEL 105
-#define IDC_ADDR_POSTAL_LABEL 106
-#define IDC_ADDR_COUNTRY_LABEL 107
-#define IDC_ADDR_ATTENTION_LABEL 108
-#define IDC_ADDR_NAME 109
-#define IDC_ADDR_ADDRESS1 110
-#define IDC_ADDR_ADDRESS2 111
-#define IDC_ADDR_CITY 112
-#define IDC_ADDR_STATE 113
-#define IDC_ADDR_COUNTRY 114
-#define IDC_ADDR_POSTAL 115
-#define IDC_ADDR_ATTENTION 116
 
 #define ADDRESS_FIELDS 8
 #define ADDRESS_LINES 10
@@ -50,5 +33,3 @@ bool readAddressFields(HWND dialog);
 // Turns addressRecord into addressLines; returns the number of lines, 0 to 6.
 int formatAddressLines();
 BOOL ADDRENTERMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// Adds the ADDR_DE template to the resources; called once at start-up (a second call is harmless).
-void addAddressEditorResources();

@@ -2,33 +2,22 @@
 // required-field check.
 #include "addresses/addredit.h"
 
-#include "shell/safetext.h"
-#include "shell/state.h"
+#include "common/safetext.h"
+#include "common/state.h"
 
 namespace {
 
 // The text of the required-field message being shown.
 FixedText<64> messageText;
 
-// A read cut at the field's capacity may end inside a UTF-8 character: drop that partial
-// character, so a label never prints half of one. Returns the length kept.
-int dropPartialCharacter(char* text, int length) {
-    int start = length;
-    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
-    if (start == 0) return length;
-    unsigned char lead = static_cast<unsigned char>(text[start - 1]);
-    int need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (need > 1 && length - (start - 1) < need) {
-        length = start - 1;
-        text[length] = 0;
-    }
-    return length;
-}
-
 template <size_t N> int readField(HWND dialog, int id, FixedText<N>& field) {
     int n = GetDlgItemText(dialog, id, field.text, static_cast<int>(N));
     if (n < 0) n = 0;
-    return dropPartialCharacter(field.text, n);
+    // A read cut at the field's capacity may end inside a UTF-8 character: drop that partial
+    // character, so a label never prints half of one.
+    int kept = static_cast<int>(utf8CutLength(field.text, static_cast<size_t>(n)));
+    field.text[kept] = 0;
+    return kept;
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 // with " ** ".
 #include "addresses/addrfile.h"
 
-#include "shell/int16.h"
-#include "shell/state.h"
+#include "common/int16.h"
+#include "common/safetext.h"
+#include "common/state.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,20 +15,6 @@ namespace {
 
 // Bytes 0x80 and up are text (UTF-8 names must survive); only bytes below 0x20 end a line.
 bool isControlByte(unsigned char c) { return c < 0x20; }
-
-// Length of the incomplete UTF-8 sequence at the end of text[0..n), 0 when it ends whole.
-int incompleteTail(const char* text, int n) {
-    int k = n - 1, back = 0;
-    while (k >= 0 && back < 4 && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80) {
-        --k;
-        ++back;
-    }
-    if (k < 0) return 0;
-    unsigned char lead = static_cast<unsigned char>(text[k]);
-    int need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (lead < 0xC0) return 0; // ASCII, or continuation bytes with no lead: nothing to keep whole
-    return back + 1 < need ? back + 1 : 0;
-}
 
 } // namespace
 
@@ -51,7 +38,7 @@ int readTextLine(HFILE file, char* buffer, int size) {
     // A line cut at its length limit never ends inside a character: the bytes of the cut
     // character go back to the file and start the next line.
     if (!ended) {
-        int tail = incompleteTail(buffer, stored);
+        int tail = stored - static_cast<int>(utf8CutLength(buffer, static_cast<size_t>(stored)));
         if (tail > 0 && tail < stored && _llseek(file, -tail, SEEK_FROM_CURRENT) >= 0) {
             stored -= tail;
             n -= tail;
@@ -170,7 +157,7 @@ int16_t fillAddressPage(HWND selectionWindow) {
     // A partly used sheet: the first page starts at its first free label.
     int first = replicateMode || cells < 1 ? 0 : std::clamp<int>(startLabelIndex, 0, cells - 1);
     int room = cells - first;
-    HWND list = GetDlgItem(selectionWindow, ADDRESS_LIST_ID);
+    HWND list = GetDlgItem(selectionWindow, IDC_ADDRESS_LIST);
     int selected[CELL_TABLE_SIZE];
     LRESULT got = list ? SendMessage(list, LB_GETSELITEMS, static_cast<WPARAM>(room),
                                      reinterpret_cast<LPARAM>(selected))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "resources/resource_ids.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,15 +15,10 @@
 // Bytes of one line of the file, and lines of one record.
 #define LINE_BYTES 99
 #define RECORD_LINES 10
-// The list of the address selection window, which the page fill reads.
-#define ADDRESS_LIST_ID 599
 
 // The File Open dialog; sets addressFileOpen and addressFilePath. Non-zero when a file was chosen.
 int chooseAddressFile(HWND owner);
 UINT FILEOPENHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// String 94, the file types of the Open dialog, added to the resources on first use.
-#define IDS_ADDRESS_FILTER 94
-void addAddressFileResources();
 
 // One line of the file into buffer (size + 1 bytes): 0 at the end of the file or on a failed
 // read, 1 for an empty read, otherwise the bytes consumed with the control byte.

@@ -1,7 +1,7 @@
 // The lines of one label from the address typed in the editor.
 #include "addresses/addredit.h"
 
-#include "shell/state.h"
+#include "common/state.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,8 +5,8 @@
 #include "addresses/addrfile.h"
 #include "print/printer.h"
 #include "print/printjob.h"
-#include "shell/int16.h"
-#include "shell/state.h"
+#include "common/int16.h"
+#include "common/state.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -32,7 +32,7 @@ const ButtonPlace buttons[] = {
 
 HMENU childId(int id) { return reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)); }
 
-HWND listOf(HWND window) { return GetDlgItem(window, ADDRESS_LIST_ID); }
+HWND listOf(HWND window) { return GetDlgItem(window, IDC_ADDRESS_LIST); }
 
 long selectedCount(HWND window) {
     LRESULT n = SendMessage(listOf(window), LB_GETSELCOUNT, 0, 0);
@@ -68,7 +68,7 @@ void layOut(HWND window) {
     CreateWindow("LISTBOX", "",
                  WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_SORT | LBS_MULTIPLESEL,
                  div16(W, 20), mul16(2, div16(H, 5)), mul16(9, div16(W, 10)), mul16(3, div16(H, 5)), window,
-                 childId(ADDRESS_LIST_ID), appInstance, nullptr);
+                 childId(IDC_ADDRESS_LIST), appInstance, nullptr);
     int16_t width = div16(W, 5), height = div16(H, 10);
     int16_t m = div16(W, 20);
     int16_t step = add16(div16(W, 5), div16(div16(W, 5), 2));
@@ -134,7 +134,7 @@ void onClose(HWND window) {
 
 void onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     switch (LOWORD(wParam)) {
-    case ADDRESS_LIST_ID:
+    case IDC_ADDRESS_LIST:
         if (HIWORD(lParam) == LBN_SELCHANGE) setSelectedTitle(window, "Mardex -", selectedCount(window));
         break;
     case IDC_ADDR_PRINT: onPrint(window); break;
@@ -175,17 +175,4 @@ LRESULT ADDRSELECTWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 void refreshSelectionTitle(HWND window) {
     if (window && IsWindow(window)) setSelectedTitle(window, "Mardex -", selectedCount(window));
-}
-
-BOOL registerAddrSelectClass() {
-    WNDCLASS wc{};
-    if (GetClassInfo(appInstance, ADDRSELECT_CLASS, &wc)) return TRUE;
-    wc.style = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW;
-    wc.lpfnWndProc = ADDRSELECTWINPROC;
-    wc.hInstance = appInstance;
-    wc.hIcon = LoadIcon(appInstance, "MFILE");
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = CreateSolidBrush(RGB(127, 127, 127));
-    wc.lpszClassName = ADDRSELECT_CLASS;
-    return RegisterClass(&wc);
 }

@@ -3,19 +3,12 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "resources/resource_ids.h"
 
 #include <cstdint>
 
-#define ADDRSELECT_CLASS "AddrSelectWin"
+// The class ADDRSELECT_CLASS and the ids of its buttons and list are in resources/resource_ids.h.
 #define ADDRSELECT_TITLE "Mardex File Active "
-
-// Buttons of the window (the list is ADDRESS_LIST_ID, addresses/addrfile.h).
-#define IDC_ADDR_PRINT 120
-#define IDC_ADDR_FONTS 123
-#define IDC_ADDR_PRINTALL 503
-#define IDC_ADDR_CLOSE 504
-#define IDC_ADDR_SERIAL 507
-#define IDC_ADDR_REPLICATE 509
 
 LRESULT ADDRSELECTWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -31,7 +24,3 @@ void refreshSelectionTitle(HWND window);
 // put in its own job (its printer and copies, no Print dialog).
 typedef int16_t (*ADDRPRINTPROC)(HWND owner);
 extern ADDRPRINTPROC addressPrintProc;
-
-// Registers the class "AddrSelectWin" for runs without the main window (the command line,
-// tests); the windowed start-up registers it with the other classes. True when it exists.
-BOOL registerAddrSelectClass();

@@ -2,8 +2,8 @@
 // owned by the main window, that becomes addressSelectWindow.
 #include "addresses/addrselect.h"
 
-#include "shell/int16.h"
-#include "shell/state.h"
+#include "common/int16.h"
+#include "common/state.h"
 
 HWND openAddressSelectWindow(HWND owner) {
     RECT rc;

@@ -5,7 +5,8 @@
 #include "addresses/addrfile.h"
 #include "addresses/addrselect.h"
 #include "platform/platform.h"
-#include "shell/state.h"
+#include "shell/mainwnd.h"
+#include "common/state.h"
 
 #include <QApplication>
 #include <QDir>
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
     UpdateWindow(window);
     QCoreApplication::processEvents();
     double shownSec = t.elapsed() / 1000.0;
-    HWND list = GetDlgItem(window, ADDRESS_LIST_ID);
+    HWND list = GetDlgItem(window, IDC_ADDRESS_LIST);
     long count = static_cast<long>(SendMessage(list, LB_GETCOUNT, 0, 0));
     char first[1100] = {};
     SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));

@@ -4,7 +4,7 @@
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "shell/mainwnd.h"
-#include "shell/state.h"
+#include "common/state.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

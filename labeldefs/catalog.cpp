@@ -2,7 +2,7 @@
 // program, converted into the decimal-inch texts a label definition holds.
 #include "labeldefs/catalog.h"
 
-#include "shell/state.h"
+#include "common/state.h"
 
 #include <cctype>
 #include <cmath>
@@ -40,7 +40,7 @@ std::string inchText(long scaled, int decimals) {
     long whole = scaled / unit, frac = scaled % unit;
     std::string text = whole ? std::to_string(whole) : std::string();
     if (frac) {
-        char digits[16];
+        char digits[32];
         std::snprintf(digits, sizeof digits, "%0*ld", decimals, frac);
         std::string d = digits;
         while (!d.empty() && d.back() == '0') d.pop_back();
@@ -64,7 +64,7 @@ std::string marginText(double inches) {
     long hundredths = std::lround(inches * 100);
     if (hundredths == 0) return "0";
     if (hundredths < 100) {
-        char t[8];
+        char t[32];
         std::snprintf(t, sizeof t, ".%02ld", hundredths);
         return t;
     }

@@ -4,7 +4,7 @@
 
 #include "labeldefs/catalog.h"
 #include "resources/resource_ids.h"
-#include "shell/state.h"
+#include "common/state.h"
 
 #include <cstdio>
 #include <string>

@@ -2,8 +2,8 @@
 // listed, written, marked deleted and applied to the current layout.
 #include "labeldefs/labeldefs.h"
 
-#include "shell/int16.h"
-#include "shell/state.h"
+#include "common/int16.h"
+#include "common/state.h"
 
 #include <cstdio>
 #include <cstring>

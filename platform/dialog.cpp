@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstring>
 
-void buttonClicked(HWND hwnd);
-
 namespace {
 
 const char* dialogClassName = "#32770";

@@ -12,9 +12,6 @@
 #include <string>
 #include <vector>
 
-const MENUDEF* findMenuTable(LPCSTR name);
-void connectMenuAction(QAction* action, HWND hwnd, UINT id);
-
 struct MenuObject {
     struct Item {
         UINT flags = 0; // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_CHECKED

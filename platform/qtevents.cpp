@@ -18,8 +18,6 @@
 #include <algorithm>
 #include <vector>
 
-void buttonClicked(HWND hwnd);
-
 namespace {
 
 bool delivering = false; // a key event that the platform itself hands to a widget

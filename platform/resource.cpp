@@ -181,8 +181,6 @@ BOOL FreeResource(HACCEL resource) {
     return TRUE;
 }
 
-bool menuCommandGrayed(HWND hwnd, UINT id);
-
 int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg) {
     if (!table || table->kind != ResourceKind::Accelerators || !msg || !isLiveWindow(hwnd))
         return 0;

@@ -91,19 +91,20 @@ struct ACCELTABLEDEF {
     int count;
 };
 
+// Filled with designated initialisers; what a module leaves out is empty.
 struct RESOURCEMODULE {
-    const MENUDEF* menus;
-    int menuCount;
-    const ACCELTABLEDEF* accelerators;
-    int acceleratorCount;
-    const STRINGDEF* strings;
-    int stringCount;
-    const DLGTEMPLATEDEF* const* dialogs;
-    int dialogCount;
-    const ICONDEF* const* icons;
-    int iconCount;
-    const PICTUREDEF* const* bitmaps;
-    int bitmapCount;
+    const MENUDEF* menus = nullptr;
+    int menuCount = 0;
+    const ACCELTABLEDEF* accelerators = nullptr;
+    int acceleratorCount = 0;
+    const STRINGDEF* strings = nullptr;
+    int stringCount = 0;
+    const DLGTEMPLATEDEF* const* dialogs = nullptr;
+    int dialogCount = 0;
+    const ICONDEF* const* icons = nullptr;
+    int iconCount = 0;
+    const PICTUREDEF* const* bitmaps = nullptr;
+    int bitmapCount = 0;
 };
 
 // Adds the module's resources; a module added twice counts once.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QPainter;
 class QMenuBar;
 
@@ -17,6 +18,7 @@ class QMenuBar;
 enum class WindowKind { Plain, Button, Edit, Static, ListBox, Desktop, Foreign };
 
 struct ListBoxStore;
+struct MENUDEF;
 
 struct WindowObject {
     std::string className;
@@ -98,6 +100,8 @@ void installEventConversion(); // once, on the application
 // the code in the high word of lParam.
 void notifyParent(HWND control, int code);
 void connectControlSignals(HWND control);
+// A menu action of hwnd that posts WM_COMMAND id when triggered.
+void connectMenuAction(QAction* action, HWND hwnd, UINT id);
 // Delivers a key message to the Qt widget of a control, as a key event Qt handles itself.
 void deliverKeyToWidget(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 int virtualKeyFromQt(int qtKey);
@@ -118,6 +122,8 @@ void destroyListBox(HWND hwnd);
 // A click on entry index by the user; true when the selection changed.
 bool listboxUserClick(HWND hwnd, int index, bool doubleClick);
 int listboxIndexAt(HWND hwnd, int y);
+// Called for a click on a button, after Qt has changed a check box's state.
+void buttonClicked(HWND hwnd);
 
 // ---- window_paint.cpp ----
 void paintWindow(HWND hwnd, QPainter* painter, const QRect& area);
@@ -128,10 +134,14 @@ LRESULT dialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // ---- menu.cpp ----
 void attachMenu(HWND hwnd, HMENU menu);
 void destroyWindowMenus(HWND hwnd);
+// True when id is a greyed item of hwnd's menu: an accelerator for it gives no command.
+bool menuCommandGrayed(HWND hwnd, UINT id);
 
 // ---- resource.cpp ----
 QIcon iconOf(HICON icon);
 Qt::CursorShape cursorShapeOf(HCURSOR cursor);
+// The menu table of that name among the added resource modules, null when there is none.
+const MENUDEF* findMenuTable(LPCSTR name);
 
 // Text conversions: the application's texts are UTF-8.
 QString fromApp(const char* text);

@@ -7,7 +7,7 @@
 #include "print/calibration.h"
 #include "print/printer.h"
 #include "resources/resource_ids.h"
-#include "shell/state.h"
+#include "common/state.h"
 
 #include <cctype>
 #include <charconv>

@@ -4,7 +4,7 @@
 
 #include "platform/print.h"
 #include "print/printer.h"
-#include "shell/state.h"
+#include "common/state.h"
 
 #include <algorithm>
 #include <charconv>

@@ -4,8 +4,8 @@
 #include "platform/commdlg_print.h"
 #include "platform/print.h"
 #include "platform/window.h"
-#include "shell/int16.h"
-#include "shell/state.h"
+#include "common/int16.h"
+#include "common/state.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "shell/safetext.h"
+#include "common/safetext.h"
 
 struct PrinterNames {
     FixedText<128> driver;

@@ -7,7 +7,7 @@
 #include "platform/print.h"
 #include "platform/window.h"
 #include "print/printer.h"
-#include "shell/int16.h"
+#include "common/int16.h"
 
 #include <cctype>
 #include <charconv>
@@ -207,8 +207,7 @@ int16_t runPrintJob(HWND owner, int copies) {
     FARPROC abortInstance = MakeProcInstance(reinterpret_cast<FARPROC>(PRINTABORTPROC), appInstance);
     FARPROC dialogInstance = MakeProcInstance(reinterpret_cast<FARPROC>(PRINTABORTDLG), appInstance);
     EnableWindow(owner, FALSE);
-    addPrintResources();
-    printingDialog = CreateDialogParam(appInstance, "PrintDLG", owner,
+    printingDialog = CreateDialogParam(appInstance, DLG_PRINTDLG, owner,
                                        reinterpret_cast<DLGPROC_T>(dialogInstance), 0);
 
     DOCINFO info{10, "PRNCDLG", nullptr};

@@ -3,16 +3,10 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "shell/state.h"
+#include "resources/resource_ids.h"
+#include "common/state.h"
 
 #include <cstdint>
-
-// Controls of the printing dialog PRINTDLG.
-#define IDC_PRINT_PAGE 100
-#define IDC_PRINT_DOCUMENT 101
-#define IDC_PRINT_PRINTER 102
-// The address list of the address selection window.
-#define IDC_ADDRESS_LIST 599
 
 // 1 once a command reached the printing dialog; cleared at the start of every job.
 extern int16_t abortFlag;
@@ -34,6 +28,3 @@ int16_t serialStep();
 
 BOOL PRINTABORTPROC(HDC dc, int code);
 BOOL PRINTABORTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-// The template of the printing dialog, added to the resources on first use.
-void addPrintResources();

@@ -1,10 +1,12 @@
 // The address editor ADDR_DE: eight labelled fields, OK and Cancel, in dialog units.
-#include "addresses/addredit.h"
 #include "platform/resource.h"
 #include "platform/window.h"
+#include "resources/resource_ids.h"
+#include "resources/resources.h"
 
 namespace {
 
+// clang-format off
 #define ADDR_EDIT_STYLE (WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL)
 #define ADDR_EDIT(id) {"EDIT", "", id, 73, 8 + 16 * ((id) - IDC_ADDR_NAME), 99, 12, ADDR_EDIT_STYLE}
 
@@ -30,7 +32,7 @@ const DLGITEMDEF addrItems[] = {
 };
 
 const DLGTEMPLATEDEF addrTemplate = {
-    "ADDR_DE",
+    DLG_ADDR_DE,
     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_SYSMODAL,
     59, 14, 194, 176,
     "Mardex Address Editor",
@@ -38,12 +40,13 @@ const DLGTEMPLATEDEF addrTemplate = {
     addrItems, ARRAY_COUNT(addrItems),
 };
 
-const DLGTEMPLATEDEF* const addrDialogs[] = {&addrTemplate};
+// clang-format on
 
-const RESOURCEMODULE addrModule = {
-    nullptr, 0, nullptr, 0, nullptr, 0, addrDialogs, ARRAY_COUNT(addrDialogs), nullptr, 0, nullptr, 0,
-};
+const DLGTEMPLATEDEF* const addrDialogs[] = {&addrTemplate};
 
 } // namespace
 
-void addAddressEditorResources() { AddResourceModule(&addrModule); }
+extern const RESOURCEMODULE addrEditorResources = {
+    .dialogs = addrDialogs,
+    .dialogCount = ARRAY_COUNT(addrDialogs),
+};

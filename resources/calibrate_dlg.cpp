@@ -3,6 +3,7 @@
 #include "platform/resource.h"
 #include "platform/window.h"
 #include "resources/resource_ids.h"
+#include "resources/resources.h"
 
 namespace {
 
@@ -48,8 +49,7 @@ const DLGTEMPLATEDEF* const calibrateDialogs[] = {&calibrateTemplate};
 
 } // namespace
 
-extern const RESOURCEMODULE calibrateModule = {
-    .menus = nullptr, .menuCount = 0, .accelerators = nullptr, .acceleratorCount = 0,
-    .strings = nullptr, .stringCount = 0, .dialogs = calibrateDialogs, .dialogCount = ARRAY_COUNT(calibrateDialogs),
-    .icons = nullptr, .iconCount = 0, .bitmaps = nullptr, .bitmapCount = 0,
+extern const RESOURCEMODULE calibrateResources = {
+    .dialogs = calibrateDialogs,
+    .dialogCount = ARRAY_COUNT(calibrateDialogs),
 };

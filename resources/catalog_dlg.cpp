@@ -3,6 +3,7 @@
 #include "platform/resource.h"
 #include "platform/window.h"
 #include "resources/resource_ids.h"
+#include "resources/resources.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ const DLGTEMPLATEDEF* const catalogDialogs[] = {&catalogTemplate};
 
 } // namespace
 
-extern const RESOURCEMODULE catalogModule = {
-    .menus = nullptr, .menuCount = 0, .accelerators = nullptr, .acceleratorCount = 0,
-    .strings = nullptr, .stringCount = 0, .dialogs = catalogDialogs, .dialogCount = ARRAY_COUNT(catalogDialogs),
-    .icons = nullptr, .iconCount = 0, .bitmaps = nullptr, .bitmapCount = 0,
+extern const RESOURCEMODULE catalogResources = {
+    .dialogs = catalogDialogs,
+    .dialogCount = ARRAY_COUNT(catalogDialogs),
 };

@@ -7,8 +7,8 @@
 #include "addresses/addrfile.h"
 #include "addresses/addrselect.h"
 #include "print/printjob.h"
-#include "shell/int16.h"
-#include "shell/state.h"
+#include "common/int16.h"
+#include "common/state.h"
 
 #include <cstring>
 #include <map>
@@ -125,9 +125,8 @@ void clickCell(HWND cell) {
         emptyCell(cell);
     } else {
         if (addressFileOpen == 0) {
-            addAddressEditorResources();
             FARPROC proc = MakeProcInstance(reinterpret_cast<FARPROC>(ADDRENTERMSGPROC), appInstance);
-            result = DialogBox(appInstance, "ADDR_DE", cell, proc);
+            result = DialogBox(appInstance, DLG_ADDR_DE, cell, proc);
             FreeProcInstance(proc);
             if (result > 0) {
                 lastLineCount = static_cast<int16_t>(formatAddressLines());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "resources/resource_ids.h"
 
 #include <cstdint>
 
@@ -25,11 +26,6 @@ int16_t screenMarginHundredths(const char* text);
 SheetGeometry computeSheetGeometry(int width, int height);
 // The top left corner of cell k of the table on the sheet.
 POINT sheetCellOrigin(const SheetGeometry& g, int k);
-
-// The buttons of a Multiple sheet.
-#define IDC_SHEET_PRINT 502
-#define IDC_SHEET_CLOSE 122
-#define IDC_SHEET_FONTS 123
 
 // The window word of a cell window that holds its mark: 0 empty, 1 marked.
 #define CELL_MARK_WORD 0

@@ -2,8 +2,8 @@
 // integer arithmetic in the order of the formulas.
 #include "sheet/sheet.h"
 
-#include "shell/int16.h"
-#include "shell/state.h"
+#include "common/int16.h"
+#include "common/state.h"
 
 int16_t screenMarginHundredths(const char* text) {
     if (!text || text[0] != '.') return 0;

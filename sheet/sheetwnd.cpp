@@ -4,8 +4,8 @@
 
 #include "print/printer.h"
 #include "print/printjob.h"
-#include "shell/int16.h"
-#include "shell/state.h"
+#include "common/int16.h"
+#include "common/state.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void createSheet(HWND sheet) {
     int16_t n = sheetCellsInUse();
     for (int k = 0; k < n; ++k) {
         POINT p = sheetCellOrigin(g, k);
-        HWND cell = CreateWindow("LabelWin", "", WS_CHILD | WS_VISIBLE, p.x, p.y, g.cellWidth,
+        HWND cell = CreateWindow(LABEL_WIN_CLASS, "", WS_CHILD | WS_VISIBLE, p.x, p.y, g.cellWidth,
                                  g.cellHeight, sheet, nullptr, appInstance, nullptr);
         cellTable[k].window = cell;
         // A cell that still holds lines (a sheet closed or a print cancelled before) shows
@@ -44,9 +44,9 @@ void createSheet(HWND sheet) {
     for (HWND& b : sheetButtons) b = nullptr;
     if (multiLabelMode == 1 && replicateMode == 0) createButtons(sheet, g);
 
-    if (multiLabelMode == 1 && replicateMode == 0) helpContext = 1118;
-    if (replicateMode != 0) helpContext = 1127;
-    if (multiLabelMode == 0) helpContext = 1105;
+    if (multiLabelMode == 1 && replicateMode == 0) helpContext = IDM_QUICK_MULTIPLE;
+    if (replicateMode != 0) helpContext = IDM_QUICK_REPLICATE;
+    if (multiLabelMode == 0) helpContext = IDM_QUICK_SINGLE;
     EnableWindow(GetParent(sheet), FALSE);
 }
 

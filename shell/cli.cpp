@@ -7,7 +7,9 @@
 #include "platform/platform.h"
 #include "platform/print.h"
 #include "print/printjob.h"
-#include "shell/state.h"
+#include "resources/resources.h"
+#include "shell/mainwnd.h"
+#include "common/state.h"
 
 #include <cerrno>
 #include <csignal>
@@ -80,7 +82,7 @@ LRESULT hostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // The lines of the Label dialog's list, in the list's order, from a real list box.
 std::vector<std::string> labelDefListLines() {
-    const int listId = 314;
+    const int listId = IDC_LABEL_DEF_LIST;
     WNDCLASS wc = {};
     wc.lpfnWndProc = hostProc;
     wc.hInstance = appInstance;
@@ -262,7 +264,7 @@ int printFile(int argc, char** argv, const Options& o) {
         return 1;
     }
     addressSelectWindow = window;
-    HWND list = GetDlgItem(window, ADDRESS_LIST_ID);
+    HWND list = GetDlgItem(window, IDC_ADDRESS_LIST);
     long entries = static_cast<long>(SendMessage(list, LB_GETCOUNT, 0, 0));
     if (entries < 1) {
         std::fprintf(stderr, "mardex: %s holds no addresses; nothing was printed\n", o.printFile);
@@ -356,6 +358,7 @@ int mardexMain(int argc, char** argv) {
     if (!o.printFile && (o.output || o.printer || o.haveCopies || o.replicate))
         return fail("--output, --printer, --copies and --replicate go with --print FILE");
     if (o.output && o.printer) return fail("--output and --printer go separately");
+    if (o.showSettings || o.printFile) installResources();
     if (o.showSettings) return showSettings(argc, argv, o);
     if (o.printFile) return printFile(argc, argv, o);
     if (o.haveLabelDef) return fail("--label-def goes with --show-settings or --print");

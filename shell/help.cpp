@@ -1,7 +1,7 @@
 // Context help: F1 in a dialog box or a menu asks for the topic of the focused control or of
 // the last command, through the message-filter hook and message 1603.
 #include "shell/mainwnd.h"
-#include "shell/state.h"
+#include "common/state.h"
 
 HHOOK nextFilterHook = nullptr;
 

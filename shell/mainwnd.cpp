@@ -9,7 +9,7 @@
 #include "print/printer.h"
 #include "resources/resource_ids.h"
 #include "sheet/sheet.h"
-#include "shell/state.h"
+#include "common/state.h"
 
 #include <cstring>
 
@@ -44,6 +44,15 @@ int registerOne(const ClassRow& row) {
     wc.lpszClassName = row.name;
     return RegisterClass(&wc) ? 0 : -1;
 }
+
+// The classes of the program, registered in this order. mainClassName is filled at start-up.
+const ClassRow classRows[] = {
+    {mainClassName, WNDPROC, RES_MAIN_NAME, RGB(192, 192, 192), false, 0, RES_MAIN_NAME},
+    {LABEL_SHEET_CLASS, SHEETPROC, RES_MAIN_NAME, RGB(191, 191, 191), false, 0, nullptr},
+    {LABEL_WIN_CLASS, LABELWINPROC, nullptr, 0, true, 2, nullptr},
+    {ADDRSELECT_CLASS, ADDRSELECTWINPROC, RES_FILE_ICON, RGB(127, 127, 127), false, 0, nullptr},
+};
+const int ADDRSELECT_ROW = 3;
 
 void setHelpContext(WORD id) { helpContext = MAKELONG(id, 0); }
 
@@ -83,6 +92,13 @@ void toggleAbout(HWND window) {
     InvalidateRect(window, nullptr, TRUE);
 }
 
+void showBarCodeNotice(HWND window) {
+    char text[255];
+    std::memset(text, 0, sizeof text);
+    LoadString(appInstance, IDS_BAR_CODE, text, sizeof text);
+    MessageBox(window, text, "Sorry about that...", MB_OK);
+}
+
 void exitCleanUp(HWND window) {
     freeLabelDefs();
     if (printerFont) {
@@ -119,8 +135,7 @@ LRESULT command(HWND window, WPARAM wParam, LPARAM lParam) {
     case IDM_SERIAL_NUMBER: setHelpContext(IDM_SERIAL_NUMBER); return 0;
     case IDM_BAR_CODE:
         setHelpContext(IDM_BAR_CODE);
-        MessageBox(window, "This feature available in 2nd Quarter 1993 version ( waiting on postal approval ).",
-                   "Sorry about that...", MB_OK);
+        showBarCodeNotice(window);
         return 0;
     case IDM_PREFERENCES: setHelpContext(IDM_PREFERENCES); return 0;
     case IDM_ABOUT: setHelpContext(IDM_ABOUT); toggleAbout(window); return 0;
@@ -132,17 +147,15 @@ LRESULT command(HWND window, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 int registerClasses() {
-    // The procedures of the sheet, its cells and the selection window come with their windows;
-    // until they are built those windows are plain ones.
-    const ClassRow rows[] = {
-        {mainClassName, WNDPROC, RES_MAIN_NAME, RGB(192, 192, 192), false, 0, RES_MAIN_NAME},
-        {"LabelSheet", SHEETPROC, RES_MAIN_NAME, RGB(191, 191, 191), false, 0, nullptr},
-        {"LabelWin", LABELWINPROC, nullptr, 0, true, 2, nullptr},
-        {"AddrSelectWin", ADDRSELECTWINPROC, RES_FILE_ICON, RGB(127, 127, 127), false, 0, nullptr},
-    };
-    for (const ClassRow& row : rows)
+    for (const ClassRow& row : classRows)
         if (registerOne(row) == -1) return -1;
     return 0;
+}
+
+BOOL registerAddrSelectClass() {
+    WNDCLASS wc{};
+    if (GetClassInfo(appInstance, ADDRSELECT_CLASS, &wc)) return TRUE;
+    return registerOne(classRows[ADDRSELECT_ROW]) == 0;
 }
 
 void unregisterMainClass() {

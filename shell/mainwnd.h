@@ -16,6 +16,9 @@ extern int16_t aboutShown;
 // Registers "MARDEX", "LabelSheet", "LabelWin" and "AddrSelectWin" in that order; -1 at the
 // first class refused, else 0.
 int registerClasses();
+// Registers "AddrSelectWin" from the same table, for runs without the main window (the
+// command line, tests); TRUE when the class exists.
+BOOL registerAddrSelectClass();
 // Releases the main class and its background brush at exit.
 void unregisterMainClass();
 // Shows string id in a message box captioned "ERROR"; 1 when the string exists, else 0.

@@ -3,7 +3,7 @@
 #include "resources/resource_ids.h"
 #include "resources/resources.h"
 #include "shell/mainwnd.h"
-#include "shell/state.h"
+#include "common/state.h"
 
 #include <cstring>
 

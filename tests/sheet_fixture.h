@@ -15,7 +15,7 @@
 #include "resources/resource_ids.h"
 #include "resources/resources.h"
 #include "shell/mainwnd.h"
-#include "shell/state.h"
+#include "common/state.h"
 #include "support/seam_windows.h"
 
 #include <QFile>
@@ -87,7 +87,6 @@ struct Profile {
         addressFileOpen = 0;
         singleCellIndex = 0;
         lastLineCount = 0;
-        addAddressEditorResources();
         registerSheetClasses();
         SeamReset();
         SeamEnable(true);

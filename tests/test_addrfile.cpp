@@ -5,7 +5,7 @@
 #include "addresses/addrselect.h"
 #include "platform/commdlg_file.h"
 #include "platform/testseam.h"
-#include "shell/state.h"
+#include "common/state.h"
 #include "support/addrwindow.h"
 
 #include <QDir>

@@ -10,7 +10,7 @@
 #include "print/printjob.h"
 #include "resources/resources.h"
 #include "shell/mainwnd.h"
-#include "shell/state.h"
+#include "common/state.h"
 #include "support/addrwindow.h"
 #include "support/pdfwords.h"
 #include "support/seam_windows.h"
@@ -118,7 +118,7 @@ private slots:
         } want[] = {{IDC_ADDR_CLOSE, "Close", 25, 15, 100, 30},        {IDC_ADDR_FONTS, "Fonts", 175, 15, 100, 30},
                     {IDC_ADDR_SERIAL, "Serial Number...", 325, 15, 100, 30}, {IDC_ADDR_PRINT, "Print...", 25, 60, 100, 30},
                     {IDC_ADDR_PRINTALL, "Print All...", 175, 60, 100, 30}, {IDC_ADDR_REPLICATE, "Replicate", 325, 60, 100, 30},
-                    {ADDRESS_LIST_ID, "", 25, 120, 450, 180}};
+                    {IDC_ADDRESS_LIST, "", 25, 120, 450, 180}};
         for (const Want& w : want) {
             HWND c = GetDlgItem(window, w.id);
             QVERIFY2(c, w.text);
@@ -133,7 +133,7 @@ private slots:
         // The buttons are created in the order of the table, the list first.
         std::vector<int> order;
         for (HWND c : window->children) order.push_back(c->id);
-        QCOMPARE(order, (std::vector<int>{ADDRESS_LIST_ID, 504, 120, 503, 509, 507, 123}));
+        QCOMPARE(order, (std::vector<int>{IDC_ADDRESS_LIST, 504, 120, 503, 509, 507, 123}));
         QCOMPARE(windowText(window), std::string(ADDRSELECT_TITLE));
     }
 

@@ -2,7 +2,7 @@
 // typed address.
 #include "addresses/addredit.h"
 #include "addresses/addrfile.h"
-#include "shell/state.h"
+#include "common/state.h"
 
 #include <QFile>
 #include <QTemporaryDir>

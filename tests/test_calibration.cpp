@@ -1,7 +1,7 @@
 // Printer calibration: the stored text, the profile section, and the correction computed from
 // where the calibration page's crosses landed.
 #include "print/calibration.h"
-#include "shell/state.h"
+#include "common/state.h"
 
 #include "platform/print.h"
 

@@ -2,7 +2,7 @@
 // names, lands on its paper where the maker's figures put it, and the lookups find it.
 #include "labeldefs/catalog.h"
 #include "print/printjob.h"
-#include "shell/state.h"
+#include "common/state.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -7,7 +7,7 @@
 #include "platform/testseam.h"
 #include "resources/resources.h"
 #include "shell/mainwnd.h"
-#include "shell/state.h"
+#include "common/state.h"
 #include "support/seam_windows.h"
 
 #include <QApplication>

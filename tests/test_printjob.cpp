@@ -10,7 +10,8 @@
 #include "platform/window.h"
 #include "print/printer.h"
 #include "print/printjob.h"
-#include "shell/state.h"
+#include "resources/resources.h"
+#include "common/state.h"
 #include "support/pdfwords.h"
 
 #include <QFile>
@@ -150,7 +151,7 @@ class TestPrintJob : public QObject {
     }
 
 private slots:
-    void initTestCase() { addPrintResources(); }
+    void initTestCase() { installResources(); }
     void cleanup() {
         SeamEnable(false);
         SeamReset();

@@ -1,7 +1,7 @@
 // Application state from the profile, the layout snapshot, and the label definition store.
 #include "labeldefs/labeldefs.h"
-#include "shell/int16.h"
-#include "shell/state.h"
+#include "common/int16.h"
+#include "common/state.h"
 
 #include <QFile>
 #include <QTemporaryDir>

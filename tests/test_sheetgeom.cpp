@@ -1,6 +1,6 @@
 // Where the label sheet puts its cells and buttons.
 #include "sheet/sheet.h"
-#include "shell/state.h"
+#include "common/state.h"
 
 #include <QTest>
 

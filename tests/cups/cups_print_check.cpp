@@ -4,7 +4,7 @@
 #include "platform/platform.h"
 #include "platform/print.h"
 #include "print/printer.h"
-#include "shell/state.h"
+#include "common/state.h"
 #include "support/pdfwords.h"
 
 #include <QApplication>

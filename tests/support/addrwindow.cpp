@@ -4,7 +4,9 @@
 #include "addresses/addrselect.h"
 #include "labeldefs/labeldefs.h"
 #include "platform/globalmem.h"
-#include "shell/state.h"
+#include "resources/resources.h"
+#include "shell/mainwnd.h"
+#include "common/state.h"
 #include "support/seam_windows.h"
 
 #include <QFile>
@@ -45,6 +47,7 @@ void prepareAddrTest(AddrTestProfile& p, const char* printer, const char* defini
     saveSerial = 0;
     addressesSelected = 0;
     addressesToPrint = 0;
+    installResources();
     registerAddrSelectClass();
 }
 
@@ -58,7 +61,7 @@ HWND openSelectionOn(const QString& path, int width, int height) {
     return w;
 }
 
-HWND selectionList(HWND window) { return GetDlgItem(window, ADDRESS_LIST_ID); }
+HWND selectionList(HWND window) { return GetDlgItem(window, IDC_ADDRESS_LIST); }
 
 std::vector<std::string> listEntries(HWND window) {
     HWND list = selectionList(window);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "shell/safetext.h"
+#include "common/safetext.h"
 
 #include <cstdint>
 

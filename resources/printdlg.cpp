@@ -2,10 +2,12 @@
 // one sentence above the Cancel button.
 #include "platform/resource.h"
 #include "platform/window.h"
-#include "print/printjob.h"
+#include "resources/resource_ids.h"
+#include "resources/resources.h"
 
 namespace {
 
+// clang-format off
 const DLGITEMDEF printDlgItems[] = {
     {"BUTTON", "Cancel", IDCANCEL, 81, 49, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
     {"EDIT", "", IDC_PRINT_PAGE, 6, 18, 187, 12, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP},
@@ -14,7 +16,7 @@ const DLGITEMDEF printDlgItems[] = {
 };
 
 const DLGTEMPLATEDEF printDlgTemplate = {
-    "PRINTDLG",
+    DLG_PRINTDLG,
     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_SYSMODAL |
         DS_ABSALIGN | DS_SETFONT,
     25, 25, 197, 71,
@@ -23,12 +25,13 @@ const DLGTEMPLATEDEF printDlgTemplate = {
     printDlgItems, ARRAY_COUNT(printDlgItems),
 };
 
-const DLGTEMPLATEDEF* const printDialogs[] = {&printDlgTemplate};
+// clang-format on
 
-const RESOURCEMODULE printModule = {
-    nullptr, 0, nullptr, 0, nullptr, 0, printDialogs, ARRAY_COUNT(printDialogs), nullptr, 0, nullptr, 0,
-};
+const DLGTEMPLATEDEF* const printDialogs[] = {&printDlgTemplate};
 
 } // namespace
 
-void addPrintResources() { AddResourceModule(&printModule); }
+extern const RESOURCEMODULE printDialogResources = {
+    .dialogs = printDialogs,
+    .dialogCount = ARRAY_COUNT(printDialogs),
+};

@@ -5,17 +5,26 @@
 #include <cstddef>
 #include <cstring>
 
+// The length of text[0..n) without a UTF-8 sequence left incomplete at its end: the one
+// place where a text cut at a byte limit is kept from splitting a character.
+inline size_t utf8CutLength(const char* text, size_t n) {
+    size_t k = n, back = 0;
+    while (k > 0 && back < 4 && (static_cast<unsigned char>(text[k - 1]) & 0xC0) == 0x80) {
+        --k;
+        ++back;
+    }
+    if (k == 0) return n;
+    unsigned char lead = static_cast<unsigned char>(text[k - 1]);
+    if (lead < 0xC0) return n; // ASCII, or continuation bytes with no lead: nothing to keep whole
+    size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    return back + 1 < need ? k - 1 : n;
+}
+
 // Copies src into dest of capacity cap (cap >= 1), cut as above; returns the length kept.
 inline size_t copyText(char* dest, size_t cap, const char* src) {
     if (cap == 0) return 0;
     size_t n = src ? std::strlen(src) : 0;
-    if (n > cap - 1) {
-        n = cap - 1;
-        // Back off to the start of a UTF-8 sequence that would be cut in two.
-        size_t k = n;
-        while (k > 0 && (static_cast<unsigned char>(src[k]) & 0xC0) == 0x80) --k;
-        if (k > 0 && (static_cast<unsigned char>(src[k]) & 0xC0) == 0xC0) n = k;
-    }
+    if (n > cap - 1) n = utf8CutLength(src, cap - 1);
     if (n) std::memmove(dest, src, n);
     dest[n] = 0;
     return n;

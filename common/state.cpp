@@ -1,7 +1,7 @@
-#include "shell/state.h"
+#include "common/state.h"
 
 #include "labeldefs/labeldefs.h"
-#include "shell/int16.h"
+#include "common/int16.h"
 
 #include <cstdlib>
 #include <cstring>
