@@ -113,8 +113,7 @@ long addressPagesFilled = 0;
 int16_t startLabelIndex = 0;
 
 int loadAddressFile(HWND list) {
-    HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    (void)before;
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
     SendMessage(list, WM_SETREDRAW, FALSE, 0);
     HFILE file = _lopen(addressFilePath.c_str(), OF_READ);
     // A file that cannot be opened gives a failed first read: the list stays empty.

@@ -22,10 +22,12 @@ int put(int n, const std::string& text) {
 } // namespace
 
 const char* requiredFieldMessage(const int lengths[ADDRESS_FIELDS]) {
+    // clang-format off
     static const char* const messages[ADDRESS_FIELDS] = {
         "Name not entered",        "Street not entered", "Street not entered",
         "City not entered",        "State not entered",  "Street not entered",
         "Postal code not entered", "Postal code not entered"};
+    // clang-format on
     for (int k = 0; k < ADDRESS_FIELDS; ++k)
         if (lengths[k] == 0 && requiredFields[k] == 1) return messages[k];
     return nullptr;

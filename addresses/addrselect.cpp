@@ -24,11 +24,13 @@ struct ButtonPlace {
 };
 
 // In the order they are created.
+// clang-format off
 const ButtonPlace buttons[] = {
     {IDC_ADDR_CLOSE, "Close", 0, true},          {IDC_ADDR_PRINT, "Print...", 0, false},
     {IDC_ADDR_PRINTALL, "Print All...", 1, false}, {IDC_ADDR_REPLICATE, "Replicate", 2, false},
     {IDC_ADDR_SERIAL, "Serial Number...", 2, true}, {IDC_ADDR_FONTS, "Fonts", 1, true},
 };
+// clang-format on
 
 HMENU childId(int id) { return reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)); }
 

@@ -27,7 +27,8 @@ struct ListBoxStore {
     int caret = 0;
     std::vector<int> tabStops; // dialog units; empty: every 32
     // No selected entry stands before this index. Lets LB_GETSELITEMS skip the entries a
-    // page-by-page print has already deselected; anything that may select lowers it to 0.
+    // page-by-page print has already deselected; setSelected lowers it, and whatever moves
+    // entries to lower indices (a delete, a sort, a reset) sets it back to 0.
     size_t firstSelectedHint = 0;
 };
 
@@ -227,15 +228,21 @@ bool validIndex(HWND h, WPARAM index) {
     return static_cast<size_t>(index) < h->listbox->items.size();
 }
 
+// The one place that changes an entry's selection flag, keeping firstSelectedHint true.
+void setSelected(ListBoxStore* s, size_t index, bool on) {
+    s->items[index].selected = on;
+    if (on) s->firstSelectedHint = std::min(s->firstSelectedHint, index);
+}
+
 // Single selection: selects index (-1: none); true when it changed.
 bool selectSingle(HWND h, int index) {
     ListBoxStore* s = h->listbox;
     if (s->selected == index) return false;
     if (s->selected >= 0 && static_cast<size_t>(s->selected) < s->items.size())
-        s->items[static_cast<size_t>(s->selected)].selected = false;
+        setSelected(s, static_cast<size_t>(s->selected), false);
     s->selected = index;
     if (index >= 0) {
-        s->items[static_cast<size_t>(index)].selected = true;
+        setSelected(s, static_cast<size_t>(index), true);
         s->caret = index;
     }
     return true;
@@ -301,9 +308,8 @@ void listKey(HWND h, int vk) {
     case VK_END: to = n - 1; break;
     case VK_SPACE:
         if (isMulti(h)) {
-            s->firstSelectedHint = 0;
-            s->items[static_cast<size_t>(s->caret)].selected =
-                !s->items[static_cast<size_t>(s->caret)].selected;
+            size_t at = static_cast<size_t>(s->caret);
+            setSelected(s, at, !s->items[at].selected);
             refresh(h);
             if (h->style & LBS_NOTIFY) notifyParent(h, LBN_SELCHANGE);
         }
@@ -344,14 +350,13 @@ bool listboxUserClick(HWND h, int index, bool doubleClick) {
     ListBoxStore* s = h->listbox;
     if (!s || index < 0 || static_cast<size_t>(index) >= s->items.size()) return false;
     bool changed;
-    s->firstSelectedHint = 0;
     if (isMulti(h)) {
         s->caret = index;
         if (doubleClick)
             changed = false;
         else {
-            s->items[static_cast<size_t>(index)].selected =
-                !s->items[static_cast<size_t>(index)].selected;
+            size_t at = static_cast<size_t>(index);
+            setSelected(s, at, !s->items[at].selected);
             changed = true;
         }
     } else {
@@ -361,162 +366,208 @@ bool listboxUserClick(HWND h, int index, bool doubleClick) {
     return changed;
 }
 
+namespace {
+
+// ---- one function per message --------------------------------------------------------------
+
+LRESULT deleteString(HWND h, WPARAM index) {
+    ListBoxStore* s = h->listbox;
+    if (!validIndex(h, index)) return LB_ERR;
+    int i = static_cast<int>(index);
+    s->items.erase(s->items.begin() + i);
+    s->sortedCount = s->items.size();
+    s->firstSelectedHint = 0;
+    if (s->selected == i)
+        s->selected = -1;
+    else if (s->selected > i)
+        --s->selected;
+    if (s->caret >= static_cast<int>(s->items.size()))
+        s->caret = std::max(0, static_cast<int>(s->items.size()) - 1);
+    refresh(h);
+    return static_cast<LRESULT>(s->items.size());
+}
+
+LRESULT resetContent(HWND h) {
+    ListBoxStore* s = h->listbox;
+    s->items.clear();
+    s->items.shrink_to_fit();
+    s->sortedCount = 0;
+    s->selected = -1;
+    s->caret = 0;
+    s->firstSelectedHint = 0;
+    if (h->frame) widgetOf(h)->verticalScrollBar()->setValue(0);
+    refresh(h);
+    return 0;
+}
+
+LRESULT getText(HWND h, WPARAM index, char* buf) {
+    if (!validIndex(h, index)) return LB_ERR;
+    const std::string& t = h->listbox->items[index].text;
+    if (buf) std::memcpy(buf, t.c_str(), t.size() + 1);
+    return static_cast<LRESULT>(t.size());
+}
+
+LRESULT getTextLength(HWND h, WPARAM index) {
+    return validIndex(h, index) ? static_cast<LRESULT>(h->listbox->items[index].text.size()) : LB_ERR;
+}
+
+LRESULT getItemData(HWND h, WPARAM index) {
+    return validIndex(h, index) ? h->listbox->items[index].data : LB_ERR;
+}
+
+LRESULT setItemData(HWND h, WPARAM index, LPARAM data) {
+    if (!validIndex(h, index)) return LB_ERR;
+    h->listbox->items[index].data = data;
+    return 0;
+}
+
+LRESULT setCurrentSelection(HWND h, WPARAM index) {
+    if (isMulti(h)) return LB_ERR;
+    int i = static_cast<int>(static_cast<intptr_t>(index));
+    if (i == -1) {
+        selectSingle(h, -1);
+        refresh(h);
+        return LB_ERR;
+    }
+    if (!validIndex(h, index)) return LB_ERR;
+    selectSingle(h, i);
+    scrollIntoView(h, i);
+    refresh(h);
+    return i;
+}
+
+LRESULT getCurrentSelection(HWND h) {
+    ListBoxStore* s = h->listbox;
+    if (isMulti(h)) return s->items.empty() ? LB_ERR : s->caret;
+    return s->selected >= 0 ? s->selected : LB_ERR;
+}
+
+// Multiple selection: entry index, or every entry for a full -1, selected or not.
+LRESULT setSelection(HWND h, bool on, LPARAM index) {
+    ListBoxStore* s = h->listbox;
+    if (!isMulti(h)) return LB_ERR;
+    int i = static_cast<int>(static_cast<int32_t>(index));
+    if (i == -1) {
+        for (size_t k = 0; k < s->items.size(); ++k) setSelected(s, k, on);
+    } else {
+        if (i < 0 || static_cast<size_t>(i) >= s->items.size()) return LB_ERR;
+        setSelected(s, static_cast<size_t>(i), on);
+        s->caret = i;
+    }
+    refresh(h);
+    return 0;
+}
+
+LRESULT getSelection(HWND h, WPARAM index) {
+    return validIndex(h, index) ? (h->listbox->items[index].selected ? 1 : 0) : LB_ERR;
+}
+
+LRESULT getSelectionCount(HWND h) {
+    if (!isMulti(h)) return LB_ERR;
+    LRESULT n = 0;
+    for (const ListBoxItem& item : h->listbox->items)
+        n += item.selected ? 1 : 0;
+    return n;
+}
+
+// The indices of up to max selected entries, from the first selected one.
+LRESULT getSelectedItems(HWND h, WPARAM max, int* out) {
+    ListBoxStore* s = h->listbox;
+    if (!isMulti(h)) return LB_ERR;
+    size_t n = 0;
+    size_t from = std::min(s->firstSelectedHint, s->items.size());
+    while (from < s->items.size() && !s->items[from].selected) ++from;
+    s->firstSelectedHint = from;
+    for (size_t i = from; i < s->items.size() && n < static_cast<size_t>(max); ++i)
+        if (s->items[i].selected) {
+            if (out) out[n] = static_cast<int>(i);
+            ++n;
+        }
+    return static_cast<LRESULT>(n);
+}
+
+LRESULT setTabStops(HWND h, WPARAM count, const int* stops) {
+    ListBoxStore* s = h->listbox;
+    s->tabStops.clear();
+    for (WPARAM i = 0; stops && i < count; ++i)
+        s->tabStops.push_back(stops[i]);
+    refresh(h);
+    return TRUE;
+}
+
+LRESULT selectString(HWND h, WPARAM start, const char* text) {
+    int i = findPrefix(h, static_cast<int>(static_cast<int16_t>(start)), text, false);
+    if (i == LB_ERR || isMulti(h)) return LB_ERR;
+    selectSingle(h, i);
+    scrollIntoView(h, i);
+    refresh(h);
+    return i;
+}
+
+LRESULT setTopIndex(HWND h, WPARAM index) {
+    if (!validIndex(h, index)) return LB_ERR;
+    if (h->frame) widgetOf(h)->verticalScrollBar()->setValue(static_cast<int>(index));
+    return 0;
+}
+
+LRESULT getTopIndex(HWND h) { return h->frame ? widgetOf(h)->verticalScrollBar()->value() : 0; }
+
+// With redraw back on, the entries added meanwhile are sorted in and the list is shown.
+LRESULT setRedraw(HWND h, bool on) {
+    h->redraw = on;
+    if (on) {
+        ensureSorted(h);
+        refresh(h);
+    }
+    return 0;
+}
+
+// A printable character moves to the next entry that starts with it.
+void typedCharacter(HWND h, WPARAM code) {
+    ListBoxStore* s = h->listbox;
+    if (code < 0x20 || code > 0x7e) return;
+    char key[2] = {static_cast<char>(code), 0};
+    int i = findPrefix(h, s->caret, key, false);
+    if (i == LB_ERR) return;
+    s->caret = i;
+    scrollIntoView(h, i);
+    if (!isMulti(h) && selectSingle(h, i) && (h->style & LBS_NOTIFY)) notifyParent(h, LBN_SELCHANGE);
+    refresh(h);
+}
+
+} // namespace
+
 LRESULT listboxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!isLiveWindow(h) || !h->listbox) return DefWindowProc(h, message, wParam, lParam);
-    ListBoxStore* s = h->listbox;
     if (message != LB_ADDSTRING && message != WM_SETREDRAW && message >= LB_ADDSTRING &&
         message <= LB_SETITEMDATA)
         ensureSorted(h);
-    bool keepsSelections = message == LB_GETSELITEMS || message == LB_GETSELCOUNT ||
-                           message == LB_GETTEXT || message == LB_GETTEXTLEN ||
-                           message == LB_GETCOUNT || message == LB_GETSEL ||
-                           (message == LB_SETSEL && wParam == 0);
-    if (!keepsSelections) s->firstSelectedHint = 0;
+    const char* text = reinterpret_cast<const char*>(lParam);
     switch (message) {
-    case LB_ADDSTRING: return addString(h, reinterpret_cast<const char*>(lParam), false, -1);
-    case LB_INSERTSTRING:
-        return addString(h, reinterpret_cast<const char*>(lParam), true,
-                         static_cast<int>(static_cast<intptr_t>(wParam)));
-    case LB_DELETESTRING: {
-        if (!validIndex(h, wParam)) return LB_ERR;
-        int i = static_cast<int>(wParam);
-        s->items.erase(s->items.begin() + i);
-        s->sortedCount = s->items.size();
-        if (s->selected == i)
-            s->selected = -1;
-        else if (s->selected > i)
-            --s->selected;
-        if (s->caret >= static_cast<int>(s->items.size()))
-            s->caret = std::max(0, static_cast<int>(s->items.size()) - 1);
-        refresh(h);
-        return static_cast<LRESULT>(s->items.size());
-    }
-    case LB_RESETCONTENT:
-        s->items.clear();
-        s->items.shrink_to_fit();
-        s->sortedCount = 0;
-        s->selected = -1;
-        s->caret = 0;
-        if (h->frame) widgetOf(h)->verticalScrollBar()->setValue(0);
-        refresh(h);
-        return 0;
-    case LB_GETCOUNT: return static_cast<LRESULT>(s->items.size());
-    case LB_GETTEXT: {
-        if (!validIndex(h, wParam)) return LB_ERR;
-        const std::string& t = s->items[wParam].text;
-        if (char* buf = reinterpret_cast<char*>(lParam)) {
-            std::memcpy(buf, t.c_str(), t.size() + 1);
-        }
-        return static_cast<LRESULT>(t.size());
-    }
-    case LB_GETTEXTLEN:
-        return validIndex(h, wParam) ? static_cast<LRESULT>(s->items[wParam].text.size()) : LB_ERR;
-    case LB_GETITEMDATA: return validIndex(h, wParam) ? s->items[wParam].data : LB_ERR;
-    case LB_SETITEMDATA:
-        if (!validIndex(h, wParam)) return LB_ERR;
-        s->items[wParam].data = lParam;
-        return 0;
-    case LB_SETCURSEL: {
-        if (isMulti(h)) return LB_ERR;
-        int i = static_cast<int>(static_cast<intptr_t>(wParam));
-        if (i == -1) {
-            selectSingle(h, -1);
-            refresh(h);
-            return LB_ERR;
-        }
-        if (!validIndex(h, wParam)) return LB_ERR;
-        selectSingle(h, i);
-        scrollIntoView(h, i);
-        refresh(h);
-        return i;
-    }
-    case LB_GETCURSEL:
-        if (isMulti(h)) return s->items.empty() ? LB_ERR : s->caret;
-        return s->selected >= 0 ? s->selected : LB_ERR;
-    case LB_SETSEL: {
-        if (!isMulti(h)) return LB_ERR;
-        int i = static_cast<int>(static_cast<int32_t>(lParam));
-        if (i == -1) {
-            for (ListBoxItem& item : s->items)
-                item.selected = wParam != 0;
-        } else {
-            if (i < 0 || static_cast<size_t>(i) >= s->items.size()) return LB_ERR;
-            s->items[static_cast<size_t>(i)].selected = wParam != 0;
-            s->caret = i;
-        }
-        refresh(h);
-        return 0;
-    }
-    case LB_GETSEL: return validIndex(h, wParam) ? (s->items[wParam].selected ? 1 : 0) : LB_ERR;
-    case LB_GETSELCOUNT: {
-        if (!isMulti(h)) return LB_ERR;
-        LRESULT n = 0;
-        for (const ListBoxItem& item : s->items)
-            n += item.selected ? 1 : 0;
-        return n;
-    }
-    case LB_GETSELITEMS: {
-        if (!isMulti(h)) return LB_ERR;
-        int* out = reinterpret_cast<int*>(lParam);
-        size_t max = static_cast<size_t>(wParam), n = 0;
-        size_t from = std::min(s->firstSelectedHint, s->items.size());
-        while (from < s->items.size() && !s->items[from].selected) ++from;
-        s->firstSelectedHint = from;
-        for (size_t i = from; i < s->items.size() && n < max; ++i)
-            if (s->items[i].selected) {
-                if (out) out[n] = static_cast<int>(i);
-                ++n;
-            }
-        return static_cast<LRESULT>(n);
-    }
-    case LB_SETTABSTOPS: {
-        const int* stops = reinterpret_cast<const int*>(lParam);
-        s->tabStops.clear();
-        for (WPARAM i = 0; stops && i < wParam; ++i)
-            s->tabStops.push_back(stops[i]);
-        refresh(h);
-        return TRUE;
-    }
-    case LB_FINDSTRING:
-    case LB_FINDSTRINGEXACT:
-        return findPrefix(h, static_cast<int>(static_cast<int16_t>(wParam)),
-                          reinterpret_cast<const char*>(lParam), message == LB_FINDSTRINGEXACT);
-    case LB_SELECTSTRING: {
-        int i = findPrefix(h, static_cast<int>(static_cast<int16_t>(wParam)),
-                           reinterpret_cast<const char*>(lParam), false);
-        if (i == LB_ERR || isMulti(h)) return LB_ERR;
-        selectSingle(h, i);
-        scrollIntoView(h, i);
-        refresh(h);
-        return i;
-    }
-    case LB_SETTOPINDEX:
-        if (!validIndex(h, wParam)) return LB_ERR;
-        if (h->frame) widgetOf(h)->verticalScrollBar()->setValue(static_cast<int>(wParam));
-        return 0;
-    case LB_GETTOPINDEX: return h->frame ? widgetOf(h)->verticalScrollBar()->value() : 0;
-    case WM_SETREDRAW:
-        h->redraw = wParam != 0;
-        if (h->redraw) {
-            ensureSorted(h);
-            refresh(h);
-        }
-        return 0;
+    case LB_ADDSTRING: return addString(h, text, false, -1);
+    case LB_INSERTSTRING: return addString(h, text, true, static_cast<int>(static_cast<intptr_t>(wParam)));
+    case LB_DELETESTRING: return deleteString(h, wParam);
+    case LB_RESETCONTENT: return resetContent(h);
+    case LB_GETCOUNT: return static_cast<LRESULT>(h->listbox->items.size());
+    case LB_GETTEXT: return getText(h, wParam, reinterpret_cast<char*>(lParam));
+    case LB_GETTEXTLEN: return getTextLength(h, wParam);
+    case LB_GETITEMDATA: return getItemData(h, wParam);
+    case LB_SETITEMDATA: return setItemData(h, wParam, lParam);
+    case LB_SETCURSEL: return setCurrentSelection(h, wParam);
+    case LB_GETCURSEL: return getCurrentSelection(h);
+    case LB_SETSEL: return setSelection(h, wParam != 0, lParam);
+    case LB_GETSEL: return getSelection(h, wParam);
+    case LB_GETSELCOUNT: return getSelectionCount(h);
+    case LB_GETSELITEMS: return getSelectedItems(h, wParam, reinterpret_cast<int*>(lParam));
+    case LB_SETTABSTOPS: return setTabStops(h, wParam, reinterpret_cast<const int*>(lParam));
+    case LB_FINDSTRING: return findPrefix(h, static_cast<int>(static_cast<int16_t>(wParam)), text, false);
+    case LB_FINDSTRINGEXACT: return findPrefix(h, static_cast<int>(static_cast<int16_t>(wParam)), text, true);
+    case LB_SELECTSTRING: return selectString(h, wParam, text);
+    case LB_SETTOPINDEX: return setTopIndex(h, wParam);
+    case LB_GETTOPINDEX: return getTopIndex(h);
+    case WM_SETREDRAW: return setRedraw(h, wParam != 0);
     case WM_KEYDOWN: listKey(h, static_cast<int>(wParam)); return 0;
-    case WM_CHAR: {
-        char c = static_cast<char>(wParam);
-        if (wParam < 0x20 || wParam > 0x7e) return 0;
-        char key[2] = {c, 0};
-        int i = findPrefix(h, s->caret, key, false);
-        if (i != LB_ERR) {
-            s->caret = i;
-            scrollIntoView(h, i);
-            if (!isMulti(h) && selectSingle(h, i) && (h->style & LBS_NOTIFY))
-                notifyParent(h, LBN_SELCHANGE);
-            refresh(h);
-        }
-        return 0;
-    }
+    case WM_CHAR: typedCharacter(h, wParam); return 0;
     case WM_CREATE:
     case WM_DESTROY:
     case WM_SETFOCUS:

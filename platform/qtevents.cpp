@@ -169,8 +169,7 @@ class EventConversion : public QObject {
 
 class FrameWidget : public QWidget {
   public:
-    FrameWidget(HWND h, QWidget* transientFor) : QWidget(nullptr), hwnd(h) {
-        (void)transientFor;
+    explicit FrameWidget(HWND h) : QWidget(nullptr), hwnd(h) {
         setAttribute(Qt::WA_DeleteOnClose, false);
     }
 
@@ -254,8 +253,8 @@ void installEventConversion() {
     qApp->installEventFilter(filter);
 }
 
-QWidget* createFrameWidget(HWND hwnd, QWidget* transientFor) {
-    return new FrameWidget(hwnd, transientFor);
+QWidget* createFrameWidget(HWND hwnd) {
+    return new FrameWidget(hwnd);
 }
 
 QWidget* createClientWidget(HWND hwnd, QWidget* parent) {
@@ -328,6 +327,7 @@ struct KeyPair {
     int qt;
     int vk;
 };
+// clang-format off
 const KeyPair keyPairs[] = {
     {Qt::Key_Backspace, VK_BACK},   {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},
     {Qt::Key_Return, VK_RETURN},    {Qt::Key_Enter, VK_RETURN},  {Qt::Key_Shift, VK_SHIFT},
@@ -338,6 +338,7 @@ const KeyPair keyPairs[] = {
     {Qt::Key_Right, VK_RIGHT},      {Qt::Key_Down, VK_DOWN},     {Qt::Key_Insert, VK_INSERT},
     {Qt::Key_Delete, VK_DELETE},
 };
+// clang-format on
 } // namespace
 
 int virtualKeyFromQt(int k) {

@@ -207,7 +207,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int
     } else {
         w->owner = parent;
         QWidget* ownerFrame = parent && parent->frame ? parent->frame->window() : nullptr;
-        QWidget* frame = createFrameWidget(w, ownerFrame);
+        QWidget* frame = createFrameWidget(w);
         w->frame = frame;
         registerWidget(frame, w);
         w->client = createClientWidget(w, frame);

@@ -93,7 +93,7 @@ DWORD messageTime();
 
 // ---- qtevents.cpp ----
 // The widget classes whose Qt events become messages.
-QWidget* createFrameWidget(HWND hwnd, QWidget* transientFor);
+QWidget* createFrameWidget(HWND hwnd);
 QWidget* createClientWidget(HWND hwnd, QWidget* parent);
 void installEventConversion(); // once, on the application
 // Posts a control notification to the control's parent: WM_COMMAND with the id in wParam and

@@ -130,14 +130,109 @@ void printPageCells(const JobMetrics& m, PageRecord* page) {
 
 void showError(HWND owner, const char* text) { MessageBox(owner, text, "ERROR", MB_OK | MB_ICONSTOP); }
 
+// One print job: its printer, the procedure instances, the drawing values, and the failed
+// step's message.
+struct PrintJob {
+    HWND owner = nullptr;
+    HDC dc = nullptr;
+    FARPROC abortInstance = nullptr;
+    FARPROC dialogInstance = nullptr;
+    JobMetrics m;
+    const char* error = nullptr; // shown in a message box owned by errorOwner
+    HWND errorOwner = nullptr;
+};
+
+bool failStep(PrintJob& job, HWND messageOwner, const char* text) {
+    job.error = text;
+    job.errorOwner = messageOwner;
+    return false;
+}
+
+// The owner disabled, the printing dialog shown, the printer font chosen and fitted.
+void openJob(PrintJob& job) {
+    abortFlag = 0;
+    job.abortInstance = MakeProcInstance(reinterpret_cast<FARPROC>(PRINTABORTPROC), appInstance);
+    job.dialogInstance = MakeProcInstance(reinterpret_cast<FARPROC>(PRINTABORTDLG), appInstance);
+    EnableWindow(job.owner, FALSE);
+    printingDialog = CreateDialogParam(appInstance, DLG_PRINTDLG, job.owner,
+                                       reinterpret_cast<DLGPROC_T>(job.dialogInstance), 0);
+    job.m.dc = job.dc;
+    job.m.dpiX = GetDeviceCaps(job.dc, LOGPIXELSX);
+    job.m.dpiY = GetDeviceCaps(job.dc, LOGPIXELSY);
+    if (printerFont) SelectObject(job.dc, printerFont);
+    readMetrics(job.m);
+    if (intelligentFonting) fitPrinterFont(job.m);
+}
+
+// The number of entries to print: the selected addresses of the owner's list when a file is
+// open, else the one sheet. Wider than 16 bits: a list of more than 32,767 selected entries
+// must not wrap negative.
+long entriesToPrint(HWND owner) {
+    if (!addressFileOpen) return 1;
+    HWND list = GetDlgItem(owner, IDC_ADDRESS_LIST);
+    LRESULT selected = list ? SendMessage(list, LB_GETSELCOUNT, 0, 0) : 0;
+    return selected > 0 ? static_cast<long>(selected) : 0;
+}
+
+bool beginDocument(PrintJob& job) {
+    static const DOCINFO info{10, "PRNCDLG", nullptr};
+    if (SetAbortProc(job.dc, reinterpret_cast<ABORTPROC_T>(job.abortInstance)) < 0)
+        return failStep(job, job.owner, "The SetAbortProc function failed.");
+    if (StartDoc(job.dc, &info) < 0) return failStep(job, job.owner, "STARTDOC escape problem");
+    return true;
+}
+
+// The pages of the first copy: with an address file one page per fill of the cells, else the
+// cells as they stand. Each page's texts are kept when copies follow.
+std::vector<PageRecord> printFirstCopy(PrintJob& job, long count, bool keep) {
+    std::vector<PageRecord> pages;
+    int16_t pageNumber = 0;
+    while (count > 0) {
+        if (multiLabelMode == 1 && addressFileOpen) {
+            int16_t n = fillAddressPage(job.owner);
+            if (n <= 0) break;
+            count -= n;
+            pageNumber = add16(pageNumber, 1);
+            char line[40];
+            std::snprintf(line, sizeof line, "Now printing Page %d of", static_cast<int>(pageNumber));
+            if (printingDialog) SetDlgItemText(printingDialog, IDC_PRINT_PAGE, line);
+        } else {
+            count = 0;
+        }
+        if (keep) pages.emplace_back();
+        StartPage(job.dc);
+        printPageCells(job.m, keep ? &pages.back() : nullptr);
+        EndPage(job.dc);
+    }
+    return pages;
+}
+
+// Each later copy draws the same texts again, in the same document (collated), so no copy
+// comes out blank.
+void printLaterCopies(const PrintJob& job, const std::vector<PageRecord>& pages, int copies) {
+    for (int copy = 2; copy <= copies && !abortFlag; ++copy)
+        for (const PageRecord& page : pages) {
+            StartPage(job.dc);
+            for (const DrawnText& t : page)
+                TextOut(job.dc, t.x, t.y, t.text.c_str(), static_cast<int>(t.text.size()));
+            EndPage(job.dc);
+        }
+}
+
+// A cancelled job is abandoned (no EndDoc): nothing of it is delivered.
+bool endDocument(PrintJob& job) {
+    if (!abortFlag && EndDoc(job.dc) < 0) return failStep(job, nullptr, "EndDoc function problem");
+    return true;
+}
+
 // What every end of a job does; a normal end also empties the cells and keeps the serial.
-void endJob(HWND owner, HDC dc, FARPROC abortInstance, FARPROC dialogInstance, bool normal) {
-    EnableWindow(owner, TRUE);
+void closeJob(PrintJob& job, bool normal) {
+    EnableWindow(job.owner, TRUE);
     if (printingDialog) DestroyWindow(printingDialog);
     printingDialog = nullptr;
-    FreeProcInstance(abortInstance);
-    FreeProcInstance(dialogInstance);
-    DeleteDC(dc);
+    FreeProcInstance(job.abortInstance);
+    FreeProcInstance(job.dialogInstance);
+    DeleteDC(job.dc);
     if (!normal) return;
     int count = std::min<int>(currentLayout.cellCount, CELL_TABLE_SIZE);
     for (int k = 0; k < count; ++k) {
@@ -198,82 +293,23 @@ int16_t printLabels(HWND owner) {
 }
 
 int16_t runPrintJob(HWND owner, int copies) {
-    HDC dc = createPrinterDC();
-    if (!dc) {
+    PrintJob job;
+    job.owner = owner;
+    job.dc = createPrinterDC();
+    if (!job.dc) {
         showError(owner, "Cannot create printer DC!");
         return 0;
     }
-    abortFlag = 0;
-    FARPROC abortInstance = MakeProcInstance(reinterpret_cast<FARPROC>(PRINTABORTPROC), appInstance);
-    FARPROC dialogInstance = MakeProcInstance(reinterpret_cast<FARPROC>(PRINTABORTDLG), appInstance);
-    EnableWindow(owner, FALSE);
-    printingDialog = CreateDialogParam(appInstance, DLG_PRINTDLG, owner,
-                                       reinterpret_cast<DLGPROC_T>(dialogInstance), 0);
-
-    DOCINFO info{10, "PRNCDLG", nullptr};
-    JobMetrics m;
-    m.dc = dc;
-    m.dpiX = GetDeviceCaps(dc, LOGPIXELSX);
-    m.dpiY = GetDeviceCaps(dc, LOGPIXELSY);
-
-    // The first pass prints the labels; each later copy draws the same texts again, in the
-    // same document (collated), so no copy comes out blank.
-    if (printerFont) SelectObject(dc, printerFont);
-    readMetrics(m);
-    if (intelligentFonting) fitPrinterFont(m);
-
-    // Wider than 16 bits: a list of more than 32,767 selected entries must not wrap negative.
-    long count = 1;
-    if (addressFileOpen) {
-        HWND list = GetDlgItem(owner, IDC_ADDRESS_LIST);
-        LRESULT selected = list ? SendMessage(list, LB_GETSELCOUNT, 0, 0) : 0;
-        count = selected > 0 ? static_cast<long>(selected) : 0;
+    openJob(job);
+    long count = entriesToPrint(owner);
+    bool ok = beginDocument(job);
+    if (ok) {
+        printLaterCopies(job, printFirstCopy(job, count, copies > 1), copies);
+        ok = endDocument(job);
     }
-    if (SetAbortProc(dc, reinterpret_cast<ABORTPROC_T>(abortInstance)) < 0) {
-        showError(owner, "The SetAbortProc function failed.");
-        endJob(owner, dc, abortInstance, dialogInstance, false);
-        return 0;
-    }
-    if (StartDoc(dc, &info) < 0) {
-        showError(owner, "STARTDOC escape problem");
-        endJob(owner, dc, abortInstance, dialogInstance, false);
-        return 0;
-    }
-
-    std::vector<PageRecord> pages;
-    bool keep = copies > 1;
-    int16_t pageNumber = 0;
-    while (count > 0) {
-        if (multiLabelMode == 1 && addressFileOpen) {
-            int16_t n = fillAddressPage(owner);
-            if (n <= 0) break;
-            count -= n;
-            pageNumber = add16(pageNumber, 1);
-            char line[40];
-            std::snprintf(line, sizeof line, "Now printing Page %d of", static_cast<int>(pageNumber));
-            if (printingDialog) SetDlgItemText(printingDialog, IDC_PRINT_PAGE, line);
-        } else {
-            count = 0;
-        }
-        if (keep) pages.emplace_back();
-        StartPage(dc);
-        printPageCells(m, keep ? &pages.back() : nullptr);
-        EndPage(dc);
-    }
-    for (int copy = 2; copy <= copies && !abortFlag; ++copy)
-        for (const PageRecord& page : pages) {
-            StartPage(dc);
-            for (const DrawnText& t : page) TextOut(dc, t.x, t.y, t.text.c_str(), static_cast<int>(t.text.size()));
-            EndPage(dc);
-        }
-
-    if (!abortFlag && EndDoc(dc) < 0) {
-        showError(nullptr, "EndDoc function problem");
-        endJob(owner, dc, abortInstance, dialogInstance, false);
-        return 0;
-    }
-    endJob(owner, dc, abortInstance, dialogInstance, true);
-    return 1;
+    if (!ok) showError(job.errorOwner, job.error);
+    closeJob(job, ok);
+    return ok ? 1 : 0;
 }
 
 BOOL PRINTABORTPROC(HDC, int) {

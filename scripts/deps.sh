@@ -5,7 +5,7 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev \
   fonts-dejavu-core poppler-utils xvfb xauth xdotool x11-utils cups cups-client cups-bsd \
-  printer-driver-cups-pdf x11-apps python3"
+  printer-driver-cups-pdf x11-apps python3 clang-format"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

@@ -46,12 +46,14 @@ int registerOne(const ClassRow& row) {
 }
 
 // The classes of the program, registered in this order. mainClassName is filled at start-up.
+// clang-format off
 const ClassRow classRows[] = {
     {mainClassName, WNDPROC, RES_MAIN_NAME, RGB(192, 192, 192), false, 0, RES_MAIN_NAME},
     {LABEL_SHEET_CLASS, SHEETPROC, RES_MAIN_NAME, RGB(191, 191, 191), false, 0, nullptr},
     {LABEL_WIN_CLASS, LABELWINPROC, nullptr, 0, true, 2, nullptr},
     {ADDRSELECT_CLASS, ADDRSELECTWINPROC, RES_FILE_ICON, RGB(127, 127, 127), false, 0, nullptr},
 };
+// clang-format on
 const int ADDRSELECT_ROW = 3;
 
 void setHelpContext(WORD id) { helpContext = MAKELONG(id, 0); }
@@ -113,32 +115,43 @@ void exitCleanUp(HWND window) {
     PostQuitMessage(0);
 }
 
+// The commands that are help topics: each sets helpContext to its own id before it acts.
+bool isHelpTopic(WPARAM id) {
+    static const WORD topics[] = {IDM_FILE_OPEN,      IDM_PRINTER_SETUP, IDM_LABEL,
+                                  IDM_QUICK_MULTIPLE, IDM_QUICK_SINGLE,  IDM_QUICK_REPLICATE,
+                                  IDM_FONTS,          IDM_SERIAL_NUMBER, IDM_BAR_CODE,
+                                  IDM_PREFERENCES,    IDM_ABOUT};
+    for (WORD t : topics)
+        if (id == t) return true;
+    return false;
+}
+
+void openAddressFile(HWND window) {
+    chooseAddressFile(window);
+    if (addressFileOpen) openAddressSelectWindow(window);
+}
+
+void openQuickSheet(HWND window, int16_t multiple, bool replicate) {
+    if (replicate) replicateMode = 1;
+    multiLabelMode = multiple;
+    openLabelSheet(window);
+}
+
 LRESULT command(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (isHelpTopic(wParam)) setHelpContext(static_cast<WORD>(wParam));
     switch (wParam) {
-    case IDM_FILE_OPEN:
-        setHelpContext(IDM_FILE_OPEN);
-        chooseAddressFile(window);
-        if (addressFileOpen) openAddressSelectWindow(window);
-        return 0;
-    case IDM_PRINTER_SETUP: setHelpContext(IDM_PRINTER_SETUP); printerSetupDialog(window); return 0;
+    case IDM_FILE_OPEN: openAddressFile(window); return 0;
+    case IDM_PRINTER_SETUP: printerSetupDialog(window); return 0;
     case IDM_EXIT: PostMessage(window, WM_CLOSE, 0, 0); return 0;
-    case IDM_LABEL: setHelpContext(IDM_LABEL); return 0;
-    case IDM_QUICK_MULTIPLE: setHelpContext(IDM_QUICK_MULTIPLE); multiLabelMode = 1; openLabelSheet(window); return 0;
-    case IDM_QUICK_SINGLE: setHelpContext(IDM_QUICK_SINGLE); multiLabelMode = 0; openLabelSheet(window); return 0;
-    case IDM_QUICK_REPLICATE:
-        setHelpContext(IDM_QUICK_REPLICATE);
-        replicateMode = 1;
-        multiLabelMode = 1;
-        openLabelSheet(window);
-        return 0;
-    case IDM_FONTS: setHelpContext(IDM_FONTS); chooseFonts(window); return 0;
-    case IDM_SERIAL_NUMBER: setHelpContext(IDM_SERIAL_NUMBER); return 0;
-    case IDM_BAR_CODE:
-        setHelpContext(IDM_BAR_CODE);
-        showBarCodeNotice(window);
-        return 0;
-    case IDM_PREFERENCES: setHelpContext(IDM_PREFERENCES); return 0;
-    case IDM_ABOUT: setHelpContext(IDM_ABOUT); toggleAbout(window); return 0;
+    case IDM_LABEL: return 0;
+    case IDM_QUICK_MULTIPLE: openQuickSheet(window, 1, false); return 0;
+    case IDM_QUICK_SINGLE: openQuickSheet(window, 0, false); return 0;
+    case IDM_QUICK_REPLICATE: openQuickSheet(window, 1, true); return 0;
+    case IDM_FONTS: chooseFonts(window); return 0;
+    case IDM_SERIAL_NUMBER: return 0;
+    case IDM_BAR_CODE: showBarCodeNotice(window); return 0;
+    case IDM_PREFERENCES: return 0;
+    case IDM_ABOUT: toggleAbout(window); return 0;
     case IDM_HELP: WinHelp(window, helpFileName, HELP_INDEX, 0); return 0;
     default: return DefWindowProc(window, WM_COMMAND, wParam, lParam);
     }

@@ -1,0 +1,182 @@
+// mardex --print FILE: every address of the file printed page after page, as Print All... in
+// the address window does, on the printer the options name, without a display.
+#include "shell/cli_internal.h"
+
+#include "addresses/addrfile.h"
+#include "addresses/addrselect.h"
+#include "common/state.h"
+#include "platform/platform.h"
+#include "print/printjob.h"
+#include "shell/mainwnd.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+long batchCopies = 1;
+int16_t batchResult = 0;
+long batchPages = 0;
+bool batchProgress = false;
+volatile std::sig_atomic_t batchInterrupted = 0;
+
+// The job on the printer chosen by the options, without the Print dialog.
+int16_t batchPrintJob(HWND owner) {
+    batchResult = runPrintJob(owner, static_cast<int>(batchCopies));
+    return batchResult;
+}
+
+void batchPageFilled(long page, int) {
+    // An interrupt makes the job abandon its document: nothing half-printed is delivered.
+    if (batchInterrupted) abortFlag = 1;
+    if (batchProgress) std::fprintf(stderr, "\rmardex: %ld of %ld pages done", page - 1, batchPages);
+}
+
+void batchInterrupt(int) {
+    batchInterrupted = 1;
+    abortFlag = 1;
+}
+
+std::string absolutePath(const char* path) {
+    if (path[0] == '/') return path;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    return std::string(cwd) + "/" + path;
+}
+
+// The chosen definition, the address file and the layout checked before anything is made:
+// 0 when the job can go on, else the exit status (after its message).
+int checkInput(const CliOptions& o) {
+    if (o.haveLabelDef && !applyStoredDefinition(o.labelDef, o.asDefault, labelDefListLines())) {
+        std::fprintf(stderr,
+                     "mardex: label definition %ld is not in the list of stored definitions; "
+                     "nothing was printed\n",
+                     o.labelDef);
+        return 2;
+    }
+    if (std::strlen(o.printFile) >= addressFilePath.capacity) {
+        std::fprintf(stderr, "mardex: the path of the address file is too long\n");
+        return 1;
+    }
+    struct stat st;
+    errno = 0;
+    HFILE probe = stat(o.printFile, &st) == 0 && S_ISDIR(st.st_mode) ? HFILE_ERROR : _lopen(o.printFile, OF_READ);
+    if (probe == HFILE_ERROR) {
+        std::fprintf(stderr, "mardex: cannot read the address file %s: %s\n", o.printFile,
+                     errno ? std::strerror(errno) : "it is a folder");
+        return 1;
+    }
+    _lclose(probe);
+    if (currentLayout.cellCount < 1) {
+        std::fprintf(stderr, "mardex: the label layout in use has no labels (%d rows, %d columns); "
+                             "nothing was printed\n",
+                     currentLayout.rows, currentLayout.columns);
+        return 1;
+    }
+    return 0;
+}
+
+// --output: the built-in PDF printer into that file; --printer: that CUPS queue; with
+// neither, the default printer.
+void choosePrinter(const CliOptions& o) {
+    if (o.output) {
+        std::string out = absolutePath(o.output);
+        PrintSetDefaultOutput(out.c_str());
+        printerSetup.hDevNames = PrintMakeDevNames(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, FALSE);
+    } else if (o.printer) {
+        printerSetup.hDevNames = PrintMakeDevNames(CUPS_PRINTER_DRIVER, o.printer, CUPS_PRINTER_PORT, FALSE);
+    }
+}
+
+// The selection window, never shown: it reads the file into its list as on screen. Null,
+// after the message, when it cannot be made.
+HWND makeSelectionWindow(const char* file) {
+    addressFilePath = file;
+    addressFileOpen = 1;
+    registerAddrSelectClass();
+    HWND window = CreateWindow(ADDRSELECT_CLASS, ADDRSELECT_TITLE, WS_POPUP | WS_CAPTION | WS_SYSMENU, 10, 40,
+                               576, 432, nullptr, nullptr, appInstance, nullptr);
+    if (!window) {
+        std::fprintf(stderr, "mardex: the address window could not be made\n");
+        return nullptr;
+    }
+    addressSelectWindow = window;
+    return window;
+}
+
+// Presses Print All... (or, with --replicate, selects the first entry and presses Replicate)
+// with the batch job in place of the Print dialog; returns the entries left selected.
+long runBatch(HWND window, long entries, const CliOptions& o) {
+    HWND list = GetDlgItem(window, IDC_ADDRESS_LIST);
+    batchCopies = o.copies;
+    batchResult = 0;
+    batchPages = o.replicate ? 1 : (entries + currentLayout.cellCount - 1) / currentLayout.cellCount;
+    batchProgress = isatty(STDERR_FILENO) != 0;
+    addressPrintProc = batchPrintJob;
+    addressPageFilled = batchPageFilled;
+    if (o.replicate) {
+        SendMessage(list, LB_SETSEL, TRUE, 0);
+        SendMessage(window, WM_COMMAND, IDC_ADDR_REPLICATE, 0);
+    } else {
+        SendMessage(window, WM_COMMAND, IDC_ADDR_PRINTALL, 0);
+    }
+    long left = static_cast<long>(SendMessage(list, LB_GETSELCOUNT, 0, 0));
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    addressPageFilled = nullptr;
+    addressPrintProc = printLabels;
+    if (batchProgress && addressPagesFilled > 0)
+        std::fprintf(stderr, "\rmardex: %ld of %ld pages done\n", addressPagesFilled, batchPages);
+    return left;
+}
+
+// The exit status of a job that ran: 0 only when every address was printed.
+int report(long entries, long left) {
+    if (batchInterrupted) {
+        std::fprintf(stderr, "mardex: interrupted; the document was abandoned\n");
+        return 130;
+    }
+    if (!batchResult) {
+        // The job's own message stands above this line.
+        std::fprintf(stderr, "mardex: the print job failed; nothing was printed\n");
+        return 1;
+    }
+    if (left > 0) {
+        std::fprintf(stderr, "mardex: %ld of %ld addresses were not printed\n", left, entries);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int printFile(int argc, char** argv, const CliOptions& o) {
+    batchInterrupted = 0;
+    std::signal(SIGINT, batchInterrupt);
+    std::signal(SIGTERM, batchInterrupt);
+    PlatformInitHeadless(argc, argv);
+    loadSettings();
+    if (int status = checkInput(o)) return status;
+    choosePrinter(o);
+
+    HWND window = makeSelectionWindow(o.printFile);
+    if (!window) return 1;
+    long entries = static_cast<long>(SendDlgItemMessage(window, IDC_ADDRESS_LIST, LB_GETCOUNT, 0, 0));
+    if (entries < 1 || batchInterrupted) {
+        if (entries < 1)
+            std::fprintf(stderr, "mardex: %s holds no addresses; nothing was printed\n", o.printFile);
+        else
+            std::fprintf(stderr, "mardex: interrupted; nothing was printed\n");
+        DestroyWindow(window);
+        return entries < 1 ? 1 : 130;
+    }
+
+    long left = runBatch(window, entries, o);
+    DestroyWindow(window);
+    return report(entries, left);
+}

@@ -1,0 +1,117 @@
+// mardex --show-settings: the settings in use, one "name: value" line each, and the stored
+// label definitions as the Label dialog lists them.
+#include "shell/cli_internal.h"
+
+#include "common/state.h"
+#include "labeldefs/labeldefs.h"
+#include "platform/platform.h"
+#include "resources/resource_ids.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+LRESULT hostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+void printLayout(const char* name, const LabelLayout& l) {
+    std::printf("%s.productCode: %s\n", name, l.productCode.c_str());
+    std::printf("%s.brand: %s\n", name, l.brand.c_str());
+    std::printf("%s.height: %s\n", name, l.height.c_str());
+    std::printf("%s.width: %s\n", name, l.width.c_str());
+    std::printf("%s.rows: %d\n", name, l.rows);
+    std::printf("%s.columns: %d\n", name, l.columns);
+    std::printf("%s.labelType: %d\n", name, l.labelType);
+    std::printf("%s.cellCount: %d\n", name, l.cellCount);
+    std::printf("%s.topMargin: %s\n", name, l.topMargin.c_str());
+    std::printf("%s.leftMargin: %s\n", name, l.leftMargin.c_str());
+    std::printf("%s.columnGap: %s\n", name, l.columnGap.c_str());
+    std::printf("%s.rowGap: %s\n", name, l.rowGap.c_str());
+    std::printf("%s.chosenDefNumber: %d\n", name, l.chosenDefNumber);
+}
+
+void printSettings(const std::vector<std::string>& lines) {
+    char path[1024];
+    GetPrivateProfilePath(PROFILE_FILE, path, sizeof path);
+    std::printf("profile: %s\n", path);
+    printLayout("currentLayout", currentLayout);
+    printLayout("defaultLayout", defaultLayout);
+    std::printf("serialNumbering: %d\n", serialNumbering);
+    std::printf("serialNext: %d\n", serialNext);
+    std::printf("serialPrefix: %s\n", serialPrefix.c_str());
+    std::printf("serialFillChar: %s\n", serialFillChar.c_str());
+    std::printf("saveSerial: %d\n", saveSerial);
+    std::printf("intelligentFonting: %d\n", intelligentFonting);
+    std::printf("requiredFields:");
+    for (int k = 0; k < 10; ++k) std::printf(" %d", requiredFields[k]);
+    std::printf("\n");
+    std::printf("labelDefCount: %d\n", labelDefCount);
+    std::printf("currentDefNumber: %d\n", currentDefNumber);
+    for (int k = 0; k < currentLayout.cellCount && k < CELL_TABLE_SIZE; ++k)
+        std::printf("cell.%d: %d %d\n", k, cellTable[k].row, cellTable[k].column);
+    for (const std::string& line : lines) {
+        std::string shown;
+        for (char c : line) shown += c == '\t' ? std::string("\\t") : std::string(1, c);
+        std::printf("labelDef: %s\n", shown.c_str());
+    }
+}
+
+} // namespace
+
+std::vector<std::string> labelDefListLines() {
+    const int listId = IDC_LABEL_DEF_LIST;
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = hostProc;
+    wc.hInstance = appInstance;
+    wc.lpszClassName = "MardexSettingsHost";
+    RegisterClass(&wc);
+    HWND host = CreateWindow("MardexSettingsHost", "", WS_POPUP, 0, 0, 400, 300, nullptr,
+                             nullptr, appInstance, nullptr);
+    CreateWindow("LISTBOX", "", WS_CHILD | LBS_NOTIFY | LBS_SORT | LBS_USETABSTOPS | WS_VSCROLL,
+                 0, 0, 400, 300, host, reinterpret_cast<HMENU>(static_cast<uintptr_t>(listId)),
+                 appInstance, nullptr);
+    fillLabelDefList(host, listId);
+    std::vector<std::string> lines;
+    int count = static_cast<int>(SendDlgItemMessage(host, listId, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        int len = static_cast<int>(SendDlgItemMessage(host, listId, LB_GETTEXTLEN, i, 0));
+        std::string text(static_cast<size_t>(len < 0 ? 0 : len) + 1, '\0');
+        SendDlgItemMessage(host, listId, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+        text.resize(std::strlen(text.c_str()));
+        lines.push_back(text);
+    }
+    DestroyWindow(host);
+    return lines;
+}
+
+bool applyStoredDefinition(long n, bool asDefault, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        if (n >= 0 && lineDisplayNumber(line.c_str()) == n + 1) {
+            applyLabelDef(line.c_str(), asDefault ? 1 : 0);
+            currentDefNumber = currentLayout.chosenDefNumber;
+            return true;
+        }
+    return false;
+}
+
+int showSettings(int argc, char** argv, const CliOptions& o) {
+    PlatformInitHeadless(argc, argv);
+    loadSettings();
+    std::vector<std::string> lines = labelDefListLines();
+    if (o.haveLabelDef) {
+        if (!applyStoredDefinition(o.labelDef, o.asDefault, lines)) {
+            std::fprintf(stderr,
+                         "mardex: label definition %ld is not in the list of stored "
+                         "definitions; nothing was changed\n",
+                         o.labelDef);
+            return 2;
+        }
+        // The list as the dialog shows it after the choice (a default write changes no line).
+        lines = labelDefListLines();
+    }
+    printSettings(lines);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
