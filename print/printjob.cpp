@@ -6,6 +6,7 @@
 #include "platform/commdlg_print.h"
 #include "platform/print.h"
 #include "platform/window.h"
+#include "print/calibration.h"
 #include "print/printer.h"
 #include "common/int16.h"
 
@@ -40,9 +41,11 @@ struct DrawnText {
 using PageRecord = std::vector<DrawnText>;
 
 // Draws a text, keeping it for the copies after the first when page is given.
+// The position is the one the layout gives; a calibrated printer is told it moved and scaled.
 void drawText(const JobMetrics& m, PageRecord* page, int x, int y, const char* text, int len) {
-    TextOut(m.dc, x, y, text, len);
-    if (page) page->push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), std::string(text, len)});
+    int cx = calibratedX(x, m.dpiX), cy = calibratedY(y, m.dpiY);
+    TextOut(m.dc, cx, cy, text, len);
+    if (page) page->push_back({static_cast<int16_t>(cx), static_cast<int16_t>(cy), std::string(text, len)});
 }
 
 // The text-to-double conversion of the C library, independent of the user's locale: white
@@ -159,6 +162,7 @@ void openJob(PrintJob& job) {
     job.m.dc = job.dc;
     job.m.dpiX = GetDeviceCaps(job.dc, LOGPIXELSX);
     job.m.dpiY = GetDeviceCaps(job.dc, LOGPIXELSY);
+    jobCalibration = readCalibration(printerNames.device.c_str());
     if (printerFont) SelectObject(job.dc, printerFont);
     readMetrics(job.m);
     if (intelligentFonting) fitPrinterFont(job.m);
@@ -233,6 +237,7 @@ void closeJob(PrintJob& job, bool normal) {
     FreeProcInstance(job.abortInstance);
     FreeProcInstance(job.dialogInstance);
     DeleteDC(job.dc);
+    jobCalibration = Calibration();
     if (!normal) return;
     int count = std::min<int>(currentLayout.cellCount, CELL_TABLE_SIZE);
     for (int k = 0; k < count; ++k) {
