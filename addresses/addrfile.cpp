@@ -1,6 +1,6 @@
-// Reading an address file: a line is a run of bytes ended by a control byte, at most 99 bytes;
-// a record is the run of lines up to two empty reads in a row; its list entry joins the lines
-// with " ** ".
+// Reading an address file: a line is a run of bytes ended by CR LF, LF, CR or another control
+// byte, at most 99 bytes; a record is the run of lines up to a blank line; its list entry joins
+// the lines with " ** ".
 #include "addresses/addrfile.h"
 
 #include "common/int16.h"
@@ -15,94 +15,198 @@ namespace {
 
 // Bytes 0x80 and up are text (UTF-8 names must survive); only bytes below 0x20 end a line.
 bool isControlByte(unsigned char c) { return c < 0x20; }
+bool isLineEndByte(unsigned char c) { return c == '\r' || c == '\n'; }
+
+constexpr size_t kSourceBlock = 64 * 1024;
+// Bytes of the previous block kept in front of the next one, so that a line cut at its limit
+// can give back the bytes of a cut character whatever the block boundary.
+constexpr size_t kKeep = 8;
+
+// The next block of the source; false at the end of the file or on a failed read.
+bool fillSource(AddressSource& s) {
+    if (s.ended) return false;
+    size_t keep = std::min(kKeep, s.have);
+    std::memmove(s.block.data(), s.block.data() + s.have - keep, keep);
+    UINT got = _lread(s.file, s.block.data() + keep, static_cast<UINT>(s.block.size() - keep));
+    if (got == static_cast<UINT>(HFILE_ERROR) || got == 0) {
+        s.failed = got != 0;
+        s.ended = true;
+        s.have = s.at = keep;
+        return false;
+    }
+    s.have = keep + got;
+    s.at = keep;
+    return true;
+}
+
+int nextByte(AddressSource& s) {
+    if (s.at == s.have && !fillSource(s)) return -1;
+    return static_cast<unsigned char>(s.block[s.at++]);
+}
+
+int peekByte(AddressSource& s) {
+    if (s.at == s.have && !fillSource(s)) return -1;
+    return static_cast<unsigned char>(s.block[s.at]);
+}
+
+// Takes a run of control bytes that are no line ends; long runs of NUL bytes (the holes of a
+// sparse file) go eight at a time.
+void skipControlRun(AddressSource& s) {
+    for (;;) {
+        while (s.at + 8 <= s.have) {
+            uint64_t word;
+            std::memcpy(&word, s.block.data() + s.at, 8);
+            if (word != 0) break;
+            s.at += 8;
+        }
+        int c = peekByte(s);
+        if (c < 0 || !isControlByte(static_cast<unsigned char>(c)) || isLineEndByte(static_cast<unsigned char>(c)))
+            return;
+        ++s.at;
+    }
+}
 
 } // namespace
 
-int readTextLine(HFILE file, char* buffer, int size) {
+void openAddressSource(AddressSource& source, HFILE file) {
+    source = AddressSource();
+    source.file = file;
+    source.block.resize(kSourceBlock);
+    if (file == HFILE_ERROR) {
+        source.ended = source.failed = true;
+        return;
+    }
+    fillSource(source);
+}
+
+int readTextLine(AddressSource& source, char* buffer, int size, LineEnd* end) {
     std::memset(buffer, 0, static_cast<size_t>(size) + 1);
     int n = 0, stored = 0;
-    bool ended = false;
+    LineEnd how = LINE_END_CUT;
     while (n < size) {
-        unsigned char c;
-        if (_lread(file, &c, 1) != 1) {
+        int c = nextByte(source);
+        if (c < 0 && stored > 0 && !source.failed) {
+            // A last line without a line end is still a line: dropping it would print the
+            // last address without its last line (files saved without a final line end).
+            how = LINE_END_FILE;
+            ++n; // as if the end of the file were its line end, so a one-byte line is no empty read
+            break;
+        }
+        if (c < 0) {
             std::memset(buffer, 0, static_cast<size_t>(size) + 1);
+            if (end) *end = LINE_END_FILE;
             return 0;
         }
         ++n;
-        if (isControlByte(c)) {
-            ended = true;
+        if (isControlByte(static_cast<unsigned char>(c))) {
+            if (c == '\r' || c == '\n') {
+                // CR LF is one line end, whatever the block boundary between them.
+                if (c == '\r' && peekByte(source) == '\n') {
+                    ++source.at;
+                    ++n;
+                }
+                how = LINE_END_NEWLINE;
+            } else {
+                how = LINE_END_CONTROL;
+                if (stored == 0) skipControlRun(source);
+            }
             break;
         }
         buffer[stored++] = static_cast<char>(c);
     }
     // A line cut at its length limit never ends inside a character: the bytes of the cut
-    // character go back to the file and start the next line.
-    if (!ended) {
+    // character stay in the source and start the next line.
+    if (how == LINE_END_CUT) {
         int tail = stored - static_cast<int>(utf8CutLength(buffer, static_cast<size_t>(stored)));
-        if (tail > 0 && tail < stored && _llseek(file, -tail, SEEK_FROM_CURRENT) >= 0) {
+        if (tail > 0 && tail < stored && source.at >= static_cast<size_t>(tail)) {
+            source.at -= static_cast<size_t>(tail);
             stored -= tail;
             n -= tail;
             std::memset(buffer + stored, 0, static_cast<size_t>(tail));
         }
     }
+    if (end) *end = how;
     return buffer[0] == 0 ? 1 : n;
 }
 
-void readAddressEntries(HFILE file, const std::function<void(const std::string&)>& add) {
-    LONG size = _llseek(file, 0, SEEK_FROM_END);
-    _llseek(file, 0, SEEK_FROM_START);
-    char line[LINE_BYTES + 1];
-    // The lines of the record and the entry are reused from record to record, so a long file
-    // costs no allocation per line.
-    std::string recordLines[RECORD_LINES];
-    int count = 0;
-    std::string entry;
-    auto emit = [&]() {
-        if (count > 0 && !recordLines[0].empty()) {
-            entry.assign(recordLines[0]);
-            for (int j = 1; j < count; ++j) {
-                entry += ENTRY_JOINER;
-                entry += recordLines[j];
-            }
-            add(entry);
+bool isAddressText(const char* bytes, size_t count) {
+    if (std::memchr(bytes, 0, count)) return false;
+    size_t invalid = 0, i = 0;
+    while (i < count) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        size_t need = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+                                 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (need == 0) {
+            ++invalid;
+            ++i;
+            continue;
         }
-        count = 0;
-    };
-    for (;;) {
-        int previous = 2, r;
-        for (;;) {
-            r = readTextLine(file, line, LINE_BYTES);
-            if (r <= 0) break;
-            if (r == 1) {
-                if (previous == 1) break;
-                previous = 1;
-                continue;
-            }
-            // A record longer than a cell holds goes on as an entry of its own, so no line
-            // of the file is lost from the list.
-            if (count == RECORD_LINES) emit();
-            recordLines[count++].assign(line);
-            previous = r;
+        size_t k = 1;
+        while (k < need && i + k < count && (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80) ++k;
+        if (k == need || i + k == count) {
+            i += k; // whole, or cut by the end of the block
+        } else {
+            ++invalid;
+            ++i;
         }
-        emit();
-        if (r <= 0 || _llseek(file, 0, SEEK_FROM_CURRENT) == size) break;
     }
+    return invalid * 2 <= count;
+}
+
+void addRecordLine(EntryBuilder& builder, const char* line) {
+    if (!line || !*line) return;
+    if (builder.count == RECORD_LINES) endRecord(builder);
+    builder.lines[builder.count++].assign(line);
+}
+
+void endRecord(EntryBuilder& b) {
+    if (b.count > 0) {
+        // The lines and the entry are reused from record to record, so a long file costs no
+        // allocation per line.
+        b.entry.assign(b.lines[0]);
+        for (int j = 1; j < b.count; ++j) {
+            b.entry += ENTRY_JOINER;
+            b.entry += b.lines[j];
+        }
+        if (b.add) b.add(b.entry);
+    }
+    b.count = 0;
+}
+
+AddressRead readAddressEntries(HFILE file, const std::function<void(const std::string&)>& add) {
+    AddressSource source;
+    openAddressSource(source, file);
+    if (file == HFILE_ERROR) return ADDRESSES_FAILED;
+    if (!isAddressText(source.block.data(), source.have)) return ADDRESSES_NOT_TEXT;
+    if (source.have >= 3 && std::memcmp(source.block.data(), "\xEF\xBB\xBF", 3) == 0) source.at = 3;
+    EntryBuilder builder;
+    builder.add = add;
+    char line[LINE_BYTES + 1];
+    bool lineHasText = false; // the line between two line ends holds text: it is no blank line
+    for (;;) {
+        LineEnd how;
+        int r = readTextLine(source, line, LINE_BYTES, &how);
+        if (r <= 0) break;
+        if (r > 1) {
+            addRecordLine(builder, line);
+            lineHasText = true;
+        }
+        if (how == LINE_END_NEWLINE) {
+            if (!lineHasText) endRecord(builder);
+            lineHasText = false;
+        }
+    }
+    endRecord(builder);
+    return source.failed ? ADDRESSES_FAILED : ADDRESSES_READ;
 }
 
 std::vector<std::string> splitEntryLines(const char* entry) {
     std::vector<std::string> lines;
-    size_t len = std::strlen(entry), start = 0, m = 0;
-    while (m < len) {
-        if (entry[m] == '*') {
-            lines.emplace_back(entry + start, m - start);
-            start = m + 3;
-            m = start;
-        } else {
-            ++m;
-        }
-    }
-    lines.emplace_back(start < len ? std::string(entry + start) : std::string());
-    // A cell holds ten lines; further pieces (from asterisks inside lines) are not printed.
+    const char* start = entry;
+    for (const char* at; (at = std::strstr(start, ENTRY_JOINER)) != nullptr; start = at + 4)
+        lines.emplace_back(start, static_cast<size_t>(at - start));
+    lines.emplace_back(start);
+    // A cell holds ten lines; further pieces (from joiners inside lines) are not printed.
     if (lines.size() > CELL_LINES) lines.resize(CELL_LINES);
     return lines;
 }
@@ -117,13 +221,18 @@ int loadAddressFile(HWND list) {
     SendMessage(list, WM_SETREDRAW, FALSE, 0);
     HFILE file = _lopen(addressFilePath.c_str(), OF_READ);
     // A file that cannot be opened gives a failed first read: the list stays empty.
-    if (file != HFILE_ERROR)
-        readAddressEntries(file, [list](const std::string& entry) {
-            SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
-        });
+    AddressRead read = readAddressEntries(file, [list](const std::string& entry) {
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+    });
     SendMessage(list, WM_SETREDRAW, TRUE, 0);
     if (file != HFILE_ERROR) _lclose(file);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    if (read == ADDRESSES_NOT_TEXT) {
+        // A program or an image would make thousands of labels of garbage.
+        std::string text = std::string(addressFilePath.c_str()) + " is not a text address file";
+        MessageBox(mainWindow, text.c_str(), "ERROR", MB_OK | MB_ICONEXCLAMATION);
+        return -1;
+    }
     return 0;
 }
 

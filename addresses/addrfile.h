@@ -20,15 +20,55 @@
 int chooseAddressFile(HWND owner);
 UINT FILEOPENHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// One line of the file into buffer (size + 1 bytes): 0 at the end of the file or on a failed
-// read, 1 for an empty read, otherwise the bytes consumed with the control byte.
-int readTextLine(HFILE file, char* buffer, int size);
+// An address file open for reading, taken block by block: a regular file, a pipe, a FIFO and a
+// device are all read as a stream, to their end, with the same record rules.
+struct AddressSource {
+    HFILE file = HFILE_ERROR;
+    std::vector<char> block;
+    size_t have = 0, at = 0; // bytes in block, and the next one to take
+    bool ended = false;      // the end of the file, or a failed read
+    bool failed = false;     // a read failed (or a signal stopped the reading)
+};
+// Reads the first block of file into source.
+void openAddressSource(AddressSource& source, HFILE file);
+
+// How a line of the file ended: at CR LF, LF or CR; at another control byte (a tab, a NUL, ...);
+// at the length limit; or at the end of the file.
+enum LineEnd { LINE_END_NEWLINE, LINE_END_CONTROL, LINE_END_CUT, LINE_END_FILE };
+// One line of the source into buffer (size + 1 bytes): 0 at the end of the file or on a failed
+// read, 1 for an empty read, otherwise the bytes consumed with the line end (a last line without
+// one counts the end of the file as one). CR LF is one line end; a run of other control bytes is
+// one empty read.
+int readTextLine(AddressSource& source, char* buffer, int size, LineEnd* end = nullptr);
+
+// Whether the first block of a file is text: no NUL byte, and valid UTF-8 for the most part.
+bool isAddressText(const char* bytes, size_t count);
+
+// The list entries of records, for every reader of addresses: the lines of a record go in one
+// at a time (empty lines are no lines), and endRecord hands its entry, the lines joined by
+// " ** ", to add. A record of more than ten lines goes on as an entry of its own, so no line is
+// lost from the list.
+struct EntryBuilder {
+    std::function<void(const std::string&)> add;
+    std::string lines[RECORD_LINES];
+    int count = 0;
+    std::string entry;
+};
+void addRecordLine(EntryBuilder& builder, const char* line);
+void endRecord(EntryBuilder& builder);
+
+// What reading an address file came to.
+enum AddressRead { ADDRESSES_READ, ADDRESSES_NOT_TEXT, ADDRESSES_FAILED };
 // Reads every record of an open file and hands each non-empty list entry to add, in file order.
-void readAddressEntries(HFILE file, const std::function<void(const std::string&)>& add);
-// The lines of a list entry, as the page fill gives them to a cell (at most CELL_LINES).
+// A file that is not text adds nothing; a failed or interrupted read keeps what came before it.
+// A byte-order mark at the start is skipped; CR LF, LF and CR each end a line, and one blank
+// line ends a record.
+AddressRead readAddressEntries(HFILE file, const std::function<void(const std::string&)>& add);
+// The lines of a list entry, split at each " ** " (at most CELL_LINES).
 std::vector<std::string> splitEntryLines(const char* entry);
 
-// Fills list (the selection window's list) with one entry per record of addressFilePath.
+// Fills list (the selection window's list) with one entry per record of addressFilePath: 0, or
+// -1 when the file is not a text file (reported to the user, nothing loaded).
 int loadAddressFile(HWND list);
 // Moves the next selected entries of the selection window's list into cells 0, 1, ... (the
 // first page from startLabelIndex on); returns the number of cells filled, 1 in Replicate mode.

@@ -3,6 +3,7 @@
 #include "addresses/addrselect.h"
 
 #include "addresses/addrfile.h"
+#include "prefs/prefs.h"
 #include "print/printer.h"
 #include "print/printjob.h"
 #include "common/int16.h"
@@ -142,7 +143,7 @@ void onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     case IDC_ADDR_PRINT: onPrint(window); break;
     case IDC_ADDR_PRINTALL: onPrintAll(window); break;
     case IDC_ADDR_REPLICATE: onReplicate(window); break;
-    case IDC_ADDR_SERIAL: break; // opens the serial numbering dialog once the program has it
+    case IDC_ADDR_SERIAL: runSerialDialog(window); break;
     case IDC_ADDR_FONTS: chooseFonts(window); break;
     case IDC_ADDR_CLOSE: onClose(window); break;
     }
@@ -154,7 +155,11 @@ LRESULT ADDRSELECTWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
     case WM_CREATE:
         layOut(window);
-        loadAddressFile(listOf(window));
+        // A file that is not text was reported: no window, nothing loaded, no file open.
+        if (loadAddressFile(listOf(window)) < 0) {
+            addressFileOpen = 0;
+            return -1;
+        }
         setMainCountTitle(static_cast<long>(SendMessage(listOf(window), LB_GETCOUNT, 0, 0)));
         return 0;
     case WM_PAINT: {

@@ -48,6 +48,28 @@ int16_t readInt(const char* key, int def) {
     return to16(static_cast<long>(GetPrivateProfileInt(PROFILE_SECTION, key, def, PROFILE_FILE)));
 }
 
+// "Use as default" keeps no margins: the default layout takes them from the first stored
+// definition of the same sheet, or from the built-in sheet's own when it is that one.
+void defaultMargins(LabelLayout& layout) {
+    for (const LabelDefRecord& d : labelDefs) {
+        if (d.brand.empty()) continue;
+        if (std::strcmp(d.brand, layout.brand) == 0 &&
+            std::strcmp(d.productCode, layout.productCode) == 0 &&
+            textToInt16(d.columns) == layout.columns && textToInt16(d.rows) == layout.rows) {
+            layout.topMargin = d.topMargin;
+            layout.leftMargin = d.leftMargin;
+            layout.columnGap = d.columnGap;
+            return;
+        }
+    }
+    if (std::strcmp(layout.brand, "AVERY") == 0 && std::strcmp(layout.productCode, "5163") == 0 &&
+        layout.columns == 2 && layout.rows == 5) {
+        layout.topMargin = ".5";
+        layout.leftMargin = ".16";
+        layout.columnGap = ".19";
+    }
+}
+
 } // namespace
 
 bool layoutFitsCellTable(int rows, int columns) {
@@ -84,11 +106,13 @@ void loadSettings() {
 
     readText(defaultLayout.productCode, "InitProductCode", "5163");
     readText(defaultLayout.brand, "InitBrand", "AVERY");
-    defaultLayout.columns = readInt("InitCols", 3);
+    // The built-in sheet is two columns of five 4 x 2 inch labels: three columns would run off
+    // a Letter page.
+    defaultLayout.columns = readInt("InitCols", 2);
     defaultLayout.rows = readInt("InitRows", 5);
-    // A hand-edited layout larger than the cell table falls back to the built-in 3 x 5 sheet.
+    // A hand-edited layout larger than the cell table falls back to the built-in 2 x 5 sheet.
     if (!layoutFitsCellTable(defaultLayout.rows, defaultLayout.columns)) {
-        defaultLayout.columns = 3;
+        defaultLayout.columns = 2;
         defaultLayout.rows = 5;
     }
     defaultLayout.labelType = readInt("InitType", 1);
@@ -119,6 +143,10 @@ void loadSettings() {
     for (int k = 0; k < 10; ++k) requiredFields[k] = fe.text[k] == 'f' ? 1 : 0;
 
     loadLabelDefs();
+    defaultMargins(defaultLayout);
+    currentLayout.topMargin = defaultLayout.topMargin;
+    currentLayout.leftMargin = defaultLayout.leftMargin;
+    currentLayout.columnGap = defaultLayout.columnGap;
 
     layOutCellTable();
     int laidOut = currentLayout.rows * currentLayout.columns;

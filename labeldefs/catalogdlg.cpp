@@ -12,19 +12,6 @@
 
 namespace {
 
-// The fields of the Label dialog.
-enum LabelField {
-    FIELD_ROWS = 303,
-    FIELD_COLUMNS = 304,
-    FIELD_HEIGHT = 305,
-    FIELD_WIDTH = 306,
-    FIELD_BRAND = 307,
-    FIELD_PRODUCT = 308,
-    FIELD_TOP = 309,
-    FIELD_LEFT = 310,
-    FIELD_GAP = 311,
-};
-
 HWND targetDialog = nullptr;
 
 // Refills the list with the sheets the filter keeps; each line's item data is its index in
@@ -53,15 +40,15 @@ void fillList(HWND dialog) {
 
 void fillLabelFields(const CatalogSheet& s) {
     if (!targetDialog) return;
-    SetDlgItemText(targetDialog, FIELD_BRAND, s.brand.c_str());
-    SetDlgItemText(targetDialog, FIELD_PRODUCT, s.productCode.c_str());
-    SetDlgItemText(targetDialog, FIELD_ROWS, std::to_string(s.rows).c_str());
-    SetDlgItemText(targetDialog, FIELD_COLUMNS, std::to_string(s.columns).c_str());
-    SetDlgItemText(targetDialog, FIELD_HEIGHT, s.height.c_str());
-    SetDlgItemText(targetDialog, FIELD_WIDTH, s.width.c_str());
-    SetDlgItemText(targetDialog, FIELD_TOP, s.topMargin.c_str());
-    SetDlgItemText(targetDialog, FIELD_LEFT, s.leftMargin.c_str());
-    SetDlgItemText(targetDialog, FIELD_GAP, s.columnGap.c_str());
+    SetDlgItemText(targetDialog, IDC_LDEF_BRAND, s.brand.c_str());
+    SetDlgItemText(targetDialog, IDC_LDEF_PRODUCT, s.productCode.c_str());
+    SetDlgItemText(targetDialog, IDC_LDEF_ROWS, std::to_string(s.rows).c_str());
+    SetDlgItemText(targetDialog, IDC_LDEF_COLUMNS, std::to_string(s.columns).c_str());
+    SetDlgItemText(targetDialog, IDC_LDEF_HEIGHT, s.height.c_str());
+    SetDlgItemText(targetDialog, IDC_LDEF_WIDTH, s.width.c_str());
+    SetDlgItemText(targetDialog, IDC_LDEF_TOP, s.topMargin.c_str());
+    SetDlgItemText(targetDialog, IDC_LDEF_LEFT, s.leftMargin.c_str());
+    SetDlgItemText(targetDialog, IDC_LDEF_GAP, s.columnGap.c_str());
 }
 
 void choose(HWND dialog) {
@@ -102,7 +89,11 @@ BOOL SHEETCATALOGMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 
 int chooseCatalogSheet(HWND labelDialog) {
     targetDialog = labelDialog;
-    int result = DialogBox(appInstance, IDD_SHEET_CATALOG, labelDialog, SHEETCATALOGMSGPROC);
+    // F1 on OK or Cancel gives the topic of Special...; the Label dialog's comes back after.
+    DWORD context = helpContext;
+    helpContext = MAKELONG(IDC_LDEF_SPECIAL, 0);
+    int result = DialogBox(appInstance, DLG_SHEET_CATALOG, labelDialog, SHEETCATALOGMSGPROC);
+    helpContext = context;
     targetDialog = nullptr;
     return result == 1 ? 1 : 0;
 }

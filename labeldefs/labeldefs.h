@@ -48,3 +48,6 @@ int16_t lineDisplayNumber(const char* line);
 std::string formatLabelDefLine(const LabelDefRecord& def);
 // Frees the definitions at exit.
 void freeLabelDefs();
+
+// The dialog procedure of LABEL_DEF.
+BOOL LABELDEFMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,7 @@
 // GetOpenFileName on Qt's own file dialog: the filter pairs, the starting folder, the flags,
 // and the hook with WM_INITDIALOG and the file-accepted message.
 #include "platform/commdlg_file.h"
+#include "platform/commdlg_focus.h"
 #include "platform/testseam.h"
 #include "platform/window_qt.h"
 
@@ -42,6 +43,21 @@ std::vector<FilterPair> readFilters(const char* list) {
 }
 
 QString qtFilter(const FilterPair& f) { return f.description + " (" + f.patterns.join(' ') + ")"; }
+
+// The id of the Open dialog's field that holds the focused widget.
+int fileFieldId(QWidget* focused, QWidget* dialog) {
+    if (int button = buttonBoxId(focused, dialog)) return button;
+    static const struct {
+        const char* name;
+        int id;
+    } fields[] = {{"fileNameEdit", FILEOPEN_ID_NAME}, {"fileTypeCombo", FILEOPEN_ID_TYPES},
+                  {"listView", FILEOPEN_ID_FILES},    {"treeView", FILEOPEN_ID_FILES},
+                  {"lookInCombo", FILEOPEN_ID_FOLDER}, {"sidebar", FILEOPEN_ID_PLACES}};
+    for (QWidget* w = focused; w && w != dialog; w = w->parentWidget())
+        for (const auto& f : fields)
+            if (w->objectName() == f.name) return f.id;
+    return IDOK;
+}
 
 // A window that stands for the dialog in the hook's calls.
 HWND dialogHandle(HWND owner) {
@@ -192,7 +208,8 @@ BOOL GetOpenFileName(OPENFILENAME* ofn) {
             box.windowHandle()->setTransientParent(ow->windowHandle());
     }
     callHook(ofn, dlg, WM_INITDIALOG, 0);
-    noteQtFocus(dlg); // F1 inside the dialog asks about the dialog, not a control behind it
+    // F1 inside the dialog asks about the field that has the focus, not a control behind it.
+    CommonDialogFocus focus(&box, ofn->hwndOwner, [&box](QWidget* w) { return fileFieldId(w, &box); });
     runForeignModal(&box, ofn->hwndOwner, MSGF_DIALOGBOX, [&] { return box.done; });
     if (box.chosen) {
         int selected = static_cast<int>(names.indexOf(box.selectedNameFilter()));

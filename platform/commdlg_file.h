@@ -17,6 +17,15 @@
 // non-zero answer keeps the dialog open.
 #define FILEOKSTRING "commdlg_FileNameOK"
 
+// The ids that the Open dialog's fields have while they hold the focus (GetFocus), which are
+// also their help context numbers; its Open and Cancel buttons are IDOK and IDCANCEL, and
+// every other part of it counts as IDOK.
+#define FILEOPEN_ID_NAME 1180
+#define FILEOPEN_ID_TYPES 1181
+#define FILEOPEN_ID_FILES 1182
+#define FILEOPEN_ID_FOLDER 1183
+#define FILEOPEN_ID_PLACES 1184
+
 // CommDlgExtendedError values.
 #define CDERR_STRUCTSIZE 0x0001
 #define CDERR_INITIALIZATION 0x0002

@@ -3,6 +3,7 @@
 #include "platform/commdlg_print.h"
 
 #include "platform/app.h"
+#include "platform/commdlg_focus.h"
 #include "platform/gdi_internal.h"
 #include "platform/print_internal.h"
 #include "platform/profile.h"
@@ -150,10 +151,18 @@ QWidget* ownerWidget(HWND owner) {
 }
 
 // Runs a Qt dialog modally inside our message loop, so the program's messages keep flowing.
-int runQtDialog(QDialog& dlg) {
+// Its keys go to the message-filter hook as a dialog box's do; while a control other than OK
+// and Cancel has the focus, helpId stands for it.
+int runQtDialog(QDialog& dlg, HWND owner, int helpId) {
     dlg.setWindowModality(Qt::ApplicationModal);
     dlg.open();
+    CommonDialogFocus focus(&dlg, owner, [&dlg, helpId](QWidget* w) {
+        int button = buttonBoxId(w, &dlg);
+        return button ? button : helpId;
+    });
+    pushForeignModal(&dlg, MSGF_DIALOGBOX);
     runModalLoop([&] { return !dlg.isVisible(); });
+    popForeignModal(&dlg);
     if (dlg.isVisible()) dlg.reject();
     return dlg.result();
 }
@@ -185,7 +194,8 @@ BOOL runPrintDialog(PRINTDLG* pd, const Printer& start, DEVMODE dm) {
             for (QAbstractButton* b : box->buttons())
                 if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) b->setText("OK");
     }
-    if (runQtDialog(dlg) != QDialog::Accepted) return FALSE;
+    if (runQtDialog(dlg, pd->hwndOwner, setup ? PRINTDLG_ID_SETUP : PRINTDLG_ID_PRINT) != QDialog::Accepted)
+        return FALSE;
 
     Printer chosen;
     DEVMODE out = dm;
@@ -314,7 +324,7 @@ BOOL ChooseFont(CHOOSEFONT* cf) {
     if (cf->Flags & CF_FIXEDPITCHONLY) opts |= QFontDialog::MonospacedFonts;
     dlg.setOptions(opts);
     dlg.setWindowTitle("Font");
-    if (runQtDialog(dlg) != QDialog::Accepted) return FALSE;
+    if (runQtDialog(dlg, cf->hwndOwner, FONTDLG_ID) != QDialog::Accepted) return FALSE;
     QFont f = dlg.selectedFont();
     LOGFONT lf = start;
     std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);

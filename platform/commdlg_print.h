@@ -4,6 +4,12 @@
 
 #include "platform/print.h"
 
+// The ids that stand for the Print, Print Setup and Font dialogs while one of their controls
+// other than OK and Cancel holds the focus (GetFocus); also their help context numbers.
+#define PRINTDLG_ID_PRINT 1190
+#define PRINTDLG_ID_SETUP 1191
+#define FONTDLG_ID 1192
+
 #define PD_ALLPAGES 0x00000000
 #define PD_SELECTION 0x00000001
 #define PD_PAGENUMS 0x00000002

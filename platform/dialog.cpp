@@ -231,6 +231,57 @@ int DialogBox(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC_T proc) {
     return DialogBoxParam(instance, name, owner, proc, 0);
 }
 
+namespace {
+
+// Tests: the dialog is recorded and answered from the automation seam instead of waiting for a
+// user; whatever the script posts runs in the dialog's loop, then the dialog ends.
+void runScriptedDialog(HWND dlg, LPCSTR name, const DLGTEMPLATEDEF& t) {
+    SeamShown shown{SeamKind::Dialog,
+                    IS_INTRESOURCE(name) ? std::to_string(reinterpret_cast<uintptr_t>(name)) : name,
+                    t.caption ? t.caption : "", "", static_cast<UINT>(t.style)};
+    SeamRecord(shown);
+    SeamAnswer answer;
+    if (!SeamTake(SeamKind::Dialog, answer)) answer.result = 0; // nothing scripted: cancelled
+    if (isLiveWindow(dlg) && !dlg->dialogEnded) {
+        if (answer.onDialog)
+            answer.onDialog(dlg);
+        else
+            EndDialog(dlg, answer.result);
+    }
+    while (isLiveWindow(dlg) && !dlg->dialogEnded && !queueEmpty()) {
+        MSG m;
+        if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) break;
+        if (m.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(m.wParam));
+            break;
+        }
+        if (!IsDialogMessage(dlg, &m)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+    }
+    if (isLiveWindow(dlg) && !dlg->dialogEnded) EndDialog(dlg, answer.result);
+}
+
+// The dialog shown and its own message loop run until EndDialog.
+void runDialogLoop(HWND dlg) {
+    if (!isLiveWindow(dlg) || dlg->dialogEnded) return;
+    ShowWindow(dlg, SW_SHOWNORMAL);
+    while (isLiveWindow(dlg) && !dlg->dialogEnded) {
+        MSG m;
+        if (!GetMessage(&m, nullptr, 0, 0)) {
+            PostQuitMessage(static_cast<int>(m.wParam)); // the main loop ends too
+            break;
+        }
+        if (!IsDialogMessage(dlg, &m)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+    }
+}
+
+} // namespace
+
 int DialogBoxParam(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC_T proc, LPARAM param) {
     const DLGTEMPLATEDEF* t = FindDialogTemplate(name);
     if (!t || !qApp) return -1;
@@ -240,49 +291,11 @@ int DialogBoxParam(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC_T proc, 
     if (disabled) EnableWindow(owner, FALSE);
     initDialog(dlg, param);
 
-    SeamAnswer answer;
-    bool seam = SeamEnabled();
-    if (seam) {
-        SeamShown shown{SeamKind::Dialog,
-                        IS_INTRESOURCE(name) ? std::to_string(reinterpret_cast<uintptr_t>(name))
-                                             : name,
-                        t->caption ? t->caption : "", "", static_cast<UINT>(t->style)};
-        SeamRecord(shown);
-        if (!SeamTake(SeamKind::Dialog, answer)) answer.result = 0; // nothing scripted: cancelled
-        if (isLiveWindow(dlg) && !dlg->dialogEnded) {
-            if (answer.onDialog)
-                answer.onDialog(dlg);
-            else
-                EndDialog(dlg, answer.result);
-        }
-        // Whatever the script posted runs in the dialog's loop; then the dialog ends.
-        while (isLiveWindow(dlg) && !dlg->dialogEnded && !queueEmpty()) {
-            MSG m;
-            if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) break;
-            if (m.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(m.wParam));
-                break;
-            }
-            if (!IsDialogMessage(dlg, &m)) {
-                TranslateMessage(&m);
-                DispatchMessage(&m);
-            }
-        }
-        if (isLiveWindow(dlg) && !dlg->dialogEnded) EndDialog(dlg, answer.result);
-    } else if (isLiveWindow(dlg) && !dlg->dialogEnded) {
-        ShowWindow(dlg, SW_SHOWNORMAL);
-        while (isLiveWindow(dlg) && !dlg->dialogEnded) {
-            MSG m;
-            if (!GetMessage(&m, nullptr, 0, 0)) {
-                PostQuitMessage(static_cast<int>(m.wParam)); // the main loop ends too
-                break;
-            }
-            if (!IsDialogMessage(dlg, &m)) {
-                TranslateMessage(&m);
-                DispatchMessage(&m);
-            }
-        }
-    }
+    if (SeamEnabled())
+        runScriptedDialog(dlg, name, *t);
+    else
+        runDialogLoop(dlg);
+
     int result = isLiveWindow(dlg) && dlg->dialogEnded ? dlg->dialogResult : 0;
     if (disabled && isLiveWindow(owner)) EnableWindow(owner, TRUE);
     if (isLiveWindow(dlg)) DestroyWindow(dlg);

@@ -12,6 +12,7 @@
 #include <QTextBrowser>
 #include <QTextStream>
 #include <QScreen>
+#include <QShortcut>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -130,6 +131,11 @@ void show(const QString& title, const QString& html) {
         window = new QTextBrowser;
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setOpenLinks(false);
+        // Esc closes the help window, as in a dialog.
+        auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+        QObject::connect(close, &QShortcut::activated, window, [] {
+            if (window) window->close();
+        });
         window->resize(520, 480);
         // At the right of the screen, clear of the main window's menu bar and About panel.
         if (QScreen* sc = QGuiApplication::primaryScreen()) {

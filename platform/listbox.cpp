@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QPainter>
 #include <QScrollBar>
+#include <QString>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ListBoxItem {
@@ -34,39 +36,197 @@ struct ListBoxStore {
 
 namespace {
 
-// The order of a sorted list: by bytes, letters without regard to case.
+// The order of a sorted list: alphabetical without regard to case for every letter, accented
+// letters beside their base letter (É with E, Å with A, ß as ss), other characters by code
+// point. Texts that differ only in accents stand unaccented first; texts that differ only in
+// case stand in the order they came.
+//
+// Each character has a primary weight (its base letter in lower case; up to two for ß, æ, œ;
+// none for a combining accent) and a secondary one (the character in lower case, accent kept).
+// Texts compare by their primary weights first, then by their secondary ones.
+struct Weights {
+    uint32_t first = 0, second = 0; // primary weights, 0 for none
+    uint32_t secondary = 0;
+};
+
+// Letters that have no decomposition into a base letter and an accent.
+struct ExtraFold {
+    char16_t letter, first, second;
+};
+const ExtraFold extraFolds[] = {
+    {u'ß', u's', u's'}, {u'ẞ', u's', u's'}, {u'æ', u'a', u'e'}, {u'Æ', u'a', u'e'},
+    {u'œ', u'o', u'e'}, {u'Œ', u'o', u'e'}, {u'ø', u'o', 0},    {u'Ø', u'o', 0},
+    {u'đ', u'd', 0},    {u'Đ', u'd', 0},    {u'ð', u'd', 0},    {u'Ð', u'd', 0},
+    {u'ħ', u'h', 0},    {u'Ħ', u'h', 0},    {u'ł', u'l', 0},    {u'Ł', u'l', 0},
+    {u'ı', u'i', 0},    {u'ŧ', u't', 0},    {u'Ŧ', u't', 0},
+};
+
+// Accents are taken off Latin and Greek letters only (in Cyrillic, Й and Ё are letters of
+// their own to many readers).
+bool takesAccentsOff(uint32_t c) {
+    return (c >= 0xC0 && c < 0x250) || (c >= 0x370 && c < 0x400) || (c >= 0x1E00 && c < 0x2000);
+}
+
+// The weights of every character of the Basic Multilingual Plane, made once from Qt's
+// character tables: first | second << 16, and the secondary weight.
+struct WeightTable {
+    std::vector<uint32_t> primary;
+    std::vector<char16_t> secondary;
+    WeightTable() : primary(0x10000), secondary(0x10000) {
+        for (uint32_t c = 0; c < 0x10000; ++c) {
+            char32_t folded = QChar::toCaseFolded(static_cast<char32_t>(c));
+            secondary[c] = static_cast<char16_t>(folded < 0x10000 ? folded : c);
+            uint32_t base = c;
+            if (QChar::category(static_cast<char32_t>(c)) == QChar::Mark_NonSpacing) {
+                primary[c] = 0; // a combining accent weighs only in the second round
+                continue;
+            }
+            while (takesAccentsOff(base) && QChar::decompositionTag(static_cast<char32_t>(base)) == QChar::Canonical) {
+                QString d = QChar::decomposition(static_cast<char32_t>(base));
+                if (d.isEmpty() || d[0].unicode() == base) break;
+                base = d[0].unicode();
+            }
+            char32_t first = QChar::toCaseFolded(static_cast<char32_t>(base)), second = 0;
+            for (const ExtraFold& e : extraFolds)
+                if (e.letter == c) first = e.first, second = e.second;
+            primary[c] = first < 0x10000 ? static_cast<uint32_t>(first | second << 16) : c;
+        }
+    }
+};
+
+const WeightTable& weightTable() {
+    static const WeightTable table;
+    return table;
+}
+
+// The next character of UTF-8 text at p (moved past it); a byte that starts no valid
+// character stands for itself above the last code point.
+uint32_t nextChar(const unsigned char*& p, const unsigned char* end) {
+    unsigned char c = *p++;
+    if (c < 0x80) return c;
+    int need = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : -1;
+    uint32_t v = need == 1 ? c & 0x1F : need == 2 ? c & 0x0F : c & 0x07;
+    if (need < 0 || end - p < need) return 0x110000 + c;
+    for (int k = 0; k < need; ++k) {
+        if ((p[k] & 0xC0) != 0x80) return 0x110000 + c;
+        v = v << 6 | (p[k] & 0x3F);
+    }
+    // Overlong forms and surrogates are no characters.
+    if ((need == 2 && (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF))) || (need == 3 && (v < 0x10000 || v > 0x10FFFF)))
+        return 0x110000 + c;
+    p += need;
+    return v;
+}
+
+Weights weightsOf(uint32_t c) {
+    Weights w;
+    if (c < 0x10000) {
+        const WeightTable& t = weightTable();
+        w.first = t.primary[c] & 0xFFFF;
+        w.second = t.primary[c] >> 16;
+        w.secondary = t.secondary[c];
+    } else if (c <= 0x10FFFF) {
+        w.first = w.secondary = QChar::toCaseFolded(static_cast<char32_t>(c));
+    } else {
+        w.first = w.secondary = c;
+    }
+    return w;
+}
+
+// Walks the primary weights of a text, or (secondary) its secondary ones; 0 at its end.
+struct WeightCursor {
+    const unsigned char *p, *end;
+    bool secondary;
+    uint32_t pending = 0;
+    uint32_t next() {
+        if (pending) return std::exchange(pending, 0);
+        while (p < end) {
+            Weights w = weightsOf(nextChar(p, end));
+            if (secondary) return w.secondary;
+            if (w.first == 0) continue;
+            pending = w.second;
+            return w.first;
+        }
+        return 0;
+    }
+};
+
+int compareWeights(const std::string& a, const std::string& b, size_t from, bool secondary) {
+    auto pa = reinterpret_cast<const unsigned char*>(a.data()), pb = reinterpret_cast<const unsigned char*>(b.data());
+    WeightCursor x{pa + from, pa + a.size(), secondary}, y{pb + from, pb + b.size(), secondary};
+    for (;;) {
+        uint32_t u = x.next(), v = y.next();
+        if (u != v) return u < v ? -1 : 1;
+        if (u == 0) return 0;
+    }
+}
+
+// from: the first bytes of both texts are known to be ASCII and equal but for case.
 int compareNoCase(const std::string& a, const std::string& b, size_t from = 0) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = from; i < n; ++i) {
+    // The common start of plain ASCII that differs at most in case weighs the same in both
+    // rounds: most comparisons end inside it.
+    size_t n = std::min(a.size(), b.size()), i = std::min(from, n);
+    for (; i < n; ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 0x80 || y >= 0x80) break;
         if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
         if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
         if (x != y) return x < y ? -1 : 1;
     }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    if (i == n && i == a.size() && i == b.size()) return 0;
+    int c = compareWeights(a, b, i, false);
+    return c != 0 ? c : compareWeights(a, b, i, true);
 }
 
 bool lessNoCase(const ListBoxItem& a, const ListBoxItem& b) {
     return compareNoCase(a.text, b.text) < 0;
 }
 
-// The first 16 bytes of a text, letters in lower case, packed so that comparing the numbers
-// compares those bytes in the order of compareNoCase (a shorter text pads with zeros, which
-// sort first, as a shorter text does).
+// The first 16 bytes of the primary weights of a text, in UTF-8, packed so that comparing the
+// numbers compares those bytes (a shorter text pads with zeros, which sort first, as a shorter
+// text does). UTF-8 keeps the order of what it encodes, so the keys keep the list's order.
 struct SortKey {
     uint64_t high = 0, low = 0;
     uint32_t index = 0;
+    bool ascii = false; // the text has 16 bytes or more, the first 16 of them ASCII
 };
 
 SortKey sortKeyOf(const std::string& t, uint32_t index) {
     SortKey k;
     k.index = index;
-    for (size_t i = 0; i < 16; ++i) {
-        unsigned char c = i < t.size() ? static_cast<unsigned char>(t[i]) : 0;
-        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
-        uint64_t& word = i < 8 ? k.high : k.low;
-        word = (word << 8) | c;
+    unsigned char bytes[16 + 8] = {};
+    size_t n = 0;
+    auto put = [&](uint32_t w) {
+        if (w < 0x80) {
+            bytes[n++] = static_cast<unsigned char>(w);
+        } else if (w < 0x800) {
+            bytes[n++] = static_cast<unsigned char>(0xC0 | w >> 6);
+            bytes[n++] = static_cast<unsigned char>(0x80 | (w & 0x3F));
+        } else if (w < 0x10000) {
+            bytes[n++] = static_cast<unsigned char>(0xE0 | w >> 12);
+            bytes[n++] = static_cast<unsigned char>(0x80 | (w >> 6 & 0x3F));
+            bytes[n++] = static_cast<unsigned char>(0x80 | (w & 0x3F));
+        } else {
+            bytes[n++] = static_cast<unsigned char>(0xF0 | w >> 18);
+            bytes[n++] = static_cast<unsigned char>(0x80 | (w >> 12 & 0x3F));
+            bytes[n++] = static_cast<unsigned char>(0x80 | (w >> 6 & 0x3F));
+            bytes[n++] = static_cast<unsigned char>(0x80 | (w & 0x3F));
+        }
+    };
+    auto p = reinterpret_cast<const unsigned char*>(t.data()), end = p + t.size();
+    k.ascii = t.size() >= 16;
+    while (n < 16 && p < end) {
+        if (*p < 0x80) { // plain ASCII: the letter in lower case
+            unsigned char c = *p++;
+            bytes[n++] = c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+            continue;
+        }
+        k.ascii = false;
+        Weights w = weightsOf(nextChar(p, end));
+        if (w.first) put(w.first);
+        if (w.second) put(w.second);
     }
+    for (size_t i = 0; i < 16; ++i) (i < 8 ? k.high : k.low) = ((i < 8 ? k.high : k.low) << 8) | bytes[i];
     return k;
 }
 
@@ -79,8 +239,10 @@ void sortTail(std::vector<ListBoxItem>& items, size_t from) {
     std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
         if (a.high != b.high) return a.high < b.high;
         if (a.low != b.low) return a.low < b.low;
-        // Equal keys: the first 16 bytes match (or both texts ended within them).
-        int c = compareNoCase(items[from + a.index].text, items[from + b.index].text, 16);
+        // Equal keys: the first 16 bytes of the primary weights match, and when both texts
+        // start with 16 ASCII bytes, those bytes match but for case.
+        int c = compareNoCase(items[from + a.index].text, items[from + b.index].text,
+                              a.ascii && b.ascii ? 16 : 0);
         return c != 0 ? c < 0 : a.index < b.index;
     });
     std::vector<ListBoxItem> sorted;

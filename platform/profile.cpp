@@ -91,7 +91,9 @@ std::vector<Line> parse(const QByteArray& data) {
             }
         }
         l.raw.assign(p + start, static_cast<size_t>(textEnd - start));
-        std::string t = trim(l.raw);
+        // A byte-order mark before the first line stays in the file but is no part of the line.
+        bool bom = start == 0 && l.raw.compare(0, 3, "\xEF\xBB\xBF") == 0;
+        std::string t = trim(bom ? l.raw.substr(3) : l.raw);
         if (!t.empty() && t[0] == '[') {
             size_t close = t.find(']');
             if (close != std::string::npos) {

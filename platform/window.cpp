@@ -157,6 +157,93 @@ void registerControlClasses() {
 
 // ---- Creation and destruction ----
 
+namespace {
+
+WindowKind kindOfClass(const std::string& key) {
+    if (key == "button") return WindowKind::Button;
+    if (key == "edit") return WindowKind::Edit;
+    if (key == "static") return WindowKind::Static;
+    if (key == "listbox") return WindowKind::ListBox;
+    return WindowKind::Plain;
+}
+
+// The window object of a new window of class cls, live but without widgets yet.
+HWND newWindowObject(const ClassEntry& cls, LPCSTR title, DWORD style, HINSTANCE instance) {
+    HWND w = new WindowObject;
+    w->className = cls.name;
+    w->proc = cls.wc.lpfnWndProc;
+    w->style = style;
+    w->instance = instance;
+    w->extra.assign(static_cast<size_t>(cls.wc.cbWndExtra), 0);
+    w->text = title ? title : "";
+    w->background = cls.wc.hbrBackground;
+    w->cursor = cls.wc.hCursor;
+    w->serial = nextSerial++;
+    if (nextSerial == 0) nextSerial = 1;
+    w->kind = kindOfClass(foldName(cls.name.c_str()));
+    liveWindows().insert(w);
+    return w;
+}
+
+// A child window or control: one widget in the parent's client area; menu is its id.
+void makeChild(HWND w, HWND parent, HMENU menu, int x, int y, int width, int height) {
+    w->parent = parent;
+    w->id = static_cast<int>(reinterpret_cast<intptr_t>(menu));
+    QWidget* pw = clientWidget(parent);
+    QWidget* widget =
+        w->kind == WindowKind::Plain ? createClientWidget(w, pw) : createControlWidget(w, pw);
+    w->frame = widget;
+    w->client = widget;
+    registerWidget(widget, w);
+    widget->setGeometry(x == CW_USEDEFAULT ? 0 : x, y == CW_USEDEFAULT ? 0 : y,
+                        std::max(0, width == CW_USEDEFAULT ? 0 : width),
+                        std::max(0, height == CW_USEDEFAULT ? 0 : height));
+    parent->children.push_back(w);
+}
+
+// A pop-up or overlapped window: a frame with title, icon and menu around a client widget,
+// kept above its owner. Returns the menu attached (the class menu when none was given).
+HMENU makeTopLevel(HWND w, const ClassEntry& cls, HWND owner, HMENU menu, HINSTANCE instance,
+                   int x, int y, int width, int height) {
+    w->owner = owner;
+    QWidget* ownerFrame = owner && owner->frame ? owner->frame->window() : nullptr;
+    QWidget* frame = createFrameWidget(w);
+    w->frame = frame;
+    registerWidget(frame, w);
+    w->client = createClientWidget(w, frame);
+    registerWidget(w->client, w);
+    applyFrameFlags(w);
+    frame->setWindowTitle(fromApp(w->text.c_str()));
+    if (cls.wc.hIcon) frame->setWindowIcon(iconOf(cls.wc.hIcon));
+    if (!menu && cls.wc.lpszMenuName) menu = LoadMenu(instance, cls.wc.lpszMenuName);
+    if (menu) attachMenu(w, menu);
+    QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size()
+                                                    : QSize(800, 600);
+    int cw = width == CW_USEDEFAULT ? screen.width() * 2 / 3 : width;
+    int ch = width == CW_USEDEFAULT ? screen.height() * 2 / 3 : height;
+    frame->resize(std::max(cw, 1), std::max(ch, 1));
+    if (x != CW_USEDEFAULT) frame->move(x, y);
+    if (ownerFrame) {
+        frame->winId();
+        ownerFrame->winId();
+        if (frame->windowHandle() && ownerFrame->windowHandle())
+            frame->windowHandle()->setTransientParent(ownerFrame->windowHandle());
+    }
+    return menu;
+}
+
+// WM_CREATE with the creation values; false when the procedure refused the window or
+// destroyed it.
+bool sendCreate(HWND w, const CREATESTRUCT& cs) {
+    if (SendMessage(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        DestroyWindow(w);
+        return false;
+    }
+    return isLiveWindow(w);
+}
+
+} // namespace
+
 HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height,
                   HWND parent, HMENU menu, HINSTANCE instance, void* param) {
     if (!qApp) return nullptr;
@@ -169,67 +256,11 @@ HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int
     if (child && !isLiveWindow(parent)) return nullptr;
     if (parent && !isLiveWindow(parent)) parent = nullptr;
 
-    HWND w = new WindowObject;
-    w->className = cls.name;
-    w->proc = cls.wc.lpfnWndProc;
-    w->style = style;
-    w->instance = instance;
-    w->extra.assign(static_cast<size_t>(cls.wc.cbWndExtra), 0);
-    w->text = title ? title : "";
-    w->background = cls.wc.hbrBackground;
-    w->cursor = cls.wc.hCursor;
-    w->serial = nextSerial++;
-    if (nextSerial == 0) nextSerial = 1;
-    std::string key = foldName(className);
-    if (key == "button")
-        w->kind = WindowKind::Button;
-    else if (key == "edit")
-        w->kind = WindowKind::Edit;
-    else if (key == "static")
-        w->kind = WindowKind::Static;
-    else if (key == "listbox")
-        w->kind = WindowKind::ListBox;
-    liveWindows().insert(w);
-
-    if (child) {
-        w->parent = parent;
-        w->id = static_cast<int>(reinterpret_cast<intptr_t>(menu));
-        QWidget* pw = clientWidget(parent);
-        QWidget* widget =
-            w->kind == WindowKind::Plain ? createClientWidget(w, pw) : createControlWidget(w, pw);
-        w->frame = widget;
-        w->client = widget;
-        registerWidget(widget, w);
-        widget->setGeometry(x == CW_USEDEFAULT ? 0 : x, y == CW_USEDEFAULT ? 0 : y,
-                            std::max(0, width == CW_USEDEFAULT ? 0 : width),
-                            std::max(0, height == CW_USEDEFAULT ? 0 : height));
-        parent->children.push_back(w);
-    } else {
-        w->owner = parent;
-        QWidget* ownerFrame = parent && parent->frame ? parent->frame->window() : nullptr;
-        QWidget* frame = createFrameWidget(w);
-        w->frame = frame;
-        registerWidget(frame, w);
-        w->client = createClientWidget(w, frame);
-        registerWidget(w->client, w);
-        applyFrameFlags(w);
-        frame->setWindowTitle(fromApp(w->text.c_str()));
-        if (cls.wc.hIcon) frame->setWindowIcon(iconOf(cls.wc.hIcon));
-        if (!menu && cls.wc.lpszMenuName) menu = LoadMenu(instance, cls.wc.lpszMenuName);
-        if (menu) attachMenu(w, menu);
-        QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size()
-                                                        : QSize(800, 600);
-        int cw = width == CW_USEDEFAULT ? screen.width() * 2 / 3 : width;
-        int ch = width == CW_USEDEFAULT ? screen.height() * 2 / 3 : height;
-        frame->resize(std::max(cw, 1), std::max(ch, 1));
-        if (x != CW_USEDEFAULT) frame->move(x, y);
-        if (ownerFrame) {
-            frame->winId();
-            ownerFrame->winId();
-            if (frame->windowHandle() && ownerFrame->windowHandle())
-                frame->windowHandle()->setTransientParent(ownerFrame->windowHandle());
-        }
-    }
+    HWND w = newWindowObject(cls, title, style, instance);
+    if (child)
+        makeChild(w, parent, menu, x, y, width, height);
+    else
+        menu = makeTopLevel(w, cls, parent, menu, instance, x, y, width, height);
     if (w->cursor && w->client) w->client->setCursor(cursorShapeOf(w->cursor));
 
     CREATESTRUCT cs{};
@@ -244,11 +275,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int
     cs.style = static_cast<LONG>(style);
     cs.lpszName = title;
     cs.lpszClass = className;
-    if (SendMessage(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
-        DestroyWindow(w);
-        return nullptr;
-    }
-    if (!isLiveWindow(w)) return nullptr;
+    if (!sendCreate(w, cs)) return nullptr;
     if (style & WS_DISABLED) EnableWindow(w, FALSE);
     if (style & WS_VISIBLE) {
         if (child)

@@ -159,5 +159,10 @@ int openCalibrationDialog(HWND owner) {
         MessageBox(owner, "Cannot create printer DC!", "ERROR", MB_OK | MB_ICONSTOP);
         return 0;
     }
-    return DialogBox(appInstance, IDD_CALIBRATE, owner, CALIBRATEMSGPROC) == 1 ? 1 : 0;
+    // F1 on OK or Cancel gives the topic of Calibrate...; the owner's comes back after.
+    DWORD context = helpContext;
+    helpContext = MAKELONG(IDC_PREF_CALIBRATE, 0);
+    int result = DialogBox(appInstance, DLG_CALIBRATE, owner, CALIBRATEMSGPROC);
+    helpContext = context;
+    return result == 1 ? 1 : 0;
 }

@@ -8,7 +8,7 @@
 namespace {
 
 const DLGITEMDEF catalogItems[] = {
-    {"STATIC", "&Type to filter (for example: 30 letter, or a4 21):", IDC_CATALOG_FILTER_LABEL, 8, 8, 244, 8, SS_LEFT},
+    {"STATIC", "&Type to filter (for example: 30 letter, or a4 21):", -1, 8, 8, 244, 8, SS_LEFT},
     {"EDIT", "", IDC_CATALOG_FILTER, 8, 18, 244, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
     {"LISTBOX", "", IDC_CATALOG_LIST, 8, 34, 244, 106,
      WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT},
@@ -18,7 +18,7 @@ const DLGITEMDEF catalogItems[] = {
 };
 
 const DLGTEMPLATEDEF catalogTemplate = {
-    IDD_SHEET_CATALOG,
+    DLG_SHEET_CATALOG,
     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
     20, 20, 260, 166,
     "Common Label Sheets",

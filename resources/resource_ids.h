@@ -21,8 +21,45 @@
 #define IDM_PRINTER_SETUP       1201
 #define IDM_HELP                1501
 
-// Dialog LABEL_DEF: the list of stored definitions.
-#define IDC_LABEL_DEF_LIST      314
+// Dialog LABEL_DEF, Define Label Style: its controls, and the strings that name its fields in
+// the error message of Add (string number = control id of the field).
+#define IDC_LDEF_FRAME          301
+#define IDC_LDEF_AS_DEFAULT     302
+#define IDC_LDEF_ROWS           303
+#define IDC_LDEF_COLUMNS        304
+#define IDC_LDEF_HEIGHT         305
+#define IDC_LDEF_WIDTH          306
+#define IDC_LDEF_BRAND          307
+#define IDC_LDEF_PRODUCT        308
+#define IDC_LDEF_TOP            309
+#define IDC_LDEF_LEFT           310
+#define IDC_LDEF_GAP            311
+#define IDS_LDEF_ROW_GAP        312
+#define IDC_LDEF_SPECIAL        313
+#define IDC_LDEF_LIST           314
+#define IDC_LDEF_CLEAR          1102
+#define IDC_LDEF_DELETE         1103
+#define IDC_LDEF_ADD            2117
+
+// Dialogs ON_SERIAL (on, off, Settings...) and SERIALNUMSET, serial numbering.
+#define IDC_SERIAL_ON           1110
+#define IDC_SERIAL_OFF          1111
+#define IDC_SERIAL_SETTINGS     1112
+#define IDC_SERIAL_PREFIX       1104
+#define IDC_SERIAL_NEXT         1105
+#define IDC_SERIAL_STEP         1106
+#define IDC_SERIAL_FILLER       1107
+#define IDC_SERIAL_AS_DEFAULT   1108
+#define IDC_SERIAL_SAVE_LAST    1109
+
+// Dialog SETTINGS, the preferences.
+#define IDC_PREF_FONTING_FRAME  105
+#define IDC_PREF_FONT           123
+#define IDC_PREF_SERIAL         702
+#define IDC_PREF_SERIAL_STATE   703
+#define IDC_PREF_ACTIVE         2123
+#define IDC_PREF_AS_DEFAULT     2124
+#define IDC_PREF_CALIBRATE      704   // Calibrate...: the printer calibration dialog
 
 // Dialog ADDR_DE: the labels 101 to 108 and the edit fields 109 to 116, in field order.
 #define IDC_ADDR_NAME_LABEL     101
@@ -48,34 +85,23 @@
 #define IDC_PRINT_PRINTER       102
 
 // Dialog SHEETCATALOG, the common sheets (the Label dialog's Special... button).
-#define IDC_CATALOG_FILTER_LABEL 340
-#define IDC_CATALOG_FILTER 341
-#define IDC_CATALOG_LIST 342
-#define IDC_CATALOG_COUNT 343
+#define IDC_CATALOG_FILTER      341
+#define IDC_CATALOG_LIST        342
+#define IDC_CATALOG_COUNT       343
 
 // Dialog CALIBRATE, the printer calibration (the Preferences dialog's Calibrate... button).
-#define IDC_CAL_PRINTER 720
-#define IDC_CAL_RIGHT_LABEL 721
-#define IDC_CAL_RIGHT 722
-#define IDC_CAL_DOWN_LABEL 723
-#define IDC_CAL_DOWN 724
-#define IDC_CAL_SCALEX_LABEL 725
-#define IDC_CAL_SCALEX 726
-#define IDC_CAL_SCALEY_LABEL 727
-#define IDC_CAL_SCALEY 728
-#define IDC_CAL_CROSSES 729
-#define IDC_CAL_AX_LABEL 730
-#define IDC_CAL_AX 731
-#define IDC_CAL_AY_LABEL 732
-#define IDC_CAL_AY 733
-#define IDC_CAL_BX_LABEL 734
-#define IDC_CAL_BX 735
-#define IDC_CAL_BY_LABEL 736
-#define IDC_CAL_BY 737
-#define IDC_CAL_COMPUTE 738
-#define IDC_CAL_PRINT_PAGE 739
-#define IDC_CAL_EXPECTED 740
-#define IDC_CAL_SETTINGS 741
+#define IDC_CAL_PRINTER         720
+#define IDC_CAL_EXPECTED        721
+#define IDC_CAL_RIGHT           722
+#define IDC_CAL_DOWN            723
+#define IDC_CAL_SCALEX          724
+#define IDC_CAL_SCALEY          725
+#define IDC_CAL_AX              726
+#define IDC_CAL_AY              727
+#define IDC_CAL_BX              728
+#define IDC_CAL_BY              729
+#define IDC_CAL_COMPUTE         730
+#define IDC_CAL_PRINT_PAGE      731
 
 // Window "LabelSheet": the buttons of a Multiple sheet.
 #define IDC_SHEET_CLOSE         122
@@ -108,8 +134,12 @@
 // Dialog templates.
 #define DLG_ADDR_DE             "ADDR_DE"
 #define DLG_PRINTDLG            "PRINTDLG"
-#define IDD_SHEET_CATALOG       "SHEETCATALOG"
-#define IDD_CALIBRATE           "CALIBRATE"
+#define DLG_LABEL_DEF           "LABEL_DEF"
+#define DLG_ON_SERIAL           "ON_SERIAL"
+#define DLG_SERIALNUMSET        "SERIALNUMSET"
+#define DLG_SETTINGS            "SETTINGS"
+#define DLG_SHEET_CATALOG       "SHEETCATALOG"
+#define DLG_CALIBRATE           "CALIBRATE"
 
 // Window classes ("MARDEX" is RES_MAIN_NAME).
 #define LABEL_SHEET_CLASS       "LabelSheet"

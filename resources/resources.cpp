@@ -7,6 +7,8 @@ void installResources() {
     const RESOURCEMODULE* const modules[] = {
         &mainMenuResources, &stringResources,     &bitmapResources,
         &iconResources,     &addrEditorResources, &printDialogResources,
+        &labelDefResources, &onSerialResources,   &serialNumSetResources,
+        &settingsResources,
         &catalogResources,  &calibrateResources,
     };
     for (const RESOURCEMODULE* m : modules) AddResourceModule(m);

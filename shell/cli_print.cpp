@@ -42,6 +42,17 @@ void batchInterrupt(int) {
     abortFlag = 1;
 }
 
+// SIGINT and SIGTERM without restarting the call they interrupt, so an open or read that waits
+// (a FIFO with no writer, a pipe with no data) returns and the job can end.
+void catchInterrupts(void (*handler)(int)) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
 std::string absolutePath(const char* path) {
     if (path[0] == '/') return path;
     char cwd[4096];
@@ -69,15 +80,14 @@ int checkInput(const CliOptions& o) {
         std::fprintf(stderr, "mardex: the path of the address file is too long\n");
         return 1;
     }
+    // Looked at without opening it: opening a FIFO twice would lose its writer's data.
     struct stat st;
     errno = 0;
-    HFILE probe = stat(o.printFile, &st) == 0 && S_ISDIR(st.st_mode) ? HFILE_ERROR : _lopen(o.printFile, OF_READ);
-    if (probe == HFILE_ERROR) {
+    if (stat(o.printFile, &st) != 0 || S_ISDIR(st.st_mode) || access(o.printFile, R_OK) != 0) {
         std::fprintf(stderr, "mardex: cannot read the address file %s: %s\n", o.printFile,
                      errno ? std::strerror(errno) : "it is a folder");
         return 1;
     }
-    _lclose(probe);
     if (currentLayout.cellCount < 1) {
         std::fprintf(stderr, "mardex: the label layout in use has no labels (%d rows, %d columns); "
                              "nothing was printed\n",
@@ -96,7 +106,8 @@ HWND makeSelectionWindow(const char* file) {
     HWND window = CreateWindow(ADDRSELECT_CLASS, ADDRSELECT_TITLE, WS_POPUP | WS_CAPTION | WS_SYSMENU, 10, 40,
                                576, 432, nullptr, nullptr, appInstance, nullptr);
     if (!window) {
-        std::fprintf(stderr, "mardex: the address window could not be made\n");
+        // A file that is not text leaves no window; its message is on standard error already.
+        if (addressFileOpen && !batchInterrupted) std::fprintf(stderr, "mardex: the address window could not be made\n");
         return nullptr;
     }
     addressSelectWindow = window;
@@ -120,8 +131,8 @@ long runBatch(HWND window, long entries, const CliOptions& o) {
         SendMessage(window, WM_COMMAND, IDC_ADDR_PRINTALL, 0);
     }
     long left = static_cast<long>(SendMessage(list, LB_GETSELCOUNT, 0, 0));
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    catchInterrupts(SIG_DFL);
+    FileSetInterruptFlag(nullptr);
     addressPageFilled = nullptr;
     addressPrintProc = printLabels;
     if (batchProgress && addressPagesFilled > 0)
@@ -161,23 +172,25 @@ void choosePrinter(const CliOptions& o) {
 
 int printFile(int argc, char** argv, const CliOptions& o) {
     batchInterrupted = 0;
-    std::signal(SIGINT, batchInterrupt);
-    std::signal(SIGTERM, batchInterrupt);
+    FileSetInterruptFlag(&batchInterrupted);
+    catchInterrupts(batchInterrupt);
     PlatformInitHeadless(argc, argv);
     loadSettings();
     if (int status = checkInput(o)) return status;
     choosePrinter(o);
 
     HWND window = makeSelectionWindow(o.printFile);
+    if (batchInterrupted) {
+        std::fprintf(stderr, "mardex: interrupted; nothing was printed\n");
+        if (window) DestroyWindow(window);
+        return 130;
+    }
     if (!window) return 1;
     long entries = static_cast<long>(SendDlgItemMessage(window, IDC_ADDRESS_LIST, LB_GETCOUNT, 0, 0));
-    if (entries < 1 || batchInterrupted) {
-        if (entries < 1)
-            std::fprintf(stderr, "mardex: %s holds no addresses; nothing was printed\n", o.printFile);
-        else
-            std::fprintf(stderr, "mardex: interrupted; nothing was printed\n");
+    if (entries < 1) {
+        std::fprintf(stderr, "mardex: %s holds no addresses; nothing was printed\n", o.printFile);
         DestroyWindow(window);
-        return entries < 1 ? 1 : 130;
+        return 1;
     }
 
     startLabelIndex = static_cast<int16_t>(o.startAt > 0 ? o.startAt - 1 : 0);

@@ -66,7 +66,7 @@ void printSettings(const std::vector<std::string>& lines) {
 } // namespace
 
 std::vector<std::string> labelDefListLines() {
-    const int listId = IDC_LABEL_DEF_LIST;
+    const int listId = IDC_LDEF_LIST;
     WNDCLASS wc = {};
     wc.lpfnWndProc = hostProc;
     wc.hInstance = appInstance;

@@ -6,10 +6,12 @@
 #include "addresses/addrselect.h"
 #include "labeldefs/labeldefs.h"
 #include "platform/globalmem.h"
+#include "prefs/prefs.h"
 #include "print/printer.h"
 #include "resources/resource_ids.h"
 #include "sheet/sheet.h"
 #include "common/state.h"
+#include "shell/session.h"
 
 #include <cstring>
 
@@ -25,6 +27,7 @@ struct ClassRow {
     const char* icon;
     COLORREF background; // a new solid brush of this colour, unless stockBrush is set
     bool stockWhite;
+    int classExtra;
     int windowExtra;
     const char* menu;
 };
@@ -33,7 +36,7 @@ int registerOne(const ClassRow& row) {
     WNDCLASS wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_BYTEALIGNWINDOW;
     wc.lpfnWndProc = row.proc;
-    wc.cbClsExtra = 0;
+    wc.cbClsExtra = row.classExtra;
     wc.cbWndExtra = row.windowExtra;
     wc.hInstance = appInstance;
     wc.hIcon = row.icon ? LoadIcon(appInstance, row.icon) : nullptr;
@@ -48,10 +51,10 @@ int registerOne(const ClassRow& row) {
 // The classes of the program, registered in this order. mainClassName is filled at start-up.
 // clang-format off
 const ClassRow classRows[] = {
-    {mainClassName, WNDPROC, RES_MAIN_NAME, RGB(192, 192, 192), false, 0, RES_MAIN_NAME},
-    {LABEL_SHEET_CLASS, SHEETPROC, RES_MAIN_NAME, RGB(191, 191, 191), false, 0, nullptr},
-    {LABEL_WIN_CLASS, LABELWINPROC, nullptr, 0, true, 2, nullptr},
-    {ADDRSELECT_CLASS, ADDRSELECTWINPROC, RES_FILE_ICON, RGB(127, 127, 127), false, 0, nullptr},
+    {mainClassName, WNDPROC, RES_MAIN_NAME, RGB(192, 192, 192), false, 0, 0, RES_MAIN_NAME},
+    {LABEL_SHEET_CLASS, SHEETPROC, RES_MAIN_NAME, RGB(191, 191, 191), false, 0, 0, nullptr},
+    {LABEL_WIN_CLASS, LABELWINPROC, nullptr, 0, true, 2, 2, nullptr},
+    {ADDRSELECT_CLASS, ADDRSELECTWINPROC, RES_FILE_ICON, RGB(127, 127, 127), false, 0, 0, nullptr},
 };
 // clang-format on
 const int ADDRSELECT_ROW = 3;
@@ -101,15 +104,23 @@ void showBarCodeNotice(HWND window) {
     MessageBox(window, text, "Sorry about that...", MB_OK);
 }
 
+// A modal dialog of the program, run through a procedure instance; returns its result.
+int runDialog(HWND owner, const char* name, DLGPROC_T proc) {
+    FARPROC instance = MakeProcInstance(reinterpret_cast<FARPROC>(proc), appInstance);
+    int result = DialogBox(appInstance, name, owner, instance);
+    FreeProcInstance(instance);
+    return result;
+}
+
+// Label: the Define Label Style dialog between a snapshot of the layout and, after Cancel, its
+// restore.
+void defineLabelStyle(HWND window) {
+    snapshotLayout();
+    if (runDialog(window, DLG_LABEL_DEF, LABELDEFMSGPROC) == 0) restoreLayout();
+}
+
 void exitCleanUp(HWND window) {
-    freeLabelDefs();
-    if (printerFont) {
-        DeleteObject(printerFont);
-        printerFont = nullptr;
-    }
-    if (printerSetup.hDevMode) printerSetup.hDevMode = GlobalFree(printerSetup.hDevMode);
-    if (printerSetup.hDevNames) printerSetup.hDevNames = GlobalFree(printerSetup.hDevNames);
-    releaseAllCellLines();
+    resetSessionState();
     DestroyWindow(window);
     WinHelp(window, helpFileName, HELP_QUIT, 0);
     PostQuitMessage(0);
@@ -143,14 +154,14 @@ LRESULT command(HWND window, WPARAM wParam, LPARAM lParam) {
     case IDM_FILE_OPEN: openAddressFile(window); return 0;
     case IDM_PRINTER_SETUP: printerSetupDialog(window); return 0;
     case IDM_EXIT: PostMessage(window, WM_CLOSE, 0, 0); return 0;
-    case IDM_LABEL: return 0;
+    case IDM_LABEL: defineLabelStyle(window); return 0;
     case IDM_QUICK_MULTIPLE: openQuickSheet(window, 1, false); return 0;
     case IDM_QUICK_SINGLE: openQuickSheet(window, 0, false); return 0;
     case IDM_QUICK_REPLICATE: openQuickSheet(window, 1, true); return 0;
     case IDM_FONTS: chooseFonts(window); return 0;
-    case IDM_SERIAL_NUMBER: return 0;
+    case IDM_SERIAL_NUMBER: runSerialDialog(window); return 0;
     case IDM_BAR_CODE: showBarCodeNotice(window); return 0;
-    case IDM_PREFERENCES: return 0;
+    case IDM_PREFERENCES: runDialog(window, DLG_SETTINGS, SETTINGSMSGPROC); return 0;
     case IDM_ABOUT: toggleAbout(window); return 0;
     case IDM_HELP: WinHelp(window, helpFileName, HELP_INDEX, 0); return 0;
     default: return DefWindowProc(window, WM_COMMAND, wParam, lParam);

@@ -1,6 +1,6 @@
 // The address editor ADDR_DE on screen: its template, the required-field check with its one
 // message, the capacity cuts of the fields, OK and Cancel, and the fields empty at every opening.
-#include "sheet_fixture.h"
+#include "support/sheet_fixture.h"
 
 #include <QtTest>
 

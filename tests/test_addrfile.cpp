@@ -1,6 +1,6 @@
 // Choosing an address file with the File Open dialog, and loading real files into the
 // selection window's list: line ends, blank runs, tabs, long lines, a last line without an end,
-// empty, binary and unreadable files, long paths.
+// empty and unreadable files, a program refused, long paths.
 #include "addresses/addrfile.h"
 #include "addresses/addrselect.h"
 #include "platform/commdlg_file.h"
@@ -27,7 +27,7 @@ QStringList q(const std::vector<std::string>& v) {
 
 class TestAddrFile : public QObject {
     Q_OBJECT
-    AddrTestProfile profile;
+    ProfileFolder profile;
     HWND window = nullptr;
 
 private slots:
@@ -51,15 +51,14 @@ private slots:
         QTest::newRow("crlf") << FIXTURES_DIR "/addresses_crlf.lbl"
                               << QStringList{"Ann Archer ** 1 Oak Lane ** Flat 2 ** Leeds",
                                              "Bob Baker **     ** 2 Elm Road",
-                                             "Last One",
-                                             QString(99, 'M'),
-                                             "More",
+                                             "Last One ** No end",
+                                             QString(99, 'M') + " ** More",
                                              "Q" + QString(98, 'q') + " ** " + QString(51, 'q'),
                                              QString::fromUtf8("René Müller ** Hauptstraße 5 ** München"),
                                              "Zoe Ziegler ** 7 Harbour Road ** Dunedin"};
-        // Line feeds alone: one blank line does not end a record, two do.
+        // Line feeds alone: one blank line ends a record, as two do.
         QTest::newRow("lf") << FIXTURES_DIR "/addresses_lf.txt"
-                            << QStringList{"Jane Doe ** 12 Main St ** Springfield ** John Roe ** 3 High St",
+                            << QStringList{"Jane Doe ** 12 Main St ** Springfield", "John Roe ** 3 High St",
                                            "Mary Major ** 9 Low Rd"};
         QTest::newRow("empty") << FIXTURES_DIR "/empty.lbl" << QStringList{};
         QTest::newRow("missing") << FIXTURES_DIR "/no-such-file.lbl" << QStringList{};
@@ -74,16 +73,18 @@ private slots:
         QCOMPARE(QString::fromStdString(windowText(mainWindow)), "Mardex - File:" + file + count);
     }
 
-    void binaryFileGivesTextLinesOnly() {
-        // The program itself: every entry ends, and no line holds a control byte or more than
-        // 99 bytes (and the blank before a joiner, which the split keeps).
+    void programFileIsRefused() {
+        // The program itself: named in a message, no window, nothing loaded, no file open.
+        SetWindowText(mainWindow, "Mardex");
         window = openSelectionOn(MARDEX_BINARY);
-        std::vector<std::string> entries = listEntries(window);
-        QVERIFY(!entries.empty());
-        for (const std::string& e : entries) {
-            for (unsigned char c : e) QVERIFY(c >= 0x20);
-            for (const std::string& line : splitEntryLines(e.c_str())) QVERIFY(line.size() <= 100);
-        }
+        QVERIFY(!window);
+        QCOMPARE(static_cast<int>(addressFileOpen), 0);
+        QCOMPARE(QString::fromStdString(windowText(mainWindow)), QString("Mardex"));
+        QVERIFY(!SeamLog().empty());
+        const SeamShown& shown = SeamLog().back();
+        QCOMPARE(shown.kind, SeamKind::MessageBox);
+        QCOMPARE(QString::fromStdString(shown.caption), QString("ERROR"));
+        QCOMPARE(QString::fromStdString(shown.text), QString(MARDEX_BINARY " is not a text address file"));
     }
 
     void chooseTakesThePathAndTheFilterList() {
@@ -140,7 +141,7 @@ private slots:
         QVERIFY(chooseAddressFile(nullptr));
         QCOMPARE(QString(addressFilePath.c_str()), path);
         window = openSelectionOn(QString(addressFilePath.c_str()));
-        QCOMPARE(listEntries(window).size(), size_t(2));
+        QCOMPARE(listEntries(window).size(), size_t(3));
     }
 };
 

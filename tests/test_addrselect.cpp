@@ -66,7 +66,7 @@ void clickEntry(HWND list, int index) {
 
 class TestAddrSelect : public QObject {
     Q_OBJECT
-    AddrTestProfile profile;
+    ProfileFolder profile;
     HWND window = nullptr;
 
     void open(const QString& file, const char* printer = "Recorder,MARDEXREC,REC:") {
@@ -153,9 +153,26 @@ private slots:
         SendMessage(window, WM_COMMAND, IDC_ADDR_PRINT, 0);
         QCOMPARE(windowText(window), std::string("Mardex- TEST:T10 - Addresses selected = 0"));
         // Exactly the clicked entries were printed, in list order, and are no longer selected.
-        QCOMPARE(firstLines(lastDoc())[1], (std::vector<std::string>{"Name01 ", "Name04 ", "Name05 "}));
+        QCOMPARE(firstLines(lastDoc())[1], (std::vector<std::string>{"Name01", "Name04", "Name05"}));
         QCOMPARE(SendMessage(list, LB_GETSELCOUNT, 0, 0), LRESULT(0));
         QCOMPARE(static_cast<int>(multiLabelMode), 1);
+    }
+
+    void cancelledPrintDialogKeepsTheSelection() {
+        open(kFile25);
+        HWND list = selectionList(window);
+        clickEntry(list, 1);
+        clickEntry(list, 3);
+        SeamAnswer cancel;
+        cancel.kind = SeamKind::PrintDialog;
+        cancel.result = 0;
+        SeamQueue(cancel);
+        SendMessage(window, WM_COMMAND, IDC_ADDR_PRINT, 0);
+        QVERIFY(shown(SeamKind::PrintDialog));
+        QVERIFY(RecordedDocs().empty());
+        QCOMPARE(windowText(window), std::string("Mardex- TEST:T10 - Addresses selected = 0"));
+        QCOMPARE(SendMessage(list, LB_GETSELCOUNT, 0, 0), LRESULT(2));
+        QVERIFY(SendMessage(list, LB_GETSEL, 1, 0) > 0 && SendMessage(list, LB_GETSEL, 3, 0) > 0);
     }
 
     void pageFillTakesTheSelectionInOrder() {
@@ -172,8 +189,8 @@ private slots:
             titles.push_back(windowText(window));
             if (page == 2) {
                 // The last page: five cells filled, the rest empty, each cell with its own lines.
-                QCOMPARE(cellLines(0), (std::vector<std::string>{"Name21 ", "Street21 ", "Town21"}));
-                QCOMPARE(cellLines(4), (std::vector<std::string>{"Name25 ", "Street25 ", "Town25"}));
+                QCOMPARE(cellLines(0), (std::vector<std::string>{"Name21", "Street21", "Town21"}));
+                QCOMPARE(cellLines(4), (std::vector<std::string>{"Name25", "Street25", "Town25"}));
                 QCOMPARE(static_cast<int>(cellTable[5].lineCount), 0);
                 QVERIFY(cellTable[0].lineText[0] != cellTable[4].lineText[0]);
             }
@@ -199,7 +216,7 @@ private slots:
         replicateMode = 1;
         QCOMPARE(static_cast<int>(fillAddressPage(window)), 1);
         replicateMode = 0;
-        for (int k = 0; k < 30; ++k) QCOMPARE(cellLines(k), (std::vector<std::string>{"Name07 ", "Street07 ", "Town07"}));
+        for (int k = 0; k < 30; ++k) QCOMPARE(cellLines(k), (std::vector<std::string>{"Name07", "Street07", "Town07"}));
         QCOMPARE(static_cast<int>(addressesSelected), 0);
         QCOMPARE(SendMessage(list, LB_GETSEL, 6, 0), LRESULT(0));
         releaseAllCellLines();
@@ -221,8 +238,8 @@ private slots:
         QCOMPARE(pages[1].size(), size_t(10));
         QCOMPARE(pages[2].size(), size_t(10));
         QCOMPARE(pages[3].size(), size_t(5));
-        QCOMPARE(pages[1].front(), std::string("Name01 "));
-        QCOMPARE(pages[3].back(), std::string("Name25 "));
+        QCOMPARE(pages[1].front(), std::string("Name01"));
+        QCOMPARE(pages[3].back(), std::string("Name25"));
         QCOMPARE(titlesPerPage, (std::vector<std::string>{"Mardex- TEST:T10 - Addresses selected = 16",
                                                           "Mardex- TEST:T10 - Addresses selected = 6",
                                                           "Mardex- TEST:T10 - Addresses selected = 1"}));
@@ -251,16 +268,16 @@ private slots:
         QCOMPARE(pages[1].size(), size_t(7));
         QCOMPARE(pages[2].size(), size_t(10));
         QCOMPARE(pages[3].size(), size_t(8));
-        QCOMPARE(pages[1].front(), std::string("Name01 "));
-        QCOMPARE(pages[2].front(), std::string("Name08 "));
+        QCOMPARE(pages[1].front(), std::string("Name01"));
+        QCOMPARE(pages[2].front(), std::string("Name08"));
         // Name01 stands where the fourth label of a full page stands (Name11 on page 2).
         auto at = [&](const std::string& name) {
             for (const RecordedText& t : d.texts)
                 if (t.text == name) return std::make_pair(t.x, t.y);
             return std::make_pair(-1, -1);
         };
-        QCOMPARE(at("Name01 "), at("Name11 "));
-        QVERIFY(at("Name01 ") != at("Name08 "));
+        QCOMPARE(at("Name01"), at("Name11"));
+        QVERIFY(at("Name01") != at("Name08"));
         QCOMPARE(static_cast<int>(serialNext), serialBefore + 25);
         QCOMPARE(static_cast<int>(startLabelIndex), 0);
         QCOMPARE(windowText(window), std::string("Mardex- TEST:T10 - Addresses selected = 0"));
@@ -335,7 +352,7 @@ private slots:
         SendMessage(window, WM_COMMAND, IDC_ADDR_REPLICATE, 0);
         const RecordedDoc& d = lastDoc();
         QCOMPARE(d.pagesStarted, 1);
-        QCOMPARE(firstLines(d)[1], std::vector<std::string>(10, "Name04 "));
+        QCOMPARE(firstLines(d)[1], std::vector<std::string>(10, "Name04"));
         int serials = 0;
         for (const RecordedText& t : d.texts) serials += t.text.rfind("QuillSW", 0) == 0 ? 1 : 0;
         QCOMPARE(serials, 10);
@@ -380,7 +397,7 @@ private slots:
         a.kind = SeamKind::PrintDialog;
         SeamQueue(a);
         SendMessage(window, WM_COMMAND, IDC_ADDR_PRINT, 0);
-        QCOMPARE(firstLines(lastDoc())[1], (std::vector<std::string>{"Name01 ", "Name02 "}));
+        QCOMPARE(firstLines(lastDoc())[1], (std::vector<std::string>{"Name01", "Name02"}));
         QCOMPARE(static_cast<int>(addressFileOpen), 0);
     }
 
@@ -484,9 +501,11 @@ private slots:
         a.result = 0;
         SeamQueue(a);
         addressSelectWindow = nullptr;
+        addressFilePath = "/home/user/earlier.lbl"; // the file of an earlier File, Open
         SendMessage(mainWindow, WM_COMMAND, 1102, 0);
         QVERIFY(!addressSelectWindow);
         QCOMPARE(static_cast<int>(addressFileOpen), 0);
+        QVERIFY(addressFilePath.empty());
         QCOMPARE(helpContext, DWORD(1102));
         a.result = 1;
         a.path = kFile25.toStdString();

@@ -8,25 +8,59 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> entriesOf(const QByteArray& bytes) {
+// Where a row's bytes come from: a plain file, a sparse file whose tail starts at 4 GiB, or a
+// FIFO that a writer fills while the reader reads.
+enum Kind { PlainFile, SparseFile, Fifo };
+
+struct ReadBack {
+    AddressRead result = ADDRESSES_FAILED;
+    std::vector<std::string> entries;
+};
+
+const qint64 kFourGiB = qint64(1) << 32;
+
+ReadBack readBack(Kind kind, const QByteArray& bytes, const QByteArray& tail = QByteArray()) {
     QTemporaryDir dir;
-    QString path = dir.filePath("a.lbl");
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return {"cannot write fixture"};
-    f.write(bytes);
-    f.close();
-    std::vector<std::string> out;
-    HFILE h = _lopen(path.toLocal8Bit().constData(), OF_READ);
-    if (h == HFILE_ERROR) return {"cannot open fixture"};
-    readAddressEntries(h, [&](const std::string& e) { out.push_back(e); });
-    _lclose(h);
+    QByteArray path = dir.filePath("a.lbl").toLocal8Bit();
+    ReadBack out;
+    std::thread writer;
+    if (kind == Fifo) {
+        if (mkfifo(path.constData(), 0600) != 0) return out;
+        // Two writes with a pause between, so the reader meets the pipe empty once.
+        writer = std::thread([path, bytes] {
+            int fd = ::open(path.constData(), O_WRONLY);
+            if (fd < 0) return;
+            qsizetype half = bytes.size() / 2;
+            (void)!::write(fd, bytes.constData(), static_cast<size_t>(half));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            (void)!::write(fd, bytes.constData() + half, static_cast<size_t>(bytes.size() - half));
+            ::close(fd);
+        });
+    } else {
+        QFile f(QString::fromLocal8Bit(path));
+        if (!f.open(QIODevice::WriteOnly)) return out;
+        f.write(bytes);
+        if (kind == SparseFile && !(f.resize(kFourGiB) && f.seek(kFourGiB) && f.write(tail) == tail.size()))
+            return out;
+    }
+    HFILE h = _lopen(path.constData(), OF_READ);
+    out.result = readAddressEntries(h, [&](const std::string& e) { out.entries.push_back(e); });
+    if (h != HFILE_ERROR) _lclose(h);
+    if (writer.joinable()) writer.join();
     return out;
 }
+
+std::vector<std::string> entriesOf(const QByteArray& bytes) { return readBack(PlainFile, bytes).entries; }
 
 QStringList q(const std::vector<std::string>& v) {
     QStringList l;
@@ -36,6 +70,9 @@ QStringList q(const std::vector<std::string>& v) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(AddressRead)
+
 class TestAddrText : public QObject {
     Q_OBJECT
 private slots:
@@ -43,62 +80,123 @@ private slots:
         QTemporaryDir dir;
         QFile f(dir.filePath("l.txt"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("Jane Doe\r\n\tx");
+        f.write("Jane Doe\r\nAnn\rBob\n\t\t\tx");
         f.close();
         HFILE h = _lopen(dir.filePath("l.txt").toLocal8Bit().constData(), OF_READ);
+        AddressSource source;
+        openAddressSource(source, h);
         char buf[100];
-        QCOMPARE(readTextLine(h, buf, 99), 9);
+        LineEnd end;
+        QCOMPARE(readTextLine(source, buf, 99, &end), 10); // CR LF is one line end
         QCOMPARE(QString(buf), QString("Jane Doe"));
-        QCOMPARE(readTextLine(h, buf, 99), 1); // the line feed
-        QCOMPARE(readTextLine(h, buf, 99), 1); // the tab
-        QCOMPARE(readTextLine(h, buf, 99), 0); // "x" without an end is dropped
+        QCOMPARE(end, LINE_END_NEWLINE);
+        QCOMPARE(readTextLine(source, buf, 99, &end), 4);
+        QCOMPARE(QString(buf), QString("Ann"));
+        QCOMPARE(readTextLine(source, buf, 99, &end), 4);
+        QCOMPARE(QString(buf), QString("Bob"));
+        QCOMPARE(readTextLine(source, buf, 99, &end), 1); // the run of tabs, one empty read
+        QCOMPARE(end, LINE_END_CONTROL);
+        QCOMPARE(readTextLine(source, buf, 99, &end), 2); // "x" without an end is still a line
+        QCOMPARE(QString(buf), QString("x"));
+        QCOMPARE(end, LINE_END_FILE);
+        QCOMPARE(readTextLine(source, buf, 99, &end), 0);
         QCOMPARE(QString(buf), QString());
+        QCOMPARE(end, LINE_END_FILE);
         _lclose(h);
     }
 
     void records_data() {
+        QTest::addColumn<Kind>("kind");
         QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("tail"); // of a sparse file, at 4 GiB
+        QTest::addColumn<AddressRead>("result");
         QTest::addColumn<QStringList>("entries");
+        const QByteArray none;
+        const QStringList two{"Jane Doe ** 12 Main St", "Bob ** Elm Rd"};
+        // Line ends: CR LF, LF and CR each end one line; one blank line ends a record.
         QTest::newRow("crlf, one blank line")
-            << QByteArray("Jane Doe\r\n12 Main St\r\nSpringfield\r\n\r\nBob\r\nElm Rd\r\n")
-            << QStringList{"Jane Doe ** 12 Main St ** Springfield", "Bob ** Elm Rd"};
-        QTest::newRow("lf, one blank line joins")
-            << QByteArray("Jane\nMain\n\nBob\nElm\n")
-            << QStringList{"Jane ** Main ** Bob ** Elm"};
+            << PlainFile << QByteArray("Jane Doe\r\n12 Main St\r\n\r\nBob\r\nElm Rd\r\n") << none << ADDRESSES_READ << two;
+        QTest::newRow("lf, one blank line")
+            << PlainFile << QByteArray("Jane Doe\n12 Main St\n\nBob\nElm Rd\n") << none << ADDRESSES_READ << two;
+        QTest::newRow("cr, one blank line")
+            << PlainFile << QByteArray("Jane Doe\r12 Main St\r\rBob\rElm Rd\r") << none << ADDRESSES_READ << two;
+        QTest::newRow("mixed line ends")
+            << PlainFile << QByteArray("Jane Doe\r\n12 Main St\n\rBob\rElm Rd\n") << none << ADDRESSES_READ << two;
         QTest::newRow("lf, two blank lines")
-            << QByteArray("Jane\nMain\n\n\nBob\nElm\n") << QStringList{"Jane ** Main", "Bob ** Elm"};
+            << PlainFile << QByteArray("Jane Doe\n12 Main St\n\n\nBob\nElm Rd\n") << none << ADDRESSES_READ << two;
         QTest::newRow("blank runs add nothing")
-            << QByteArray("\r\n\r\n\r\nJane\r\n\r\n\r\n\r\n\r\nBob\r\n\r\n\r\n")
+            << PlainFile << QByteArray("\r\n\r\n\r\nJane\r\n\r\n\n\n\r\rBob\r\n\r\n\r\n") << none << ADDRESSES_READ
             << QStringList{"Jane", "Bob"};
         QTest::newRow("line of blanks is a line")
-            << QByteArray("Jane\r\n   \r\nBob\r\n") << QStringList{"Jane **     ** Bob"};
-        QTest::newRow("tab splits a line") << QByteArray("Jane\tDoe\r\n")
-                                           << QStringList{"Jane ** Doe"};
-        QTest::newRow("last line without end dropped")
-            << QByteArray("Jane\r\nMain") << QStringList{"Jane"};
-        QTest::newRow("99 bytes then crlf ends the record")
-            << QByteArray(99, 'a') + "\r\nBob\r\n" << QStringList{QString(99, 'a'), "Bob"};
+            << PlainFile << QByteArray("Jane\r\n   \r\nBob\r\n") << none << ADDRESSES_READ << QStringList{"Jane **     ** Bob"};
+        QTest::newRow("tabs split a line, a line of tabs is blank")
+            << PlainFile << QByteArray("Jane\t\tDoe\t\r\n\t\nBob\n") << none << ADDRESSES_READ
+            << QStringList{"Jane ** Doe", "Bob"};
+        QTest::newRow("last line without end kept")
+            << PlainFile << QByteArray("Jane\r\nMain") << none << ADDRESSES_READ << QStringList{"Jane ** Main"};
+        QTest::newRow("one-letter last line without end")
+            << PlainFile << QByteArray("Jane\n\nB") << none << ADDRESSES_READ << QStringList{"Jane", "B"};
+        QTest::newRow("99 bytes then crlf end only the line")
+            << PlainFile << QByteArray(99, 'a') + "\r\nBob\r\n" << none << ADDRESSES_READ
+            << QStringList{QString(99, 'a') + " ** Bob"};
         QTest::newRow("150 bytes make two lines")
-            << QByteArray(150, 'b') + "\r\n" << QStringList{QString(99, 'b') + " ** " + QString(51, 'b')};
-        QTest::newRow("empty file") << QByteArray() << QStringList{};
-        QTest::newRow("binary")
-            << QByteArray("\x00\x01\x02\x03\x00\x00\x00\xff\xfe", 9) << QStringList{};
-        // Bytes from 0x80 up are text; a cut at 99 bytes keeps a character whole.
-        QTest::newRow("utf-8 names") << QByteArray("Ren\xc3\xa9 M\xc3\xbcller\r\n")
-                                     << QStringList{QString::fromUtf8("René Müller")};
-        QTest::newRow("utf-8 at the cut")
-            << QByteArray(98, 'c') + "\xc3\xa9" + "d\r\n"
-            << QStringList{QString(98, 'c') + " ** " + QString::fromUtf8("éd")};
+            << PlainFile << QByteArray(150, 'b') + "\n" << none << ADDRESSES_READ
+            << QStringList{QString(99, 'b') + " ** " + QString(51, 'b')};
         QByteArray eleven;
-        for (int i = 0; i < 11; ++i) eleven += "L" + QByteArray::number(i) + "\r\n";
+        for (int i = 0; i < 11; ++i) eleven += "L" + QByteArray::number(i) + "\n";
         QTest::newRow("more than ten lines go on in a new entry")
-            << eleven
+            << PlainFile << eleven << none << ADDRESSES_READ
             << QStringList{"L0 ** L1 ** L2 ** L3 ** L4 ** L5 ** L6 ** L7 ** L8 ** L9", "L10"};
+        QTest::newRow("empty file") << PlainFile << QByteArray() << none << ADDRESSES_READ << QStringList{};
+        // A byte-order mark is skipped at the start only.
+        QTest::newRow("byte-order mark")
+            << PlainFile << QByteArray("\xEF\xBB\xBFZoe\n\nAnn \xEF\xBB\xBF\n") << none << ADDRESSES_READ
+            << QStringList{"Zoe", QString::fromUtf8("Ann \xEF\xBB\xBF")};
+        // Not text: a NUL byte in the first block, or mostly bytes that are no UTF-8.
+        QTest::newRow("nul byte")
+            << PlainFile << QByteArray("Jane\r\n\r\nBob\0\r\n", 15) << none << ADDRESSES_NOT_TEXT << QStringList{};
+        QByteArray noUtf8;
+        for (int i = 0; i < 40; ++i) noUtf8 += static_cast<char>(0x80 + i * 3);
+        QTest::newRow("mostly not utf-8")
+            << PlainFile << "ab\n" + noUtf8 + "\n" << none << ADDRESSES_NOT_TEXT << QStringList{};
+        QTest::newRow("a few latin-1 bytes are text")
+            << PlainFile << QByteArray("Ren\xe9 M\xfcller\r\nParis\r\n") << none << ADDRESSES_READ
+            << QStringList{QString::fromUtf8("Ren\xe9 M\xfcller ** Paris")};
+        // Bytes from 0x80 up are text; a cut at 99 bytes keeps a character whole.
+        QTest::newRow("utf-8 names") << PlainFile << QByteArray("Ren\xc3\xa9 M\xc3\xbcller\r\n") << none
+                                     << ADDRESSES_READ << QStringList{QString::fromUtf8("René Müller")};
+        QTest::newRow("utf-8 at the cut")
+            << PlainFile << QByteArray(98, 'c') + "\xc3\xa9" + "d\r\n" << none << ADDRESSES_READ
+            << QStringList{QString(98, 'c') + " ** " + QString::fromUtf8("éd")};
+        // An asterisk is text, in the entry and in the lines split back out of it.
+        QTest::newRow("asterisks")
+            << PlainFile << QByteArray("Apt *5 B\n**Gate 2\nLeeds *\n") << none << ADDRESSES_READ
+            << QStringList{"Apt *5 B ** **Gate 2 ** Leeds *"};
+        // A file over 4 GiB is read to its end (its first record ends at its size modulo 2^32; blank
+        // lines fill the first block, the hole of NUL bytes starts after it).
+        QTest::newRow("over 4 GiB")
+            << SparseFile << QByteArray("Ann Archy\n\n") + QByteArray(70000, '\n') << QByteArray("Bob Baker\n\n")
+            << ADDRESSES_READ
+            << QStringList{"Ann Archy", "Bob Baker"};
+        // A FIFO is read as a stream with the same rules, to its writer's end.
+        QTest::newRow("stream")
+            << Fifo << QByteArray("\xEF\xBB\xBFJane Doe\n12 Main St\n\nBob\r\nElm Rd\r\n") << none << ADDRESSES_READ
+            << two;
     }
     void records() {
+        QFETCH(Kind, kind);
         QFETCH(QByteArray, file);
+        QFETCH(QByteArray, tail);
+        QFETCH(AddressRead, result);
         QFETCH(QStringList, entries);
-        QCOMPARE(q(entriesOf(file)), entries);
+        ReadBack got = readBack(kind, file, tail);
+        QCOMPARE(got.result, result);
+        QCOMPARE(q(got.entries), entries);
+        // The page fill gives back the lines the record had.
+        for (const std::string& e : got.entries) {
+            QStringList lines = QString::fromStdString(e).split(" ** ").mid(0, CELL_LINES);
+            QCOMPARE(q(splitEntryLines(e.c_str())), lines);
+        }
     }
 
     void longEntriesKeptWhole() {
@@ -114,7 +212,7 @@ private slots:
         HFILE h = _lopen("/nonexistent/file.lbl", OF_READ);
         QCOMPARE(h, HFILE_ERROR);
         std::vector<std::string> out;
-        readAddressEntries(h, [&](const std::string& e) { out.push_back(e); });
+        QCOMPARE(readAddressEntries(h, [&](const std::string& e) { out.push_back(e); }), ADDRESSES_FAILED);
         QVERIFY(out.empty());
     }
 
@@ -122,12 +220,13 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("three lines") << "Jane Doe ** 12 Main St ** Springfield"
-                                     << QStringList{"Jane Doe ", "12 Main St ", "Springfield"};
+                                     << QStringList{"Jane Doe", "12 Main St", "Springfield"};
         QTest::newRow("one line") << "Bob" << QStringList{"Bob"};
-        QTest::newRow("asterisk in a line") << "Unit *7B Street"
-                                            << QStringList{"Unit ", " Street"};
-        QTest::newRow("asterisk at the end") << "Bob *" << QStringList{"Bob ", ""};
-        QTest::newRow("at most ten lines") << "a*  b*  c*  d*  e*  f*  g*  h*  i*  j*  k*  l"
+        QTest::newRow("asterisk in a line") << "Unit *7B Street" << QStringList{"Unit *7B Street"};
+        QTest::newRow("asterisks next to a joiner") << "Bob * ** **x" << QStringList{"Bob *", "**x"};
+        QTest::newRow("joiner at the end") << "Bob ** " << QStringList{"Bob", ""};
+        QTest::newRow("line of blanks") << "a **     ** b" << QStringList{"a", "   ", "b"};
+        QTest::newRow("at most ten lines") << "a ** b ** c ** d ** e ** f ** g ** h ** i ** j ** k ** l"
                                            << QStringList{"a", "b", "c", "d", "e", "f", "g", "h",
                                                           "i", "j"};
     }

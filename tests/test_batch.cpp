@@ -1,16 +1,17 @@
 // mardex --print, run as a user runs it: PDFs read back, copies, replication, the progress line
 // on a terminal, the saved serial number, and every refusal with its exit status.
 #include "support/pdfwords.h"
+#include "support/profile.h"
 #include "support/runmardex.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,74 +46,63 @@ QStringList names(int from, int to) {
 
 class TestBatch : public QObject {
     Q_OBJECT
-    QTemporaryDir* dir = nullptr;
-    void profile(const QByteArray& text) {
-        QFile f(dir->filePath("Mardex.ini"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
-    QByteArray contents(const char* name = "Mardex.ini") {
-        QFile f(dir->filePath(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    QStringList leftovers() { return QDir(dir->path()).entryList({"*.pdf", "*.part"}, QDir::Files | QDir::Hidden); }
+    ProfileFolder files;
+    void profile(const QByteArray& text) { QVERIFY(files.put("Mardex.ini", text)); }
+    QByteArray contents(const char* name = "Mardex.ini") { return files.contents(name); }
+    QStringList leftovers() { return QDir(files.dir()).entryList({"*.pdf", "*.part"}, QDir::Files | QDir::Hidden); }
 
 private slots:
     void init() {
-        dir = new QTemporaryDir;
+        files.fresh();
         profile(kProfile);
     }
-    void cleanup() { delete dir; }
 
     void printsEveryAddressPageByPage() {
-        Run r = mardex(dir->path(), {"--print", kFile25, "--output", "labels.pdf", "--label-def", "0"});
+        Run r = mardex(files.dir(), {"--print", kFile25, "--output", "labels.pdf", "--label-def", "0"});
         QCOMPARE(r.status, 0);
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err)); // no progress line: not a terminal
         int pages = 0;
-        std::map<int, QStringList> got = wordsByPage(dir->filePath("labels.pdf"), "Name", &pages);
+        std::map<int, QStringList> got = wordsByPage(files.path("labels.pdf"), "Name", &pages);
         QCOMPARE(pages, 3);
         QCOMPARE(got[1], names(1, 10));
         QCOMPARE(got[2], names(11, 20));
         QCOMPARE(got[3], names(21, 25));
         // 25 serial numbers from 12, and the next one kept for the next run.
-        std::map<int, QStringList> serials = wordsByPage(dir->filePath("labels.pdf"), "QuillSW");
+        std::map<int, QStringList> serials = wordsByPage(files.path("labels.pdf"), "QuillSW");
         QCOMPARE(serials[1].first(), QString("QuillSW12"));
         QCOMPARE(serials[3].last(), QString("QuillSW36"));
         QVERIFY2(contents().contains("SerialNumberStart=37\n"), contents().constData());
     }
 
     void copiesAndReplication() {
-        Run r = mardex(dir->path(), {"--print", kFile25, "--output", "copies.pdf", "--label-def", "0", "--copies", "2"});
+        Run r = mardex(files.dir(), {"--print", kFile25, "--output", "copies.pdf", "--label-def", "0", "--copies", "2"});
         QCOMPARE(r.status, 0);
         int pages = 0;
-        std::map<int, QStringList> got = wordsByPage(dir->filePath("copies.pdf"), "Name", &pages);
+        std::map<int, QStringList> got = wordsByPage(files.path("copies.pdf"), "Name", &pages);
         QCOMPARE(pages, 6);
         QCOMPARE(got[4], got[1]);
         QCOMPARE(got[6], names(21, 25));
 
-        r = mardex(dir->path(), {"--print", kFile25, "--output", "one.pdf", "--label-def", "0", "--replicate"});
+        r = mardex(files.dir(), {"--print", kFile25, "--output", "one.pdf", "--label-def", "0", "--replicate"});
         QCOMPARE(r.status, 0);
-        got = wordsByPage(dir->filePath("one.pdf"), "Name", &pages);
+        got = wordsByPage(files.path("one.pdf"), "Name", &pages);
         QCOMPARE(pages, 1);
         QCOMPARE(got[1], QStringList(QVector<QString>(10, "Name01").toList()));
     }
 
     void defaultPrinterWithoutOptions() {
         // The default printer of win.ini is the PDF printer: the document lands in the home folder.
-        QFile win(dir->filePath("win.ini"));
-        QVERIFY(win.open(QIODevice::WriteOnly));
-        win.write("[windows]\ndevice=PDF,MARDEXPDF,FILE:\n");
-        win.close();
-        Run r = mardex(dir->path(), {"--print", kFile25, "--label-def", "0"});
+        QVERIFY(files.putDefaultPrinter("PDF,MARDEXPDF,FILE:"));
+        Run r = mardex(files.dir(), {"--print", kFile25, "--label-def", "0"});
         QCOMPARE(r.status, 0);
-        QCOMPARE(wordsByPage(dir->filePath("PRNCDLG.pdf"), "Name")[3], names(21, 25));
+        QCOMPARE(wordsByPage(files.path("PRNCDLG.pdf"), "Name")[3], names(21, 25));
     }
 
     void progressLineOnATerminal() {
         // script(1) gives the program a terminal; its output is the terminal's.
         QProcess p;
-        p.setProcessEnvironment(environment(dir->path()));
-        p.setWorkingDirectory(dir->path());
+        p.setProcessEnvironment(environment(files.dir()));
+        p.setWorkingDirectory(files.dir());
         QString command = QString("'%1' --print '%2' --output tty.pdf --label-def 0").arg(MARDEX_BINARY, kFile25);
         p.start("script", {"-qec", command, "/dev/null"});
         QVERIFY(p.waitForFinished(120000));
@@ -121,7 +111,7 @@ private slots:
         QVERIFY2(tty.contains("\rmardex: 0 of 3 pages done\rmardex: 1 of 3 pages done\rmardex: 2 of 3 pages done"
                               "\rmardex: 3 of 3 pages done"),
                  qPrintable(tty));
-        QVERIFY(QFile::exists(dir->filePath("tty.pdf")));
+        QVERIFY(QFile::exists(files.path("tty.pdf")));
     }
 
     void refusals_data() {
@@ -133,6 +123,13 @@ private slots:
         QTest::newRow("missing file") << QStringList{"--print", "/no/such.lbl", "--output", "x.pdf"} << ok << 1
                                       << "cannot read the address file /no/such.lbl: No such file or directory";
         QTest::newRow("a folder") << QStringList{"--print", "/tmp", "--output", "x.pdf"} << ok << 1 << "it is a folder";
+        // Not text: refused at once, named, for devices that never end as for a program.
+        QTest::newRow("a program") << QStringList{"--print", MARDEX_BINARY, "--output", "x.pdf"} << ok << 1
+                                   << MARDEX_BINARY " is not a text address file";
+        QTest::newRow("/dev/zero") << QStringList{"--print", "/dev/zero", "--output", "x.pdf"} << ok << 1
+                                   << "ERROR: /dev/zero is not a text address file";
+        QTest::newRow("/dev/urandom") << QStringList{"--print", "/dev/urandom", "--output", "x.pdf"} << ok << 1
+                                      << "ERROR: /dev/urandom is not a text address file";
         QTest::newRow("no addresses") << QStringList{"--print", FIXTURES_DIR "/empty.lbl", "--output", "x.pdf"} << ok
                                       << 1 << "holds no addresses; nothing was printed";
         QTest::newRow("unknown queue") << QStringList{"--print", kFile25, "--printer", "no-such-queue"} << ok << 1
@@ -159,7 +156,7 @@ private slots:
         QFETCH(QString, message);
         profile(ini);
         QByteArray before = contents();
-        Run r = mardex(dir->path(), args);
+        Run r = mardex(files.dir(), args);
         QCOMPARE(r.status, status);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(",")));
@@ -167,14 +164,14 @@ private slots:
     }
 
     void interruptAbandonsTheDocument() {
-        QFile big(dir->filePath("big.lbl"));
+        QFile big(files.path("big.lbl"));
         QVERIFY(big.open(QIODevice::WriteOnly));
         for (int i = 0; i < 20000; ++i) big.write("Person " + QByteArray::number(i) + "\r\nSome Street\r\nTown\r\n\r\n");
         big.close();
         QProcess p;
-        p.setProcessEnvironment(environment(dir->path()));
-        p.setWorkingDirectory(dir->path());
-        p.start(MARDEX_BINARY, {"--print", dir->filePath("big.lbl"), "--output", "big.pdf", "--label-def", "0"});
+        p.setProcessEnvironment(environment(files.dir()));
+        p.setWorkingDirectory(files.dir());
+        p.start(MARDEX_BINARY, {"--print", files.path("big.lbl"), "--output", "big.pdf", "--label-def", "0"});
         QVERIFY(p.waitForStarted());
         QTest::qWait(700);
         QCOMPARE(p.state(), QProcess::Running);
@@ -186,8 +183,49 @@ private slots:
         QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(",")));
     }
 
+    void signalEndsAStreamThatWaits_data() {
+        QTest::addColumn<bool>("writer");
+        QTest::addColumn<int>("signal");
+        // Waiting in the first open for a writer that never comes.
+        QTest::newRow("fifo with no writer") << false << int(SIGTERM);
+        // Reading a stream that never ends, slowly.
+        QTest::newRow("endless stream") << true << int(SIGINT);
+    }
+    void signalEndsAStreamThatWaits() {
+        QFETCH(bool, writer);
+        QFETCH(int, signal);
+        QByteArray fifo = files.path("fifo.lbl").toLocal8Bit();
+        QVERIFY(mkfifo(fifo.constData(), 0600) == 0);
+        QProcess p, feed;
+        p.setProcessEnvironment(environment(files.dir()));
+        p.setWorkingDirectory(files.dir());
+        p.start(MARDEX_BINARY, {"--print", fifo, "--output", "fifo.pdf", "--label-def", "0"});
+        QVERIFY(p.waitForStarted());
+        if (writer) {
+            feed.start("sh", {"-c", "while :; do printf 'Name\\nStreet\\n\\n'; sleep 0.01; done > \"$0\"", fifo});
+            QVERIFY(feed.waitForStarted());
+        }
+        QTest::qWait(700);
+        QCOMPARE(p.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(p.processId()), signal);
+        bool ended = p.waitForFinished(20000);
+        if (writer) {
+            feed.kill();
+            feed.waitForFinished();
+        }
+        if (!ended) {
+            p.kill();
+            p.waitForFinished();
+        }
+        QVERIFY2(ended, "the job went on after the signal");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 130);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("interrupted; nothing was printed"));
+        QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(",")));
+    }
+
     void usageNamesThePrintOptions() {
-        Run r = mardex(dir->path(), {"--help"});
+        Run r = mardex(files.dir(), {"--help"});
         QCOMPARE(r.status, 0);
         for (const char* o : {"--print FILE", "--output OUT.pdf", "--printer QUEUE", "--copies N", "--replicate"})
             QVERIFY2(r.out.contains(o), o);

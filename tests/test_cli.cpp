@@ -1,10 +1,10 @@
 // mardex --show-settings and the other command-line answers, run as a user runs them.
+#include "support/profile.h"
 #include "support/runmardex.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -34,23 +34,15 @@ QStringList valuesOf(const QString& out, const QString& name) {
 
 class TestCli : public QObject {
     Q_OBJECT
-    QTemporaryDir* dir = nullptr;
-    void profile(const QByteArray& text) {
-        QFile f(dir->filePath("Mardex.ini"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
-    QByteArray contents() {
-        QFile f(dir->filePath("Mardex.ini"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    ProfileFolder files;
+    void profile(const QByteArray& text) { QVERIFY(files.put("Mardex.ini", text)); }
+    QByteArray contents() { return files.contents(); }
 
 private slots:
-    void init() { dir = new QTemporaryDir; }
-    void cleanup() { delete dir; }
+    void init() { files.fresh(); }
 
     void defaultsInOrder() {
-        Run r = mardex(dir->path(), {"--show-settings"});
+        Run r = mardex(files.dir(), {"--show-settings"});
         QCOMPARE(r.status, 0);
         QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
         QStringList names;
@@ -64,24 +56,27 @@ private slots:
         expected << "serialNumbering" << "serialNext" << "serialPrefix" << "serialFillChar"
                  << "saveSerial" << "intelligentFonting" << "requiredFields" << "labelDefCount"
                  << "currentDefNumber";
-        for (int k = 0; k < 15; ++k) expected << "cell." + QString::number(k);
+        for (int k = 0; k < 10; ++k) expected << "cell." + QString::number(k);
         QCOMPARE(names, expected);
-        QCOMPARE(value(r.out, "profile"), QDir(dir->path()).filePath("Mardex.ini"));
+        QCOMPARE(value(r.out, "profile"), QDir(files.dir()).filePath("Mardex.ini"));
         QCOMPARE(value(r.out, "currentLayout.brand"), QString("AVERY"));
-        QCOMPARE(value(r.out, "currentLayout.cellCount"), QString("15"));
-        QCOMPARE(value(r.out, "currentLayout.topMargin"), QString(""));
-        QVERIFY(lines.contains("currentLayout.topMargin: "));
+        QCOMPARE(value(r.out, "currentLayout.cellCount"), QString("10"));
+        // The built-in sheet brings its own margins; the row gap stays empty.
+        QCOMPARE(value(r.out, "currentLayout.topMargin"), QString(".5"));
+        QCOMPARE(value(r.out, "currentLayout.leftMargin"), QString(".16"));
+        QCOMPARE(value(r.out, "currentLayout.columnGap"), QString(".19"));
+        QVERIFY(lines.contains("currentLayout.rowGap: "));
         QCOMPARE(value(r.out, "serialPrefix"), QString("QuillSW"));
         QCOMPARE(value(r.out, "requiredFields"), QString("0 0 0 0 0 0 0 0 0 0"));
-        QCOMPARE(value(r.out, "cell.7"), QString("2 1"));
-        QVERIFY(!QFile::exists(dir->filePath("Mardex.ini")));
+        QCOMPARE(value(r.out, "cell.7"), QString("3 1"));
+        QVERIFY(!QFile::exists(files.path("Mardex.ini")));
     }
 
     void listLinesAndApply() {
         profile("[Mardex]\nFE=fnfnnnnnnf\nLabelDef0=AVERY,5163,2,5,2,4,1,.19,.5,.16\n"
                 "LabelDef1=acme,77,3,10,1,2.63,1,.12,.5,.19\n"
                 "LabelDef2=BLANK,BLANK,0,0,0,0,0,0,0,0\n");
-        Run r = mardex(dir->path(), {"--show-settings"});
+        Run r = mardex(files.dir(), {"--show-settings"});
         QCOMPARE(r.status, 0);
         QCOMPARE(value(r.out, "requiredFields"), QString("1 0 1 0 0 0 0 0 0 1"));
         QCOMPARE(value(r.out, "labelDefCount"), QString("3"));
@@ -92,7 +87,7 @@ private slots:
                               "BLANK:BLANK\\t-\\t0\\t0           \\t\\t\\t\\t\\t-    3:"}));
 
         QByteArray before = contents();
-        r = mardex(dir->path(), {"--show-settings", "--label-def", "1"});
+        r = mardex(files.dir(), {"--show-settings", "--label-def", "1"});
         QCOMPARE(r.status, 0);
         QCOMPARE(value(r.out, "currentLayout.brand"), QString("acme"));
         QCOMPARE(value(r.out, "currentLayout.cellCount"), QString("30"));
@@ -104,20 +99,22 @@ private slots:
         QCOMPARE(contents(), before);
 
         // The deleted definition falls back to the layout before it.
-        r = mardex(dir->path(), {"--show-settings", "--label-def", "2", "--as-default"});
+        r = mardex(files.dir(), {"--show-settings", "--label-def", "2", "--as-default"});
         QCOMPARE(r.status, 0);
         QCOMPARE(value(r.out, "currentLayout.brand"), QString("AVERY"));
         QCOMPARE(value(r.out, "currentLayout.height"), QString("0"));
         QCOMPARE(contents(), before);
 
-        r = mardex(dir->path(), {"--show-settings", "--label-def", "1", "--as-default"});
+        r = mardex(files.dir(), {"--show-settings", "--label-def", "1", "--as-default"});
         QCOMPARE(r.status, 0);
+        // Writing FE leaves the flags of this run as they were read.
+        QCOMPARE(value(r.out, "requiredFields"), QString("1 0 1 0 0 0 0 0 0 1"));
         QByteArray expected = before;
         expected.replace("FE=fnfnnnnnnf\n", "FE=nnnnnnnnnn;\n"); // replaced where it stood
         expected += "InitProductCode=77\nInitBrand=acme\nInitCols=3\nInitRows=10\nInitType=0\n"
                     "InitWidth=2.63\nInitHeight=1\n";
         QCOMPARE(contents(), expected);
-        r = mardex(dir->path(), {"--show-settings"});
+        r = mardex(files.dir(), {"--show-settings"});
         QCOMPARE(value(r.out, "defaultLayout.brand"), QString("acme"));
         QCOMPARE(value(r.out, "requiredFields"), QString("0 0 0 0 0 0 0 0 0 0"));
     }
@@ -128,7 +125,7 @@ private slots:
                 "LabelDef2=acme,77,3,10,1,2.63,1,.12,.5,.19\n");
         QByteArray before = contents();
         for (const char* n : {"2", "9", "-1"}) {
-            Run r = mardex(dir->path(), {"--show-settings", "--label-def", n, "--as-default"});
+            Run r = mardex(files.dir(), {"--show-settings", "--label-def", n, "--as-default"});
             QCOMPARE(r.status, 2);
             QVERIFY(r.out.isEmpty());
             QVERIFY2(r.err.contains("not in the list"), qPrintable(r.err));
@@ -141,7 +138,7 @@ private slots:
         for (int i = 0; i < 10002; ++i)
             text += "LabelDef" + QByteArray::number(i) + "=B" + QByteArray::number(i) + ",P,2,5,2,4,1,.1,.1,.1\n";
         profile(text);
-        Run r = mardex(dir->path(), {"--show-settings", "--label-def", "10001"});
+        Run r = mardex(files.dir(), {"--show-settings", "--label-def", "10001"});
         QCOMPARE(r.status, 0);
         QCOMPARE(valuesOf(r.out, "labelDef").size(), 10002);
         QVERIFY(valuesOf(r.out, "labelDef").contains("B10001:P\\t-\\t2\\t5           \\t\\t\\t\\t\\t-10002:"));
@@ -152,7 +149,7 @@ private slots:
         static const char raw[] = "\xff\xfe\x00\x01[Mardex\n=\n[Mardex]\nInitRows=abc\nInitCols=\n";
         QByteArray garbage(raw, sizeof raw - 1);
         profile(garbage);
-        Run r = mardex(dir->path(), {"--show-settings"});
+        Run r = mardex(files.dir(), {"--show-settings"});
         QCOMPARE(r.status, 0);
         QCOMPARE(value(r.out, "currentLayout.cellCount"), QString("0"));
         QCOMPARE(contents(), garbage);
@@ -163,18 +160,18 @@ private slots:
     }
 
     void usageAndErrors() {
-        Run r = mardex(dir->path(), {"--help"});
+        Run r = mardex(files.dir(), {"--help"});
         QCOMPARE(r.status, 0);
         QVERIFY(r.out.contains("--show-settings"));
-        r = mardex(dir->path(), {"--version"});
+        r = mardex(files.dir(), {"--version"});
         QCOMPARE(r.status, 0);
         QVERIFY(r.out.startsWith("mardex "));
-        r = mardex(dir->path(), {"--bogus"});
+        r = mardex(files.dir(), {"--bogus"});
         QCOMPARE(r.status, 2);
         QVERIFY(r.err.contains("--bogus"));
-        r = mardex(dir->path(), {"--show-settings", "--label-def"});
+        r = mardex(files.dir(), {"--show-settings", "--label-def"});
         QCOMPARE(r.status, 2);
-        r = mardex(dir->path(), {});
+        r = mardex(files.dir(), {});
         QVERIFY(r.status != 0);
         QVERIFY(r.err.contains("display"));
     }

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "platform/testseam.h"
 #include "resources/resources.h"
+#include "support/profile.h"
 #include "support/seam_windows.h"
 
 #include <QAbstractButton>
@@ -158,11 +159,11 @@ UINT ofnHook(HWND, UINT message, WPARAM, LPARAM lParam) {
 
 class TestDialog : public QObject {
     Q_OBJECT
-    QTemporaryDir profile;
+    ProfileFolder profile;
 
   private slots:
     void initTestCase() {
-        qputenv("MARDEX_PROFILE_DIR", profile.path().toUtf8());
+        QVERIFY(profile.fresh());
         installResources();
         AddResourceModule(&testModule);
         SeamEnable(true);

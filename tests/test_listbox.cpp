@@ -1,10 +1,11 @@
 // The LISTBOX control: sorting, selection, texts, tab stops and a million entries.
+#include "labeldefs/labeldefs.h"
 #include "platform/platform.h"
+#include "support/profile.h"
 #include "support/seam_windows.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <string>
@@ -12,7 +13,7 @@
 
 class TestListBox : public QObject {
     Q_OBJECT
-    QTemporaryDir profile;
+    ProfileFolder profile;
     HWND parent = nullptr;
 
     HWND makeList(DWORD styles, int x = 10, int y = 10, int w = 300, int h = 200) {
@@ -46,7 +47,7 @@ class TestListBox : public QObject {
 
   private slots:
     void initTestCase() {
-        qputenv("MARDEX_PROFILE_DIR", profile.path().toUtf8());
+        QVERIFY(profile.fresh());
         parent = createRecorderWindow("Lists");
         QVERIFY(parent);
     }
@@ -68,6 +69,28 @@ class TestListBox : public QObject {
         QCOMPARE(all(lazy), want);
         DestroyWindow(list);
         DestroyWindow(lazy);
+    }
+
+    void sortPutsAccentedLettersBesideTheirBaseLetter() {
+        // Case is ignored for every letter; an accent weighs only between texts that are
+        // otherwise equal (unaccented first); texts equal but for case keep their arrival order.
+        const std::vector<std::string> arrival = {
+            "Zoe", "\u00c9mile", "\u00e9ric", "\u00c5sa", "Emile", "anna", "\u00c9RIC", "Eve", "Stra\u00dfe",
+            "Strasse", "Strauss", "\u00d8re", "Oscar", "\u03a9mega", "\u03c9mega",
+            "Mr and Mrs Smith ** \u00c9lan Road", "MR AND MRS SMITH ** Elan Road", "Mr and Mrs Smith ** Ewe"};
+        const std::vector<std::string> want = {
+            "anna", "\u00c5sa", "Emile", "\u00c9mile", "\u00e9ric", "\u00c9RIC", "Eve",
+            "MR AND MRS SMITH ** Elan Road", "Mr and Mrs Smith ** \u00c9lan Road", "Mr and Mrs Smith ** Ewe",
+            "\u00d8re", "Oscar", "Strasse", "Stra\u00dfe", "Strauss", "Zoe", "\u03a9mega", "\u03c9mega"};
+        // One by one with redraw on, and all at once with redraw off: the same order.
+        for (bool redraw : {true, false}) {
+            HWND list = makeList(LBS_SORT | LBS_NOTIFY);
+            SendMessage(list, WM_SETREDRAW, redraw, 0);
+            for (const std::string& s : arrival) add(list, s.c_str());
+            SendMessage(list, WM_SETREDRAW, TRUE, 0);
+            QCOMPARE(all(list), want);
+            DestroyWindow(list);
+        }
     }
 
     void unsortedListKeepsOrderAndInsertAndDeleteWork() {
@@ -211,6 +234,36 @@ class TestListBox : public QObject {
         int perFour = LOWORD(units);
         // 10 and 32 dialog units, a quarter of the base unit each.
         QVERIFY(qAbs((far - near) - (32 - 10) * perFour / 4) <= 2);
+    }
+
+    void labelDefinitionListSetsStopsOfTenUnits() {
+        // The Label dialog's list as fillLabelDefList fills it, painted beside lists that
+        // were given their stops by hand.
+        LabelDefRecord d;
+        d.brand = "AVERY";
+        d.productCode = "5163";
+        d.columns = "2";
+        d.rows = "5";
+        d.displayNumber = 1;
+        labelDefs = {d};
+        profileHasKeys = 1;
+        auto painted = [&](int stop) {
+            HWND list = makeList(LBS_USETABSTOPS, 10, 10, 360, 60);
+            if (stop > 0) {
+                int stops[1] = {stop};
+                SendMessage(list, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(stops));
+                add(list, formatLabelDefLine(d).c_str());
+            } else {
+                fillLabelDefList(parent, 599);
+            }
+            QImage img = viewportOf(list)->grab().toImage();
+            DestroyWindow(list);
+            return img;
+        };
+        QImage filled = painted(0);
+        QCOMPARE(filled, painted(10));
+        QVERIFY(filled != painted(32));
+        labelDefs.clear();
     }
 
     void millionEntriesWithRedrawOff() {

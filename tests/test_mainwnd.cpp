@@ -8,6 +8,7 @@
 #include "resources/resources.h"
 #include "shell/mainwnd.h"
 #include "common/state.h"
+#include "support/profile.h"
 #include "support/seam_windows.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,7 +60,7 @@ LRESULT chainedHook(int code, WPARAM, LPARAM) {
 
 class TestMainWindow : public QObject {
     Q_OBJECT
-    QTemporaryDir profile;
+    ProfileFolder profile;
 
     static HWND createMain() {
         return CreateWindow(mainClassName, "Mardex", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
@@ -68,7 +70,7 @@ class TestMainWindow : public QObject {
 
   private slots:
     void initTestCase() {
-        qputenv("MARDEX_PROFILE_DIR", profile.path().toUtf8());
+        QVERIFY(profile.fresh());
         SeamEnable(true);
     }
     void init() { SeamReset(); }
@@ -109,23 +111,38 @@ class TestMainWindow : public QObject {
     }
 
     void registerClassesStopsAtTheFirstRefusal() {
-        // The main class was released at exit; the others are still there and are refused.
+        // The main class was released at exit; the others are still there, and "LabelSheet"
+        // is refused. With "AddrSelectWin" gone too, nothing after the refusal is registered.
+        QVERIFY(UnregisterClass("AddrSelectWin", appInstance));
         QCOMPARE(registerClasses(), -1);
+        WNDCLASS probe{};
+        QVERIFY(GetClassInfo(nullptr, "MARDEX", &probe));
+        QVERIFY(!GetClassInfo(nullptr, "AddrSelectWin", &probe));
+        // With all four gone they are registered again, and 0 says so.
+        for (const char* name : {"LabelSheet", "LabelWin"}) {
+            QVERIFY(GetClassInfo(nullptr, name, &probe));
+            if (probe.hbrBackground != GetStockObject(WHITE_BRUSH))
+                DeleteObject(probe.hbrBackground);
+            QVERIFY(UnregisterClass(name, appInstance));
+        }
+        unregisterMainClass();
+        QCOMPARE(registerClasses(), 0);
         struct Row {
             const char* name;
             COLORREF colour;
-            int extra;
+            int classExtra;
+            int windowExtra;
         };
-        const Row rows[] = {{"MARDEX", RGB(192, 192, 192), 0},
-                            {"LabelSheet", RGB(191, 191, 191), 0},
-                            {"LabelWin", RGB(255, 255, 255), 2},
-                            {"AddrSelectWin", RGB(127, 127, 127), 0}};
+        const Row rows[] = {{"MARDEX", RGB(192, 192, 192), 0, 0},
+                            {"LabelSheet", RGB(191, 191, 191), 0, 0},
+                            {"LabelWin", RGB(255, 255, 255), 2, 2},
+                            {"AddrSelectWin", RGB(127, 127, 127), 0, 0}};
         for (const Row& r : rows) {
             WNDCLASS wc{};
             QVERIFY2(GetClassInfo(nullptr, r.name, &wc), r.name);
             QCOMPARE(wc.style, UINT(8195));
-            QCOMPARE(wc.cbWndExtra, r.extra);
-            QCOMPARE(wc.cbClsExtra, 0);
+            QCOMPARE(wc.cbClsExtra, r.classExtra);
+            QCOMPARE(wc.cbWndExtra, r.windowExtra);
             QVERIFY(wc.hCursor == LoadCursor(nullptr, IDC_ARROW));
             LOGBRUSH lb{};
             QVERIFY(GetObject(wc.hbrBackground, sizeof lb, &lb) > 0);
@@ -159,6 +176,28 @@ class TestMainWindow : public QObject {
         QCOMPARE(QColor(shown.pixel(211, 211)), QColor(192, 192, 192));
         int x = textColumn(shown);
         QVERIFY2(x >= 212 && x <= 240, qPrintable(QString::number(x)));
+        // The lines stand three average character widths apart (601 is the empty second line),
+        // the first one that far below the top.
+        HDC info = CreateCompatibleDC(nullptr);
+        TEXTMETRIC tm{};
+        GetTextMetrics(info, &tm);
+        DeleteDC(info);
+        std::vector<int> inkTops;
+        bool inInk = false;
+        for (int y = 0; y < shown.height(); ++y) {
+            bool ink = false;
+            for (int x2 = 211; x2 < shown.width() && !ink; ++x2)
+                ink = qGray(shown.pixel(x2, y)) < 80;
+            if (ink && !inInk) inkTops.push_back(y);
+            inInk = ink;
+        }
+        QCOMPARE(inkTops.size(), size_t(8));
+        for (size_t j = 0; j < inkTops.size(); ++j) {
+            int line = j == 0 ? 0 : static_cast<int>(j) + 1;
+            int top = (line + 1) * 3 * tm.tmAveCharWidth;
+            QString where = QString("line %1 at %2, not %3").arg(line).arg(inkTops[j]).arg(top);
+            QVERIFY2(inkTops[j] >= top && inkTops[j] < top + tm.tmHeight, qPrintable(where));
+        }
         QDir().mkpath(QCoreApplication::applicationDirPath() + "/screenshots");
         QVERIFY(frameTitled("Mardex")->grab().save(QCoreApplication::applicationDirPath() +
                                                    "/screenshots/main_window.png"));
@@ -252,14 +291,18 @@ class TestMainWindow : public QObject {
         HWND brand = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 100, 20,
                                   dlg, reinterpret_cast<HMENU>(307), nullptr, nullptr);
         HWND ok = CreateWindow("BUTTON", "OK", WS_CHILD | WS_VISIBLE, 10, 40, 60, 20, dlg,
-                               reinterpret_cast<HMENU>(1), nullptr, nullptr);
+                               reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
+        HWND cancel = CreateWindow("BUTTON", "Cancel", WS_CHILD | WS_VISIBLE, 80, 40, 60, 20, dlg,
+                                   reinterpret_cast<HMENU>(IDCANCEL), nullptr, nullptr);
         struct Case {
             HWND focus;
             WPARAM code;
             DWORD context;
         };
-        const Case cases[] = {
-            {brand, MSGF_DIALOGBOX, 307}, {ok, MSGF_DIALOGBOX, 1103}, {brand, MSGF_MENU, 1103}};
+        const Case cases[] = {{brand, MSGF_DIALOGBOX, 307},
+                              {ok, MSGF_DIALOGBOX, 1103},
+                              {cancel, MSGF_DIALOGBOX, 1103},
+                              {brand, MSGF_MENU, 1103}};
         for (const Case& c : cases) {
             helpContext = 1103;
             SetFocus(c.focus);
@@ -319,6 +362,14 @@ class TestMainWindow : public QObject {
         QVERIFY(WinHelp(mainWindow, "mhelp.HLP", HELP_CONTEXT, 31999));
         QVERIFY(!HelpLastShown().found);
         QCOMPARE(HelpLastShown().title, std::string("Contents"));
+        // Esc closes the help window.
+        QWidget* help = frameTitled("Mardex Help - Contents");
+        QVERIFY(help);
+        QApplication::setActiveWindow(help);
+        QTest::keyClick(help, Qt::Key_Escape);
+        QVERIFY(!HelpLastShown().open);
+        QVERIFY(WinHelp(mainWindow, helpFileName, HELP_CONTEXT, 1119));
+        QVERIFY(HelpLastShown().open);
         QVERIFY(!WinHelp(mainWindow, "NOSUCH.hlp", HELP_INDEX, 0));
         QVERIFY(!HelpLastShown().found);
         QVERIFY(WinHelp(mainWindow, helpFileName, HELP_QUIT, 0));

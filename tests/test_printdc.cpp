@@ -4,6 +4,7 @@
 #include "platform/print.h"
 #include "platform/recorddc.h"
 #include "support/pdfwords.h"
+#include "support/profile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -56,12 +57,11 @@ private slots:
     void defaultPrinterEntry();
 
 private:
-    QTemporaryDir profile;
+    ProfileFolder profile;
 };
 
 void TestPrintDC::initTestCase() {
-    QVERIFY(profile.isValid());
-    qputenv("MARDEX_PROFILE_DIR", profile.path().toUtf8());
+    QVERIFY(profile.fresh());
 }
 
 void TestPrintDC::pdfGeometry_data() {
@@ -301,7 +301,7 @@ void TestPrintDC::globalBlocks() {
 }
 
 void TestPrintDC::defaultPrinterEntry() {
-    QFile::remove(profile.filePath("win.ini"));
+    QFile::remove(profile.path("win.ini"));
     char buf[64];
     GetProfileString("windows", "device", "", buf, sizeof buf);
     QString entry(buf);

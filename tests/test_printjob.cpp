@@ -12,10 +12,11 @@
 #include "print/printjob.h"
 #include "resources/resources.h"
 #include "common/state.h"
+#include "shell/session.h"
 #include "support/pdfwords.h"
+#include "support/profile.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -83,16 +84,6 @@ std::vector<std::string> messages() {
     return out;
 }
 
-void freePrinterState() {
-    if (printerFont) DeleteObject(printerFont);
-    printerFont = nullptr;
-    chosenFont = LOGFONT{};
-    chosenColor = 0;
-    if (printerSetup.hDevMode) GlobalFree(printerSetup.hDevMode);
-    if (printerSetup.hDevNames) GlobalFree(printerSetup.hDevNames);
-    printerSetup = PrinterSetup();
-}
-
 HFONT fontOfHeight(int h, const char* face = "") {
     LOGFONT lf{};
     lf.lfHeight = h;
@@ -104,13 +95,8 @@ HFONT fontOfHeight(int h, const char* face = "") {
 
 class TestPrintJob : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> dir;
+    ProfileFolder profile;
 
-    void writeFile(const char* name, const QByteArray& body) {
-        QFile f(dir->filePath(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(body);
-    }
     QByteArray profileValue(const char* key) {
         char buf[64];
         GetPrivateProfileString(PROFILE_SECTION, key, "<none>", buf, sizeof buf, PROFILE_FILE);
@@ -118,14 +104,10 @@ class TestPrintJob : public QObject {
     }
     // A fresh profile with the test definition applied, the recording printer as default.
     void prepare(const char* device = kRecorder, bool model = true, int dpi = 300) {
-        dir = std::make_unique<QTemporaryDir>();
-        qputenv("MARDEX_PROFILE_DIR", dir->path().toUtf8());
-        writeFile("Mardex.ini", QByteArray("[Mardex]\n") + kDefinition);
-        writeFile("win.ini", QByteArray("[windows]\ndevice=") + device + "\n");
-        freeLabelDefs();
-        freePrinterState();
-        releaseAllCellLines();
-        for (LabelCell& c : cellTable) c.lineCount = 0;
+        profile.fresh();
+        QVERIFY(profile.putMardex(kDefinition));
+        QVERIFY(profile.putDefaultPrinter(device));
+        resetSessionState();
         loadSettings();
         applyLabelDef(formatLabelDefLine(labelDefs[0]).c_str(), 0);
         multiLabelMode = 1;
@@ -134,7 +116,6 @@ class TestPrintJob : public QObject {
         serialNext = 12;
         serialPrefix = "QuillSW";
         serialFillChar = "*";
-        serialIncrement = 0;
         saveSerial = 0;
         RecordReset();
         RecordConfig cfg;
@@ -624,7 +605,7 @@ void TestPrintJob::printDialogCancelAndConfirm() {
 
 void TestPrintJob::pdfPositionsReadBack() {
     prepare(kRecorder, false);
-    QString out = dir->filePath("sheet.pdf");
+    QString out = profile.path("sheet.pdf");
     SeamAnswer a;
     a.kind = SeamKind::PrintDialog;
     a.printer = "PDF";
@@ -678,7 +659,7 @@ void TestPrintJob::pdfPositionsReadBack() {
 
 void TestPrintJob::cancelledPdfJobLeavesNoFile() {
     prepare(kRecorder, false);
-    QString out = dir->filePath("cancelled.pdf");
+    QString out = profile.path("cancelled.pdf");
     SeamAnswer a;
     a.kind = SeamKind::PrintDialog;
     a.printer = "PDF";
@@ -688,7 +669,7 @@ void TestPrintJob::cancelledPdfJobLeavesNoFile() {
     QTimer::singleShot(0, [] { SendMessage(printingDialog, WM_COMMAND, IDCANCEL, 0); });
     QCOMPARE(static_cast<int>(printLabels(nullptr)), 1);
     QVERIFY(!QFile::exists(out));
-    QStringList left = QDir(dir->path()).entryList({"*.part", "*.pdf"}, QDir::Files | QDir::Hidden);
+    QStringList left = QDir(profile.dir()).entryList({"*.part", "*.pdf"}, QDir::Files | QDir::Hidden);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(",")));
 }
 

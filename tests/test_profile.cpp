@@ -1,5 +1,6 @@
 // The private-profile service and the file service.
 #include "platform/platform.h"
+#include "support/profile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,18 +11,11 @@
 
 class TestProfile : public QObject {
     Q_OBJECT
-    QTemporaryDir* dir = nullptr;
+    ProfileFolder files;
 
-    QString path(const char* name) const { return dir->filePath(name); }
-    void put(const char* name, const QByteArray& bytes) {
-        QFile f(path(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray contents(const char* name) const {
-        QFile f(path(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QString path(const char* name) const { return files.path(name); }
+    void put(const char* name, const QByteArray& bytes) { QVERIFY(files.put(name, bytes)); }
+    QByteArray contents(const char* name) const { return files.contents(name); }
     static std::string get(const char* section, const char* key, const char* def = "",
                            int size = 256, const char* file = "Mardex.ini") {
         std::string buf(static_cast<size_t>(size), '\x7f');
@@ -31,14 +25,7 @@ class TestProfile : public QObject {
     }
 
 private slots:
-    void init() {
-        dir = new QTemporaryDir;
-        qputenv("MARDEX_PROFILE_DIR", dir->path().toLocal8Bit());
-    }
-    void cleanup() {
-        delete dir;
-        dir = nullptr;
-    }
+    void init() { files.fresh(); }
 
     void reads_data() {
         QTest::addColumn<QByteArray>("file");
@@ -61,6 +48,8 @@ private slots:
                                           << 256 << "last";
         QTest::newRow("value with equals sign") << QByteArray("[Mardex]\nK=a=b\n") << "Mardex"
                                                 << "K" << 256 << "a=b";
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[Mardex]\nInitBrand=ACME\n") << "Mardex"
+                                         << "InitBrand" << 256 << "ACME";
         QTest::newRow("utf-8 not split") << QByteArray("[Mardex]\nK=ab\xc3\xa9z\n") << "Mardex"
                                          << "K" << 4 << "ab";
     }
@@ -125,6 +114,13 @@ private slots:
                             "; keep me\r\nInitRows=5\r\nFE=fff\r\n\r\n[Last]\r\nZ=1\r\nY=2\r\n"));
     }
 
+    void byteOrderMarkKeptAndSectionFound() {
+        // A write finds the section behind the mark, so no second [Mardex] appears.
+        put("Mardex.ini", "\xEF\xBB\xBF[Mardex]\nInitBrand=ACME\n");
+        QVERIFY(WritePrivateProfileString("Mardex", "InitCols", "4", "Mardex.ini"));
+        QCOMPARE(contents("Mardex.ini"), QByteArray("\xEF\xBB\xBF[Mardex]\nInitBrand=ACME\nInitCols=4\n"));
+    }
+
     void garbageIsReadAndKept() {
         QByteArray garbage;
         for (int i = 0; i < 4096; ++i) garbage.append(static_cast<char>((i * 7919) % 256));
@@ -182,24 +178,45 @@ private slots:
         put("data.bin", data);
         HFILE h = _lopen(path("data.bin").toLocal8Bit().constData(), OF_READ);
         QVERIFY(h != HFILE_ERROR);
-        QCOMPARE(_llseek(h, 0, SEEK_FROM_END), static_cast<LONG>(data.size()));
-        QCOMPARE(_llseek(h, 0, SEEK_FROM_START), 0);
+        QCOMPARE(_llseek(h, 0, SEEK_FROM_END), static_cast<int64_t>(data.size()));
+        QCOMPARE(_llseek(h, 0, SEEK_FROM_START), int64_t(0));
         QByteArray back;
         char c;
         while (_lread(h, &c, 1) == 1) back.append(c);
         QCOMPARE(back, data);
         QCOMPARE(_lread(h, &c, 1), 0u);
-        QCOMPARE(_llseek(h, 70000, SEEK_FROM_START), 70000);
+        QCOMPARE(_llseek(h, 70000, SEEK_FROM_START), int64_t(70000));
         QCOMPARE(_lread(h, &c, 1), 1u);
         QCOMPARE(c, data[70000]);
-        QCOMPARE(_llseek(h, -1, SEEK_FROM_CURRENT), 70000);
+        QCOMPARE(_llseek(h, -1, SEEK_FROM_CURRENT), int64_t(70000));
         char block[10];
         QCOMPARE(_lread(h, block, 10), 10u);
         QCOMPARE(QByteArray(block, 10), data.mid(70000, 10));
         QCOMPARE(_lclose(h), 0);
         QCOMPARE(_lread(h, &c, 1), static_cast<UINT>(HFILE_ERROR));
         QCOMPARE(_lopen(path("missing").toLocal8Bit().constData(), OF_READ), HFILE_ERROR);
-        QCOMPARE(_lopen(dir->path().toLocal8Bit().constData(), OF_READ), HFILE_ERROR);
+        QCOMPARE(_lopen(files.dir().toLocal8Bit().constData(), OF_READ), HFILE_ERROR);
+    }
+
+    void fileServicePositionsPast4GiB() {
+        // A sparse file of 2^32 + 11 bytes: its size, a seek beyond 4 GiB, and its hole as zeros.
+        const int64_t at = int64_t(1) << 32;
+        QFile f(path("big.bin"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write("head") == 4 && f.resize(at) && f.seek(at) && f.write("Bob Baker\n\n") == 11);
+        f.close();
+        HFILE h = _lopen(path("big.bin").toLocal8Bit().constData(), OF_READ);
+        QVERIFY(h != HFILE_ERROR);
+        QCOMPARE(_llseek(h, 0, SEEK_FROM_END), at + 11);
+        QCOMPARE(_llseek(h, at - 2, SEEK_FROM_START), at - 2);
+        char block[6];
+        QCOMPARE(_lread(h, block, 6), 6u);
+        QCOMPARE(QByteArray(block, 6), QByteArray("\0\0Bob ", 6));
+        QCOMPARE(_llseek(h, 0, SEEK_FROM_CURRENT), at + 4);
+        QCOMPARE(_llseek(h, 1, SEEK_FROM_START), int64_t(1));
+        QCOMPARE(_lread(h, block, 6), 6u);
+        QCOMPARE(QByteArray(block, 6), QByteArray("ead\0\0\0", 6));
+        _lclose(h);
     }
 };
 

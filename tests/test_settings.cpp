@@ -2,26 +2,20 @@
 #include "labeldefs/labeldefs.h"
 #include "common/int16.h"
 #include "common/state.h"
+#include "shell/session.h"
+#include "support/profile.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <string>
 
 class TestSettings : public QObject {
     Q_OBJECT
-    QTemporaryDir* dir = nullptr;
+    ProfileFolder files;
 
-    void profile(const QByteArray& body) {
-        QFile f(dir->filePath("Mardex.ini"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[Mardex]\n" + body);
-    }
-    QByteArray contents() const {
-        QFile f(dir->filePath("Mardex.ini"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    void profile(const QByteArray& body) { QVERIFY(files.putMardex(body)); }
+    QByteArray contents() const { return files.contents(); }
     static QString fields(const LabelLayout& l) {
         return QString("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12|%13")
             .arg(l.productCode.c_str(), l.brand.c_str(), l.height.c_str(), l.width.c_str())
@@ -54,14 +48,8 @@ class TestSettings : public QObject {
 
 private slots:
     void init() {
-        dir = new QTemporaryDir;
-        qputenv("MARDEX_PROFILE_DIR", dir->path().toLocal8Bit());
-        freeLabelDefs();
-        currentDefNumber = 0;
-    }
-    void cleanup() {
-        delete dir;
-        dir = nullptr;
+        files.fresh();
+        resetSessionState();
     }
 
     void int16Helpers() {
@@ -81,8 +69,8 @@ private slots:
 
     void defaultsWithoutProfile() {
         loadSettings();
-        QCOMPARE(fields(currentLayout), QString("5163|AVERY|2|4|5|3|1|15|||||0"));
-        QCOMPARE(fields(defaultLayout), QString("5163|AVERY|2|4|5|3|1|15|||||0"));
+        QCOMPARE(fields(currentLayout), QString("5163|AVERY|2|4|5|2|1|10|.5|.16|.19||0"));
+        QCOMPARE(fields(defaultLayout), QString("5163|AVERY|2|4|5|2|1|10|.5|.16|.19||0"));
         QCOMPARE(serialNumbering, int16_t(1));
         QCOMPARE(serialNext, int16_t(12));
         QCOMPARE(QString(serialPrefix), QString("QuillSW"));
@@ -90,11 +78,11 @@ private slots:
         QCOMPARE(saveSerial, int16_t(1));
         QCOMPARE(intelligentFonting, int16_t(1));
         for (int k = 0; k < 10; ++k) QCOMPARE(requiredFields[k], int16_t(0));
-        QCOMPARE(cellTable[7].row, int16_t(2));
+        QCOMPARE(cellTable[7].row, int16_t(3));
         QCOMPARE(cellTable[7].column, int16_t(1));
-        QCOMPARE(cellTable[14].row, int16_t(4));
+        QCOMPARE(cellTable[9].row, int16_t(4));
         QCOMPARE(labelDefCount, int16_t(0));
-        QVERIFY(!QFile::exists(dir->filePath("Mardex.ini"))); // reading writes nothing
+        QVERIFY(!QFile::exists(files.path("Mardex.ini"))); // reading writes nothing
     }
 
     void handWrittenProfiles_data() {
@@ -108,26 +96,39 @@ private slots:
         QTest::newRow("capacity cuts")
             << QByteArray("InitWidth=12.345\nInitHeight=1.23456\nSerialNumberFillChar=#-\n"
                           "InitBrand=" + QByteArray(60, 'B') + "\n")
-            << "5163|" + QString(49, 'B') + "|1.234|12.34|5|3|1|15|||||0" << "0000000000"
+            << "5163|" + QString(49, 'B') + "|1.234|12.34|5|2|1|10|||||0" << "0000000000"
             << "1 12 QuillSW # 1 1";
-        QTest::newRow("FE mixed") << QByteArray("FE=fnfnnnnnnf\n") << "5163|AVERY|2|4|5|3|1|15|||||0"
+        QTest::newRow("FE mixed") << QByteArray("FE=fnfnnnnnnf\n") << "5163|AVERY|2|4|5|2|1|10|.5|.16|.19||0"
                                   << "1010000001" << "1 12 QuillSW * 1 1";
-        QTest::newRow("FE short") << QByteArray("FE=fff\n") << "5163|AVERY|2|4|5|3|1|15|||||0"
+        QTest::newRow("FE short") << QByteArray("FE=fff\n") << "5163|AVERY|2|4|5|2|1|10|.5|.16|.19||0"
                                   << "1110000000" << "1 12 QuillSW * 1 1";
         QTest::newRow("FE upper case") << QByteArray("FE=FFFFFFFFFF\n")
-                                       << "5163|AVERY|2|4|5|3|1|15|||||0" << "0000000000"
+                                       << "5163|AVERY|2|4|5|2|1|10|.5|.16|.19||0" << "0000000000"
                                        << "1 12 QuillSW * 1 1";
         QTest::newRow("serial keys") << QByteArray("SerialNumber=0\nSerialNumberStart=-5\n"
                                                    "SerialNumberPrefix=\nSaveSerialNumberValue=0\n"
                                                    "IntelligentFonting=0\n")
-                                     << "5163|AVERY|2|4|5|3|1|15|||||0" << "0000000000"
+                                     << "5163|AVERY|2|4|5|2|1|10|.5|.16|.19||0" << "0000000000"
                                      << "0 -5  * 0 0";
-        // A sheet larger than the cell table never becomes current.
+        // Margins of the default come from the first stored definition of the same sheet (brand,
+        // product, columns and rows); definition 0 differs in its rows.
+        QTest::newRow("margins of the stored sheet")
+            << QByteArray("InitBrand=ACME\nInitProductCode=9\nInitCols=3\nInitRows=10\n"
+                          "LabelDef0=ACME,9,3,9,1,2,1,.1,.2,.3\n"
+                          "LabelDef1=ACME,9,3,10,1,2.63,1,.12,.45,.19\n")
+            << "9|ACME|2|4|10|3|1|30|.45|.19|.12||0" << "0000000000" << "1 12 QuillSW * 1 1";
+        QTest::newRow("stored 5163 before the built-in margins")
+            << QByteArray("LabelDef0=AVERY,5163,2,5,2,4,1,.2,.4,.3\n")
+            << "5163|AVERY|2|4|5|2|1|10|.4|.3|.2||0" << "0000000000" << "1 12 QuillSW * 1 1";
+        // A sheet larger than the cell table never becomes current; one that fills it does.
+        QTest::newRow("150 labels fill the table")
+            << QByteArray("InitCols=10\nInitRows=15\n") << "5163|AVERY|2|4|15|10|1|150|||||0"
+            << "0000000000" << "1 12 QuillSW * 1 1";
         QTest::newRow("too many labels") << QByteArray("InitCols=256\nInitRows=256\n")
-                                         << "5163|AVERY|2|4|5|3|1|15|||||0" << "0000000000"
+                                         << "5163|AVERY|2|4|5|2|1|10|.5|.16|.19||0" << "0000000000"
                                          << "1 12 QuillSW * 1 1";
         QTest::newRow("garbage") << QByteArray("\x01\x02\xff[[[\n=\n==x\nInitType=7\n")
-                                 << "5163|AVERY|2|4|5|3|7|15|||||0" << "0000000000"
+                                 << "5163|AVERY|2|4|5|2|7|10|.5|.16|.19||0" << "0000000000"
                                  << "1 12 QuillSW * 1 1";
     }
     void handWrittenProfiles() {
@@ -160,7 +161,7 @@ private slots:
         restoreLayout(); // no snapshot yet in this test: savedLayout as left by earlier ones
         savedLayout = LabelLayout();
         restoreLayout();
-        QCOMPARE(fields(currentLayout), QString("||2|4|0|0|0|0|||||0"));
+        QCOMPARE(fields(currentLayout), QString("||2|4|0|0|0|0|.5|.16|.19||0"));
         loadSettings();
         snapshotLayout();
         currentLayout.productCode = "P";
@@ -176,7 +177,7 @@ private slots:
         currentLayout.columnGap = ".1";
         currentLayout.chosenDefNumber = 6;
         restoreLayout();
-        QCOMPARE(fields(currentLayout), QString("5163|AVERY|1|3|5|3|1|15|.5|.2|.1||6"));
+        QCOMPARE(fields(currentLayout), QString("5163|AVERY|1|3|5|2|1|10|.5|.2|.1||6"));
     }
 
     void loadSkipsAndStops() {
@@ -200,6 +201,13 @@ private slots:
         QCOMPARE(formatLabelDefLine(d),
                  std::string("AVERY:5163\t-\t2\t5           \t\t\t\t\t-    1:"));
         QCOMPARE(lineDisplayNumber(formatLabelDefLine(d).c_str()), int16_t(1));
+
+        // Reloading a shorter list leaves nothing of the longer one behind.
+        profile("LabelDef0=ACME,9,2,5,1,4,1,.19,.5,.16\n");
+        loadSettings();
+        QCOMPARE(labelDefCount, int16_t(1));
+        QCOMPARE(labelDefs.size(), size_t(1));
+        QCOMPARE(QString(labelDefs[0].brand), QString("ACME"));
     }
 
     void valueLengths_data() {
@@ -281,7 +289,7 @@ private slots:
     void applyWithAndWithoutDefault() {
         profile("InitType=3\nLabelDef0=AVERY,5163,2,5,2,4,1,.19,.5,.16\n"
                 "LabelDef1=BLANK,BLANK,0,0,0,0,0,0,0,0\nLabelDef2=ACME,9,0,3,1,1,1,1,1,1\n"
-                "LabelDef3=HUGE,1,20,20,1,1,1,1,1,1\n");
+                "LabelDef3=HUGE,1,20,20,1,1,1,1,1,1\nLabelDef4=ROWLESS,9,3,0,1,1,1,1,1,1\n");
         loadSettings();
         QByteArray before = contents();
         applyLabelDef(lineOf(0).c_str(), 0);
@@ -290,9 +298,9 @@ private slots:
         QCOMPARE(cellTable[9].column, int16_t(1));
         QCOMPARE(contents(), before);
 
-        // Invalid definitions (deleted, zero columns, more labels than the table) fall back
-        // to the snapshot and write nothing, even when asked to.
-        for (int n : {1, 2, 3}) {
+        // Invalid definitions (deleted, zero columns, zero rows, more labels than the table)
+        // fall back to the snapshot and write nothing, even when asked to.
+        for (int n : {1, 2, 4, 3}) {
             applyLabelDef(lineOf(0).c_str(), 0);
             applyLabelDef(lineOf(n).c_str(), 1);
             QCOMPARE(currentLayout.rows, int16_t(5));
@@ -318,6 +326,15 @@ private slots:
         QCOMPARE(currentLayout.rows, int16_t(5));
         QCOMPARE(currentLayout.chosenDefNumber, int16_t(0));
         QCOMPARE(QString(currentLayout.height), QString(""));
+
+        // With none of the eight keys in the file yet, each is appended in its place.
+        profile("LabelDef0=AVERY,5163,2,5,2,4,1,.19,.5,.16\n");
+        loadSettings();
+        applyLabelDef(lineOf(0).c_str(), 1);
+        QCOMPARE(contents(), QByteArray("[Mardex]\nLabelDef0=AVERY,5163,2,5,2,4,1,.19,.5,.16\n"
+                                        "InitProductCode=5163\nInitBrand=AVERY\nInitCols=2\n"
+                                        "InitRows=5\nInitType=0\nFE=nnnnnnnnnn;\nInitWidth=4\n"
+                                        "InitHeight=2\n"));
     }
 };
 

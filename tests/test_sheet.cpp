@@ -1,8 +1,8 @@
 // The label sheet and its cells, driven as a user drives them: real mouse clicks on the cell
 // and button widgets, the address editor and the Print dialog answered by the automation seam,
 // and the labels read back from the PDF printer's output.
-#include "sheet_fixture.h"
 #include "support/pdfwords.h"
+#include "support/sheet_fixture.h"
 
 #include <QDir>
 #include <QImage>
@@ -115,6 +115,8 @@ void TestSheet::geometryInEveryMode_data() {
     QTest::newRow("Multiple") << 1 << 0 << 0 << 100 << "Print" << 1118;
     QTest::newRow("Multiple with a file open") << 1 << 0 << 1 << 100 << "OK" << 1118;
     QTest::newRow("Replicate") << 1 << 1 << 0 << 100 << "" << 1127;
+    // Single mode wins over an unused Replicate for the help topic.
+    QTest::newRow("Single after an unused Replicate") << 0 << 1 << 0 << 120 << "" << 1105;
 }
 
 void TestSheet::geometryInEveryMode() {
@@ -402,6 +404,9 @@ void TestSheet::linesLeftFromAnEarlierSheetShowAndPrint() {
     clickCell(4);
     QVERIFY(!IsWindow(sheet));
     QCOMPARE(static_cast<int>(cellTable[4].lineCount), 3);
+    // The Single click leaves singleCellIndex at 4; button 502 of a Multiple sheet prints all
+    // the same.
+    QCOMPARE(static_cast<int>(singleCellIndex), 4);
 
     multiLabelMode = 1;
     sheet = openSheet(main);

@@ -1,7 +1,7 @@
 // The common sheets and printer calibration dialogs on screen: typing filters the catalogue,
 // choosing a sheet fills the Label dialog's nine fields, and the calibration dialog computes a
 // correction from measured crosses and stores it for the printer in use.
-#include "sheet_fixture.h"
+#include "support/sheet_fixture.h"
 
 #include "labeldefs/catalog.h"
 #include "labeldefs/catalogdlg.h"

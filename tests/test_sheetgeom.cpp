@@ -48,6 +48,43 @@ private slots:
                  QList<int>({33, 593, 150, 37}));
     }
 
+    // Margins whose products pass 16 bits, and negative margins: the formulas wrap and
+    // truncate toward zero as 16-bit integers do. 2 columns, 5 rows, client 600 x 660.
+    void sixteenBitMargins_data() {
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("gap");
+        QTest::addColumn<int>("multi");
+        // top, left, gap, cell width and height, x and y of cell 5
+        QTest::addColumn<QList<int>>("expected");
+        // 60 x 999 = 59940 wraps to -5596; / 100 gives -55; (660 + 110) / 5 = 154.
+        QTest::newRow(".999 top wraps") << ".999" << "" << "" << 0
+                                        << QList<int>({-55, 0, 0, 300, 154, 300, 253});
+        // 60 x -50 / 100 = -30: the cells start above the client area.
+        QTest::newRow("negative top") << ".-50" << ".15" << ".19" << 0
+                                      << QList<int>({-30, 11, 14, 282, 144, 307, 258});
+        // 75 x -5 = -375; / 100 truncates to -3, not -4.
+        QTest::newRow("negative left") << ".50" << ".-5" << ".19" << 1
+                                       << QList<int>({30, -3, 14, 296, 100, 307, 230});
+        // 75 x -19 / 100 = -14: the cells overlap by the gap.
+        QTest::newRow("negative gap") << ".50" << ".15" << ".-19" << 1
+                                      << QList<int>({30, 11, -14, 296, 100, 293, 230});
+    }
+    void sixteenBitMargins() {
+        QFETCH(QString, top);
+        QFETCH(QString, left);
+        QFETCH(QString, gap);
+        QFETCH(int, multi);
+        QFETCH(QList<int>, expected);
+        layout(5, 2, top.toUtf8().constData(), left.toUtf8().constData(), gap.toUtf8().constData());
+        multiLabelMode = static_cast<int16_t>(multi);
+        replicateMode = 0;
+        SheetGeometry g = computeSheetGeometry(600, 660);
+        POINT p = sheetCellOrigin(g, 5);
+        QList<int> got{g.top, g.left, g.gap, g.cellWidth, g.cellHeight, int(p.x), int(p.y)};
+        QCOMPARE(got, expected);
+    }
+
     void modesAndEdges() {
         // No margins, one column: the cell is the whole width from the top edge.
         layout(5, 1, "", "", "");

@@ -2,10 +2,10 @@
 // accelerators, painting, the system menu's Close.
 #include "platform/platform.h"
 #include "resources/resources.h"
+#include "support/profile.h"
 #include "support/seam_windows.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <string>
@@ -75,11 +75,11 @@ std::vector<MSG> drain() {
 
 class TestWindow : public QObject {
     Q_OBJECT
-    QTemporaryDir profile;
+    ProfileFolder profile;
 
   private slots:
     void initTestCase() {
-        qputenv("MARDEX_PROFILE_DIR", profile.path().toUtf8());
+        QVERIFY(profile.fresh());
         installResources();
         WNDCLASS wc{};
         wc.lpfnWndProc = logProc;

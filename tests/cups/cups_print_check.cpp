@@ -6,11 +6,11 @@
 #include "print/printer.h"
 #include "common/state.h"
 #include "support/pdfwords.h"
+#include "support/profile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QImage>
 #include <QProcess>
 #include <QThread>
@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 3) return failed("usage: cups_print_check QUEUE OUTDIR");
     QString queue = argv[1], outDir = argv[2];
-    QTemporaryDir profile;
-    qputenv("MARDEX_PROFILE_DIR", profile.path().toUtf8());
+    ProfileFolder profile;
+    if (!profile.fresh()) return failed("no profile folder");
 
     // No win.ini: the default printer is the CUPS default queue.
     char entry[64];

@@ -7,46 +7,26 @@
 #include "resources/resources.h"
 #include "shell/mainwnd.h"
 #include "common/state.h"
+#include "shell/session.h"
 #include "support/seam_windows.h"
 
-#include <QFile>
-#include <QTemporaryDir>
+#include <QTest>
 
-QString AddrTestProfile::path(const char* name) const { return dir->filePath(name); }
-
-void prepareAddrTest(AddrTestProfile& p, const char* printer, const char* definitions) {
-    p.dir = std::make_unique<QTemporaryDir>();
-    qputenv("MARDEX_PROFILE_DIR", p.dir->path().toUtf8());
-    QFile ini(p.dir->filePath("Mardex.ini"));
-    if (ini.open(QIODevice::WriteOnly))
-        ini.write(QByteArray("[Mardex]\n") +
-                  (definitions ? definitions : "LabelDef0=TEST,T10,2,5,1,4,0,.2,.5,.15\n"));
-    ini.close();
-    QFile win(p.dir->filePath("win.ini"));
-    if (win.open(QIODevice::WriteOnly)) win.write(QByteArray("[windows]\ndevice=") + printer + "\n");
-    win.close();
-    freeLabelDefs();
-    if (printerFont) DeleteObject(printerFont);
-    printerFont = nullptr;
-    if (printerSetup.hDevMode) GlobalFree(printerSetup.hDevMode);
-    if (printerSetup.hDevNames) GlobalFree(printerSetup.hDevNames);
-    printerSetup = PrinterSetup();
-    releaseAllCellLines();
-    for (LabelCell& c : cellTable) c.lineCount = 0;
+void prepareAddrTest(ProfileFolder& p, const char* printer, const char* definitions) {
+    p.fresh();
+    QVERIFY(p.putMardex(definitions ? definitions : "LabelDef0=TEST,T10,2,5,1,4,0,.2,.5,.15\n"));
+    QVERIFY(p.putDefaultPrinter(printer));
+    resetSessionState();
     loadSettings();
     if (labelDefCount > 0) applyLabelDef(formatLabelDefLine(labelDefs[0]).c_str(), 0);
     if (!mainWindow) mainWindow = createRecorderWindow("Mardex");
     SetWindowText(mainWindow, "Mardex");
-    multiLabelMode = 0;
-    replicateMode = 0;
     intelligentFonting = 0;
     serialNumbering = 1;
     serialNext = 12;
     serialPrefix = "QuillSW";
     serialFillChar = "*";
     saveSerial = 0;
-    addressesSelected = 0;
-    addressesToPrint = 0;
     installResources();
     registerAddrSelectClass();
 }

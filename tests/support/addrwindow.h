@@ -3,24 +3,17 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "support/profile.h"
 
 #include <QString>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-class QTemporaryDir;
-
-struct AddrTestProfile {
-    std::unique_ptr<QTemporaryDir> dir;
-    QString path(const char* name) const;
-};
-
-// A new profile folder (MARDEX_PROFILE_DIR) holding definition lines (the 2 x 5 sheet when
-// empty) and win.ini naming printer; loads the settings, applies definition 0, makes a
+// A new profile folder holding definition lines (the 2 x 5 sheet when empty) and win.ini
+// naming printer; starts a new run, loads the settings, applies definition 0, makes a
 // stand-in main window, and switches serial numbers on with the usual defaults.
-void prepareAddrTest(AddrTestProfile& p, const char* printer = "Recorder,MARDEXREC,REC:",
+void prepareAddrTest(ProfileFolder& p, const char* printer = "Recorder,MARDEXREC,REC:",
                      const char* definitions = nullptr);
 // A selection window on the file at path (addressFilePath and addressFileOpen set first),
 // created with a client area of width x height.

@@ -50,7 +50,8 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 # A 2 x 5 sheet of 4 x 2 inch labels without margins as the start-up layout; the PDF printer as
 # the default printer, so the Print dialog offers it and writes into the home folder.
 mkdir -p "$work/home" "$work/profile"
-printf '[Mardex]\nInitCols=2\nInitRows=5\nInitWidth=4\nInitHeight=2\nSaveSerialNumberValue=0\n' > "$work/profile/Mardex.ini"
+# The stored definition of the start-up sheet gives it margins of 0.
+printf '[Mardex]\nInitCols=2\nInitRows=5\nInitWidth=4\nInitHeight=2\nSaveSerialNumberValue=0\nLabelDef0=AVERY,5163,2,5,2,4,1,0,0,0\n' > "$work/profile/Mardex.ini"
 printf '[windows]\ndevice=PDF,MARDEXPDF,FILE:\n' > "$work/profile/win.ini"
 cp "$here/tests/fixtures/addresses_25.lbl" "$work/home/people.lbl"
 export HOME=$work/home MARDEX_PROFILE_DIR=$work/profile

@@ -16,9 +16,10 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 
 XVFB_NEEDS="pdftotext"
 . "$HERE/common.sh"
-# A sheet of 2 columns x 5 rows of 4 x 2 inch labels (the settings' default size), no margins;
-# the built-in PDF printer as the default printer, writing into $HOME/PRNCDLG.pdf.
-printf '[Mardex]\nInitCols=2\nInitRows=5\n' > "$WORK/profile/Mardex.ini"
+# A sheet of 2 columns x 5 rows of 4 x 2 inch labels (the settings' default size), no margins:
+# the stored definition of that sheet gives the start-up layout its margins of 0; the built-in
+# PDF printer as the default printer, writing into $HOME/PRNCDLG.pdf.
+printf '[Mardex]\nInitCols=2\nInitRows=5\nLabelDef0=AVERY,5163,2,5,2,4,1,0,0,0\n' > "$WORK/profile/Mardex.ini"
 printf '[windows]\ndevice=PDF,MARDEXPDF,FILE:\n' > "$WORK/profile/win.ini"
 PDF="$WORK/home/PRNCDLG.pdf"
 

@@ -16,16 +16,15 @@
 #include "resources/resources.h"
 #include "shell/mainwnd.h"
 #include "common/state.h"
+#include "shell/session.h"
+#include "support/profile.h"
 #include "support/seam_windows.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,39 +58,21 @@ inline void registerSheetClasses() {
 }
 
 struct Profile {
-    std::unique_ptr<QTemporaryDir> dir;
+    ProfileFolder files;
     // A fresh profile directory with Mardex.ini (extra lines of [Mardex]) and the PDF printer
-    // as the default printer; loads the settings and lays out the example sheet.
+    // as the default printer; starts a new run and lays out the example sheet.
     void prepare(const QByteArray& mardexLines = QByteArray()) {
-        dir = std::make_unique<QTemporaryDir>();
-        qputenv("MARDEX_PROFILE_DIR", dir->path().toUtf8());
-        QFile ini(dir->filePath("Mardex.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Mardex]\n" + mardexLines);
-        ini.close();
-        QFile win(dir->filePath("win.ini"));
-        QVERIFY(win.open(QIODevice::WriteOnly));
-        win.write("[windows]\ndevice=PDF,MARDEXPDF,FILE:\n");
-        win.close();
-        releaseAllCellLines();
-        for (LabelCell& c : cellTable) c.lineCount = 0;
-        if (printerFont) DeleteObject(printerFont);
-        printerFont = nullptr;
-        if (printerSetup.hDevMode) GlobalFree(printerSetup.hDevMode);
-        if (printerSetup.hDevNames) GlobalFree(printerSetup.hDevNames);
-        printerSetup = PrinterSetup();
+        files.fresh();
+        QVERIFY(files.putMardex(mardexLines));
+        QVERIFY(files.putDefaultPrinter("PDF,MARDEXPDF,FILE:"));
+        resetSessionState();
         loadSettings();
         applyExampleLayout();
-        multiLabelMode = 0;
-        replicateMode = 0;
-        addressFileOpen = 0;
-        singleCellIndex = 0;
-        lastLineCount = 0;
         registerSheetClasses();
         SeamReset();
         SeamEnable(true);
     }
-    QString path(const char* name) const { return dir->filePath(name); }
+    QString path(const char* name) const { return files.path(name); }
 };
 
 // A stand-in for the main window, which owns the sheet.

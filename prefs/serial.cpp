@@ -1,0 +1,192 @@
+// Serial numbering: ON_SERIAL switches it on and off, SERIALNUMSET sets prefix, filler, next
+// number and step, and writeSerialDefaults stores them for later runs.
+#include "prefs/prefs.h"
+
+#include "resources/resource_ids.h"
+#include "common/state.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+// The type of the serial numbers; every number of this file follows it.
+using SerialValue = decltype(serialNext);
+
+// The serial settings as SERIALNUMSET found them, brought back by its Cancel.
+struct SerialSettings {
+    int16_t numbering;
+    SerialValue next;
+    decltype(serialIncrement) increment;
+    FixedText<50> prefix;
+    FixedText<2> fillChar;
+    int16_t save;
+};
+SerialSettings beforeDialog;
+
+void writeKey(const char* key, const char* value) {
+    WritePrivateProfileString(PROFILE_SECTION, key, value, PROFILE_FILE);
+}
+
+long readInt(const char* key, int def) {
+    return static_cast<long>(GetPrivateProfileInt(PROFILE_SECTION, key, def, PROFILE_FILE));
+}
+
+template <size_t N> void readText(FixedText<N>& into, const char* key) {
+    char text[N];
+    std::memset(text, 0, N);
+    GetPrivateProfileString(PROFILE_SECTION, key, "", text, static_cast<int>(N), PROFILE_FILE);
+    into = text;
+}
+
+// A decimal field as a serial value: 0 when it holds no number or one the type cannot hold.
+SerialValue readNumber(HWND dialog, int id) {
+    char text[32];
+    std::memset(text, 0, sizeof text);
+    GetDlgItemText(dialog, id, text, sizeof text);
+    const char* p = text;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (!(*p >= '0' && *p <= '9') && !((*p == '-' || *p == '+') && p[1] >= '0' && p[1] <= '9'))
+        return 0;
+    errno = 0;
+    long long v = std::strtoll(p, nullptr, 10);
+    if (errno || v < std::numeric_limits<SerialValue>::min() ||
+        v > std::numeric_limits<SerialValue>::max())
+        return 0;
+    return static_cast<SerialValue>(v);
+}
+
+void showNumber(HWND dialog, int id, long long value) {
+    SetDlgItemText(dialog, id, std::to_string(value).c_str());
+}
+
+void serialSetInit(HWND dialog) {
+    beforeDialog = {serialNumbering, serialNext, serialIncrement, serialPrefix, serialFillChar, saveSerial};
+    saveSerial = static_cast<int16_t>(readInt("SaveSerialNumberValue", 0));
+    if (saveSerial) CheckDlgButton(dialog, IDC_SERIAL_SAVE_LAST, 1);
+    readText(serialPrefix, "SerialNumberPrefix");
+    if (!serialPrefix.empty()) SetDlgItemText(dialog, IDC_SERIAL_PREFIX, serialPrefix);
+    readText(serialFillChar, "SerialNumberFillChar");
+    if (!serialFillChar.empty()) SetDlgItemText(dialog, IDC_SERIAL_FILLER, serialFillChar);
+    serialIncrement = static_cast<decltype(serialIncrement)>(readInt("IncrementSerial", 1));
+    showNumber(dialog, IDC_SERIAL_STEP, serialIncrement);
+    serialNext = static_cast<SerialValue>(readInt("SerialNumberStart", 1));
+    // Shown as the number that will be printed, a negative one included.
+    showNumber(dialog, IDC_SERIAL_NEXT, serialNext);
+}
+
+void serialSetOk(HWND dialog) {
+    char text[64];
+    std::memset(text, 0, sizeof text);
+    GetDlgItemText(dialog, IDC_SERIAL_PREFIX, text, 50);
+    serialPrefix = text;
+    SerialValue next = readNumber(dialog, IDC_SERIAL_NEXT);
+    if (next != 0) serialNext = next;
+    auto step = static_cast<decltype(serialIncrement)>(readNumber(dialog, IDC_SERIAL_STEP));
+    serialIncrement = step != 0 ? step : 1;
+    std::memset(text, 0, sizeof text);
+    GetDlgItemText(dialog, IDC_SERIAL_FILLER, text, sizeof text);
+    serialFillChar.clear();
+    if (text[0]) {
+        // The filler is one character, a UTF-8 sequence counting as one.
+        size_t n = 1;
+        while (n + 1 < sizeof text && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            ++n;
+        text[n] = 0;
+        if (n < serialFillChar.capacity) serialFillChar = text;
+    }
+    serialNumbering = 1;
+    if (IsDlgButtonChecked(dialog, IDC_SERIAL_SAVE_LAST)) saveSerial = 1;
+    if (IsDlgButtonChecked(dialog, IDC_SERIAL_AS_DEFAULT)) writeSerialDefaults();
+    EndDialog(dialog, 1);
+}
+
+// Cancel leaves the settings in use as they were before the dialog opened, so a print that
+// follows goes on from the number it had reached.
+void serialSetCancel(HWND dialog) {
+    serialNumbering = beforeDialog.numbering;
+    serialNext = beforeDialog.next;
+    serialIncrement = beforeDialog.increment;
+    serialPrefix = beforeDialog.prefix;
+    serialFillChar = beforeDialog.fillChar;
+    saveSerial = beforeDialog.save;
+    EndDialog(dialog, 0);
+}
+
+void runSerialSettings(HWND owner) {
+    FARPROC proc = MakeProcInstance(reinterpret_cast<FARPROC>(SERIALNUMSETMSGPROC), appInstance);
+    DialogBox(appInstance, DLG_SERIALNUMSET, owner, proc);
+    FreeProcInstance(proc);
+}
+
+void onSerialOk(HWND dialog) {
+    serialNumbering = IsDlgButtonChecked(dialog, IDC_SERIAL_ON) ? 1 : 0;
+    writeKey("SerialNumber", serialNumbering ? "1" : "0");
+    EndDialog(dialog, 1);
+}
+
+void onSerialCommand(HWND dialog, WPARAM wParam) {
+    switch (wParam) {
+    case IDC_SERIAL_ON:
+        serialNumbering = 1;
+        CheckRadioButton(dialog, IDC_SERIAL_ON, IDC_SERIAL_OFF, IDC_SERIAL_ON);
+        break;
+    case IDC_SERIAL_OFF:
+        serialNumbering = 0;
+        CheckRadioButton(dialog, IDC_SERIAL_ON, IDC_SERIAL_OFF, IDC_SERIAL_OFF);
+        break;
+    case IDC_SERIAL_SETTINGS: runSerialSettings(dialog); break;
+    case IDOK: onSerialOk(dialog); break;
+    case IDCANCEL: EndDialog(dialog, 0); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+void runSerialDialog(HWND owner) {
+    FARPROC proc = MakeProcInstance(reinterpret_cast<FARPROC>(ONSERIALMSGPROC), appInstance);
+    DialogBox(appInstance, DLG_ON_SERIAL, owner, proc);
+    FreeProcInstance(proc);
+}
+
+int writeSerialDefaults() {
+    writeKey("SerialNumberFillChar", serialFillChar);
+    writeKey("IncrementSerial", std::to_string(serialIncrement).c_str());
+    writeKey("SaveSerialNumberValue", saveSerial ? "1" : "0");
+    writeKey("SerialNumberPrefix", serialPrefix);
+    writeKey("SerialNumber", serialNumbering ? "1" : "0");
+    return 1;
+}
+
+BOOL ONSERIALMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        CheckDlgButton(dialog, serialNumbering ? IDC_SERIAL_ON : IDC_SERIAL_OFF, 1);
+        return 0;
+    case WM_COMMAND: onSerialCommand(dialog, wParam); return 0;
+    default: return 0;
+    }
+}
+
+BOOL SERIALNUMSETMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG: serialSetInit(dialog); return 0;
+    case WM_COMMAND:
+        switch (wParam) {
+        case IDC_SERIAL_SAVE_LAST:
+            saveSerial = IsDlgButtonChecked(dialog, IDC_SERIAL_SAVE_LAST) ? 1 : 0;
+            break;
+        case IDOK: serialSetOk(dialog); break;
+        case IDCANCEL: serialSetCancel(dialog); break;
+        default: break;
+        }
+        return 0;
+    default: return 0;
+    }
+}
