@@ -219,6 +219,7 @@ std::vector<std::string> splitEntryLines(const char* entry) {
 long addressesToPrint = 0;
 void (*addressPageFilled)(long page, int filled) = nullptr;
 long addressPagesFilled = 0;
+int16_t startLabelIndex = 0;
 
 int loadAddressFile(HWND list) {
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
@@ -270,17 +271,20 @@ void showRemaining(HWND window, long remaining) {
 int16_t fillAddressPage(HWND selectionWindow) {
     int cells = std::clamp<int>(currentLayout.cellCount, 0, CELL_TABLE_SIZE);
     for (int k = 0; k < cells; ++k) cellTable[k].lineCount = 0;
+    // A partly used sheet: the first page starts at its first free label.
+    int first = replicateMode || cells < 1 ? 0 : std::clamp<int>(startLabelIndex, 0, cells - 1);
+    int room = cells - first;
     HWND list = GetDlgItem(selectionWindow, IDC_ADDRESS_LIST);
     int selected[CELL_TABLE_SIZE];
-    LRESULT got = list ? SendMessage(list, LB_GETSELITEMS, static_cast<WPARAM>(cells),
+    LRESULT got = list ? SendMessage(list, LB_GETSELITEMS, static_cast<WPARAM>(room),
                                      reinterpret_cast<LPARAM>(selected))
                        : 0;
-    int n = got > 0 ? static_cast<int>(std::min<LRESULT>(got, cells)) : 0;
+    int n = got > 0 ? static_cast<int>(std::min<LRESULT>(got, room)) : 0;
     int k = 0;
     // The title shows the count before the page's last entry was taken; it is set once per
     // page, since a window manager redraws the title bar for every change.
     long shown = -1;
-    for (; k < n && k < cells; ++k) {
+    for (; k < n && k < room; ++k) {
         LRESULT len = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(selected[k]), 0);
         // Entries are kept whole, so the buffer takes the entry's own length.
         std::string text(len > 0 ? static_cast<size_t>(len) + 1 : 1, '\0');
@@ -293,7 +297,7 @@ int16_t fillAddressPage(HWND selectionWindow) {
             --addressesToPrint;
         }
         std::vector<std::string> lines = splitEntryLines(text.c_str());
-        giveCellLines(cellTable[k], lines);
+        giveCellLines(cellTable[first + k], lines);
         if (replicateMode) {
             for (int r = k + 1; r < cells; ++r) giveCellLines(cellTable[r], lines);
             break;
@@ -302,7 +306,8 @@ int16_t fillAddressPage(HWND selectionWindow) {
     // The window being printed from: with two selection windows open, the newest one need
     // not be it.
     if (shown >= 0) showRemaining(selectionWindow, shown);
-    int16_t result = replicateMode ? 1 : static_cast<int16_t>(std::min(n, cells));
+    int16_t result = replicateMode ? 1 : static_cast<int16_t>(std::min(n, room));
+    if (n > 0 && !replicateMode) startLabelIndex = 0;
     if (n > 0) {
         ++addressPagesFilled;
         if (addressPageFilled) addressPageFilled(addressPagesFilled, result);

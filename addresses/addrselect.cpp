@@ -46,8 +46,12 @@ long selectedCount(HWND window) {
 // once a print has run. Long brands and product codes are kept whole.
 void setSelectedTitle(HWND window, const char* lead, long n) {
     char title[256];
-    std::snprintf(title, sizeof title, "%s %s:%s - Addresses selected = %ld", lead,
-                  currentLayout.brand.c_str(), currentLayout.productCode.c_str(), n);
+    int len = std::snprintf(title, sizeof title, "%s %s:%s - Addresses selected = %ld", lead,
+                            currentLayout.brand.c_str(), currentLayout.productCode.c_str(), n);
+    // Until the print that uses it, the title says where it will start.
+    if (startLabelIndex > 0 && len > 0 && len < static_cast<int>(sizeof title))
+        std::snprintf(title + len, sizeof title - static_cast<size_t>(len), " - next print starts at label %d",
+                      startLabelIndex + 1);
     SetWindowText(window, title);
 }
 
@@ -174,4 +178,8 @@ LRESULT ADDRSELECTWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_COMMAND: onCommand(window, wParam, lParam); return 0;
     }
     return DefWindowProc(window, message, wParam, lParam);
+}
+
+void refreshSelectionTitle(HWND window) {
+    if (window && IsWindow(window)) setSelectedTitle(window, "Mardex -", selectedCount(window));
 }

@@ -19,6 +19,10 @@ HWND openAddressSelectWindow(HWND owner);
 // File, Open makes it for a chosen file.
 HWND openAddressFileWindow(HWND owner, const char* path);
 
+// Shows the window's selection count again in its title, with the first free label of a partly
+// used sheet when one is set (startLabelIndex).
+void refreshSelectionTitle(HWND window);
+
 // What the print buttons run with the window as owner: printLabels, unless the command line
 // put in its own job (its printer and copies, no Print dialog).
 typedef int16_t (*ADDRPRINTPROC)(HWND owner);

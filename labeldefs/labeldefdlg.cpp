@@ -1,5 +1,6 @@
 // The Define Label Style dialog LABEL_DEF: the stored definitions listed, a selection applied to
 // the current layout, and Clear, Delete and Add.
+#include "labeldefs/catalogdlg.h"
 #include "labeldefs/labeldefs.h"
 
 #include "resources/resource_ids.h"
@@ -165,7 +166,7 @@ void onCommand(HWND dialog, WPARAM wParam, LPARAM lParam) {
     case IDC_LDEF_CLEAR: onClear(dialog); break;
     case IDC_LDEF_DELETE: onDelete(dialog); break;
     case IDC_LDEF_ADD: onAdd(dialog); break;
-    case IDC_LDEF_SPECIAL: break; // no action yet
+    case IDC_LDEF_SPECIAL: chooseCatalogSheet(dialog); break;
     default: break;
     }
 }

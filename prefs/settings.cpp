@@ -1,5 +1,6 @@
 // The preferences dialog SETTINGS: intelligent fonting switched and stored, with the Font
 // dialog and the serial numbering switch one click away.
+#include "prefs/calibrate.h"
 #include "prefs/prefs.h"
 
 #include "print/printer.h"
@@ -28,6 +29,7 @@ void onCommand(HWND dialog, WPARAM wParam) {
     case IDCANCEL: EndDialog(dialog, 0); break;
     case IDC_PREF_FONT: chooseFonts(dialog); break;
     case IDC_PREF_SERIAL: onSerialNumber(dialog); break;
+    case IDC_PREF_CALIBRATE: openCalibrationDialog(dialog); break;
     default: break; // 703 only shows the state; its clicks change nothing else
     }
 }

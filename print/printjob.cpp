@@ -8,6 +8,7 @@
 #include "platform/print.h"
 #include "platform/profilelock.h"
 #include "platform/window.h"
+#include "print/calibration.h"
 #include "print/printer.h"
 #include "common/int16.h"
 
@@ -119,10 +120,12 @@ RECT currentClip{};
 
 // Draws a text inside the current label, keeping it for the copies after the first when page
 // is given.
+// The position is the one the layout gives; a calibrated printer is told it moved and scaled.
 void drawText(const JobMetrics& m, PageRecord* page, int x, int y, const char* text, int len) {
-    TextOut(m.dc, x, y, text, len);
+    int cx = calibratedX(x, m.dpiX), cy = calibratedY(y, m.dpiY);
+    TextOut(m.dc, cx, cy, text, len);
     if (page)
-        page->texts.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), currentClip, std::string(text, len)});
+        page->texts.push_back({static_cast<int16_t>(cx), static_cast<int16_t>(cy), currentClip, std::string(text, len)});
 }
 
 // The text-to-double conversion of the C library, independent of the user's locale: white
@@ -177,7 +180,10 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
     int16_t y = cellOriginY(cell, m.dpiY);
     int16_t serialLine = serialNumbering ? 1 : 0;
     // Nothing of a label runs into its neighbours: its texts are clipped to its own rectangle.
-    currentClip = {x, y, x + inchesToDevice(currentLayout.width, m.dpiX), y + inchesToDevice(currentLayout.height, m.dpiY)};
+    int right = x + inchesToDevice(currentLayout.width, m.dpiX);
+    int bottom = y + inchesToDevice(currentLayout.height, m.dpiY);
+    currentClip = {calibratedX(x, m.dpiX), calibratedY(y, m.dpiY), calibratedX(right, m.dpiX),
+                   calibratedY(bottom, m.dpiY)};
     IntersectClipRect(m.dc, currentClip.left, currentClip.top, currentClip.right, currentClip.bottom);
     if (serialNumbering && cell.lineText[0]) {
         char s[80];
@@ -399,6 +405,7 @@ void openJob(PrintJob& job) {
     job.m.dc = job.dc;
     job.m.dpiX = GetDeviceCaps(job.dc, LOGPIXELSX);
     job.m.dpiY = GetDeviceCaps(job.dc, LOGPIXELSY);
+    jobCalibration = readCalibration(printerNames.device.c_str());
     // The font kept from an earlier run is made for this printer; a font chosen on another
     // printer is made again for this one, from the size chosen.
     if (!printerFont) realiseChosenFont(job.dc);
@@ -529,6 +536,7 @@ void closeJob(PrintJob& job, bool normal) {
     FreeProcInstance(job.abortInstance);
     FreeProcInstance(job.dialogInstance);
     DeleteDC(job.dc);
+    jobCalibration = Calibration();
     if (!normal) return;
     int count = std::min<int>(currentLayout.cellCount, CELL_TABLE_SIZE);
     for (int k = 0; k < count; ++k) {

@@ -59,6 +59,7 @@
 #define IDC_PREF_SERIAL_STATE   703
 #define IDC_PREF_ACTIVE         2123
 #define IDC_PREF_AS_DEFAULT     2124
+#define IDC_PREF_CALIBRATE      704   // Calibrate...: the printer calibration dialog
 
 // Dialog ADDR_DE: the labels 101 to 108 and the edit fields 109 to 116, in field order.
 #define IDC_ADDR_NAME_LABEL     101
@@ -82,6 +83,25 @@
 #define IDC_PRINT_PAGE          100
 #define IDC_PRINT_DOCUMENT      101
 #define IDC_PRINT_PRINTER       102
+
+// Dialog SHEETCATALOG, the common sheets (the Label dialog's Special... button).
+#define IDC_CATALOG_FILTER      341
+#define IDC_CATALOG_LIST        342
+#define IDC_CATALOG_COUNT       343
+
+// Dialog CALIBRATE, the printer calibration (the Preferences dialog's Calibrate... button).
+#define IDC_CAL_PRINTER         720
+#define IDC_CAL_EXPECTED        721
+#define IDC_CAL_RIGHT           722
+#define IDC_CAL_DOWN            723
+#define IDC_CAL_SCALEX          724
+#define IDC_CAL_SCALEY          725
+#define IDC_CAL_AX              726
+#define IDC_CAL_AY              727
+#define IDC_CAL_BX              728
+#define IDC_CAL_BY              729
+#define IDC_CAL_COMPUTE         730
+#define IDC_CAL_PRINT_PAGE      731
 
 // Window "LabelSheet": the buttons of a Multiple sheet.
 #define IDC_SHEET_CLOSE         122
@@ -119,6 +139,8 @@
 #define DLG_ON_SERIAL           "ON_SERIAL"
 #define DLG_SERIALNUMSET        "SERIALNUMSET"
 #define DLG_SETTINGS            "SETTINGS"
+#define DLG_SHEET_CATALOG       "SHEETCATALOG"
+#define DLG_CALIBRATE           "CALIBRATE"
 
 // Window classes ("MARDEX" is RES_MAIN_NAME).
 #define LABEL_SHEET_CLASS       "LabelSheet"

@@ -9,6 +9,7 @@ void installResources() {
         &iconResources,     &addrEditorResources, &printDialogResources,
         &labelDefResources, &onSerialResources,   &serialNumSetResources,
         &settingsResources,
+        &catalogResources,  &calibrateResources,
     };
     for (const RESOURCEMODULE* m : modules) AddResourceModule(m);
 }

@@ -19,3 +19,5 @@ extern const RESOURCEMODULE labelDefResources;    // label_def.cpp: the dialog L
 extern const RESOURCEMODULE onSerialResources;    // on_serial.cpp: the dialog ON_SERIAL
 extern const RESOURCEMODULE serialNumSetResources; // serialnumset.cpp: the dialog SERIALNUMSET
 extern const RESOURCEMODULE settingsResources;    // settings.cpp: the dialog SETTINGS
+extern const RESOURCEMODULE catalogResources;    // catalog_dlg.cpp: the dialog SHEETCATALOG
+extern const RESOURCEMODULE calibrateResources;  // calibrate_dlg.cpp: the dialog CALIBRATE

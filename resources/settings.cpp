@@ -15,12 +15,14 @@ const DLGITEMDEF settingsItems[] = {
     {"BUTTON", "Serial Number", IDC_PREF_SERIAL, 11, 65, 52, 14, BS_PUSHBUTTON | WS_TABSTOP},
     {"BUTTON", "Intelligent Fonting", IDC_PREF_FONTING_FRAME, 10, 10, 117, 51, BS_GROUPBOX},
     {"BUTTON", "is currently on", IDC_PREF_SERIAL_STATE, 70, 66, 68, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
+    // Beside OK and Cancel, in a dialog made wider for it.
+    {"BUTTON", "Calibrate...", IDC_PREF_CALIBRATE, 117, 90, 48, 14, BS_PUSHBUTTON | WS_TABSTOP},
 };
 
 const DLGTEMPLATEDEF settingsTemplate = {
     DLG_SETTINGS,
     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-    107, 23, 140, 113,
+    107, 23, 172, 113,
     "Mardex Settings",
     8, "MS Sans Serif",
     settingsItems, ARRAY_COUNT(settingsItems),

@@ -4,6 +4,8 @@
 #include "sheet/sheet.h"
 
 #include "addresses/addredit.h"
+#include "addresses/addrfile.h"
+#include "addresses/addrselect.h"
 #include "print/printjob.h"
 #include "common/int16.h"
 #include "common/state.h"
@@ -133,6 +135,12 @@ void clickCell(HWND cell) {
         }
         if (!IsWindow(cell)) return;
         fillCells(cell, result);
+        // A Single click while an address file is open chooses the first free label of a
+        // partly used sheet: the next print from the file starts there.
+        if (addressFileOpen != 0 && multiLabelMode == 0 && replicateMode == 0) {
+            startLabelIndex = singleCellIndex;
+            refreshSelectionTitle(addressSelectWindow);
+        }
     }
     InvalidateRect(cell, nullptr, FALSE);
     bool closes = multiLabelMode == 0 || replicateMode != 0;

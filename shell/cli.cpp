@@ -39,6 +39,16 @@ const char* const usage =
     "  --label-def N        first apply stored label definition N, as choosing it in the\n"
     "                       Label dialog would (with --show-settings or --print)\n"
     "  --as-default         with --label-def: also keep it as the start-up default\n"
+    "  --sheet PRODUCT      use the common sheet PRODUCT of the built-in catalogue for this\n"
+    "                       run (with --show-settings or --print); nothing is stored\n"
+    "  --start-at N         with --print: the first page starts at label N (counted row by\n"
+    "                       row from 1), for a sheet whose first labels are used\n"
+    "  --list-sheets        list the common sheets of the built-in catalogue\n"
+    "  --calibration-page   print the calibration page (with --output or --printer)\n"
+    "  --calibrate PRINTER DX,DY[,SX,SY]\n"
+    "                       keep a correction for PRINTER (\"PDF\" for the built-in PDF\n"
+    "                       printer): move right DX and down DY inches, scale across SX and\n"
+    "                       down SY; 0,0 removes it\n"
     "  --help               show this help and exit\n"
     "  --version            show the version and exit\n"
     "\n"
@@ -91,6 +101,22 @@ int mardexMain(int argc, char** argv) {
                 return fail("--copies needs a number from 1 to 9999");
             o.haveCopies = true;
             ++i;
+        } else if (!std::strcmp(a, "--sheet")) {
+            if (i + 1 >= argc || !*argv[i + 1]) return fail(a, " needs the product code of a sheet");
+            o.sheet = argv[++i];
+        } else if (!std::strcmp(a, "--start-at")) {
+            if (i + 1 >= argc || !parseNumber(argv[i + 1], o.startAt) || o.startAt < 1)
+                return fail("--start-at needs the number of a label, from 1");
+            ++i;
+        } else if (!std::strcmp(a, "--list-sheets")) {
+            o.listSheets = true;
+        } else if (!std::strcmp(a, "--calibration-page")) {
+            o.calibrationPage = true;
+        } else if (!std::strcmp(a, "--calibrate")) {
+            if (i + 2 >= argc || !*argv[i + 1] || !*argv[i + 2])
+                return fail("--calibrate needs a printer and its correction DX,DY[,SX,SY]");
+            o.calibrate = argv[++i];
+            o.calibration = argv[++i];
         } else if (!std::strcmp(a, "--replicate")) {
             o.replicate = true;
         } else if (!std::strcmp(a, "--label-def")) {
@@ -108,17 +134,34 @@ int mardexMain(int argc, char** argv) {
     }
     if (o.asDefault && !o.haveLabelDef) return fail("--as-default goes with --label-def N");
     if (o.showSettings && o.printFile) return fail("--show-settings and --print go separately");
-    if (!o.printFile && (o.output || o.printer || o.paper || o.haveCopies || o.replicate))
+    int modes = o.showSettings + (o.printFile != nullptr) + o.listSheets + o.calibrationPage + (o.calibrate != nullptr);
+    if (modes > 1)
+        return fail("--show-settings, --print, --list-sheets, --calibration-page and --calibrate go separately");
+    if (o.sheet && o.haveLabelDef) return fail("--sheet and --label-def go separately");
+    if (o.startAt && (!o.printFile || o.replicate))
+        return fail("--start-at goes with --print FILE (Replicate fills a whole sheet)");
+    if (o.openFile && modes > 0)
+        return fail("FILE opens in the window; use --print FILE to print it without one");
+    if (o.listSheets) return listSheets();
+    if (o.calibrate) {
+        if (o.haveLabelDef || o.sheet || o.output || o.printer || o.paper || o.haveCopies || o.replicate)
+            return fail("--calibrate goes alone");
+        return calibrateMode(argc, argv, o);
+    }
+    if (o.calibrationPage) {
+        if (o.haveLabelDef || o.sheet || o.haveCopies || o.replicate)
+            return fail("--calibration-page goes with --output or --printer and --paper only");
+    } else if (!o.printFile && (o.output || o.printer || o.paper || o.haveCopies || o.replicate)) {
         return fail("--output, --printer, --paper, --copies and --replicate go with --print FILE");
+    }
     DEVMODE probe{};
     if (o.paper && !PrintPaperFromName(o.paper, &probe)) return fail("unknown paper ", o.paper);
     if (o.output && o.printer) return fail("--output and --printer go separately");
-    if (o.openFile && (o.showSettings || o.printFile))
-        return fail("FILE opens in the window; use --print FILE to print it without one");
-    if (o.showSettings || o.printFile) installResources();
+    if (o.showSettings || o.printFile || o.calibrationPage) installResources();
+    if (o.calibrationPage) return printCalibrationPageMode(argc, argv, o);
     if (o.showSettings) return showSettings(argc, argv, o);
     if (o.printFile) return printFile(argc, argv, o);
-    if (o.haveLabelDef) return fail("--label-def goes with --show-settings or --print");
+    if (o.haveLabelDef || o.sheet) return fail("--label-def and --sheet go with --show-settings or --print");
     std::string path;
     if (o.openFile) {
         struct stat st;

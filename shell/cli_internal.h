@@ -17,6 +17,12 @@ struct CliOptions {
     bool haveCopies = false;
     long copies = 1;
     bool replicate = false;
+    const char* sheet = nullptr;       // --sheet PRODUCT: a sheet of the catalogue, not stored
+    long startAt = 0;                  // --start-at N: the first free label (from 1), 0 for none
+    bool listSheets = false;           // --list-sheets
+    bool calibrationPage = false;      // --calibration-page
+    const char* calibrate = nullptr;   // --calibrate PRINTER VALUE: the printer ...
+    const char* calibration = nullptr; // ... and its "dx,dy[,sx,sy]"
 };
 
 // --show-settings: the settings in use, one "name: value" line each (cli_settings.cpp).
@@ -30,6 +36,17 @@ std::string absolutePath(const char* path);
 // Every profile write of a command-line run must have reached the file: a failure is said on
 // standard error (with the system's reason) and makes the run end with 1 (cli_settings.cpp).
 bool settingsKept();
+
+// --list-sheets, --calibration-page and --calibrate (cli_sheets.cpp).
+int listSheets();
+int printCalibrationPageMode(int argc, char** argv, const CliOptions& o);
+int calibrateMode(int argc, char** argv, const CliOptions& o);
+// Makes the catalogue sheet of --sheet the layout in use; 0, or the exit status after its
+// message.
+int useSheetOption(const CliOptions& o, const char* nothingDone);
+// --output: the built-in PDF printer into that file; --printer: that CUPS queue; with
+// neither, the default printer (cli_print.cpp).
+void choosePrinter(const CliOptions& o);
 
 // The lines of the Label dialog's list, in the list's order, from a real list box.
 std::vector<std::string> labelDefListLines();

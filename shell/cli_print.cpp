@@ -64,6 +64,12 @@ int checkInput(const CliOptions& o) {
                      o.labelDef);
         return 2;
     }
+    if (int status = useSheetOption(o, "nothing was printed")) return status;
+    if (o.startAt && (o.startAt < 1 || o.startAt > currentLayout.cellCount)) {
+        std::fprintf(stderr, "mardex: --start-at %ld is not a label of the sheet in use (1 to %d); nothing was printed\n",
+                     o.startAt, currentLayout.cellCount);
+        return 2;
+    }
     if (std::strlen(o.printFile) >= addressFilePath.capacity) {
         std::fprintf(stderr, "mardex: the path of the address file is too long\n");
         return 1;
@@ -83,28 +89,6 @@ int checkInput(const CliOptions& o) {
         return 1;
     }
     return 0;
-}
-
-// --output: the built-in PDF printer into that file; --printer: that CUPS queue; with
-// neither, the default printer.
-void choosePrinter(const CliOptions& o) {
-    if (o.output) {
-        std::string out = absolutePath(o.output);
-        PrintSetDefaultOutput(out.c_str());
-        printerSetup.hDevNames = PrintMakeDevNames(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, FALSE);
-    } else if (o.printer) {
-        printerSetup.hDevNames = PrintMakeDevNames(CUPS_PRINTER_DRIVER, o.printer, CUPS_PRINTER_PORT, FALSE);
-    }
-    if (o.paper) {
-        // Settings that name the paper only: the printer keeps everything else its own.
-        printerSetup.hDevMode = GlobalAlloc(GHND, sizeof(DEVMODE));
-        if (auto* dm = static_cast<DEVMODE*>(GlobalLock(printerSetup.hDevMode))) {
-            *dm = DEVMODE{};
-            dm->dmSize = sizeof(DEVMODE);
-            PrintPaperFromName(o.paper, dm);
-            GlobalUnlock(printerSetup.hDevMode);
-        }
-    }
 }
 
 // The selection window, never shown: it reads the file into its list as on screen. Null,
@@ -178,6 +162,26 @@ std::string absolutePath(const char* path) {
     return std::string(cwd) + "/" + path;
 }
 
+void choosePrinter(const CliOptions& o) {
+    if (o.output) {
+        std::string out = absolutePath(o.output);
+        PrintSetDefaultOutput(out.c_str());
+        printerSetup.hDevNames = PrintMakeDevNames(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, FALSE);
+    } else if (o.printer) {
+        printerSetup.hDevNames = PrintMakeDevNames(CUPS_PRINTER_DRIVER, o.printer, CUPS_PRINTER_PORT, FALSE);
+    }
+    if (o.paper) {
+        // Settings that name the paper only: the printer keeps everything else its own.
+        printerSetup.hDevMode = GlobalAlloc(GHND, sizeof(DEVMODE));
+        if (auto* dm = static_cast<DEVMODE*>(GlobalLock(printerSetup.hDevMode))) {
+            *dm = DEVMODE{};
+            dm->dmSize = sizeof(DEVMODE);
+            PrintPaperFromName(o.paper, dm);
+            GlobalUnlock(printerSetup.hDevMode);
+        }
+    }
+}
+
 int printFile(int argc, char** argv, const CliOptions& o) {
     batchInterrupted = 0;
     FileSetInterruptFlag(&batchInterrupted);
@@ -201,6 +205,7 @@ int printFile(int argc, char** argv, const CliOptions& o) {
         return 1;
     }
 
+    startLabelIndex = static_cast<int16_t>(o.startAt > 0 ? o.startAt - 1 : 0);
     long left = runBatch(window, entries, o);
     DestroyWindow(window);
     return report(entries, left);

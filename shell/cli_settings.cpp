@@ -2,6 +2,8 @@
 // label definitions as the Label dialog lists them.
 #include "shell/cli_internal.h"
 
+#include "print/calibration.h"
+
 #include "common/state.h"
 #include "labeldefs/labeldefs.h"
 #include "platform/platform.h"
@@ -57,6 +59,8 @@ void printSettings(const std::vector<std::string>& lines) {
         for (char c : line) shown += c == '\t' ? std::string("\\t") : std::string(1, c);
         std::printf("labelDef: %s\n", shown.c_str());
     }
+    for (const auto& [device, value] : storedCalibrations())
+        std::printf("calibration.%s: %s\n", device.c_str(), value.c_str());
 }
 
 } // namespace
@@ -119,6 +123,7 @@ int showSettings(int argc, char** argv, const CliOptions& o) {
         // The list as the dialog shows it after the choice (a default write changes no line).
         lines = labelDefListLines();
     }
+    if (int status = useSheetOption(o, "nothing was changed")) return status;
     printSettings(lines);
     bool kept = settingsKept();
     return std::fflush(stdout) == 0 && kept ? 0 : 1;

@@ -371,6 +371,55 @@ private slots:
         QVERIFY(messages().empty());
     }
 
+    // A partly used sheet: the first page starts at its first free label, later pages at the
+    // first; serial numbers count only the labels printed; the title says it until that print.
+    void printAllFromTheFirstFreeLabel() {
+        open(kFile25);
+        startLabelIndex = 3;
+        refreshSelectionTitle(window);
+        QCOMPARE(windowText(window),
+                 std::string("Mardex - TEST:T10 - Addresses selected = 0 - next print starts at label 4"));
+        int16_t serialBefore = serialNext;
+        SeamAnswer a;
+        a.kind = SeamKind::PrintDialog;
+        SeamQueue(a);
+        SendMessage(window, WM_COMMAND, IDC_ADDR_PRINTALL, 0);
+        const RecordedDoc& d = lastDoc();
+        QVERIFY(d.ended);
+        QCOMPARE(d.pagesStarted, 3);
+        std::map<int, std::vector<std::string>> pages = firstLines(d);
+        QCOMPARE(pages[1].size(), size_t(7));
+        QCOMPARE(pages[2].size(), size_t(10));
+        QCOMPARE(pages[3].size(), size_t(8));
+        QCOMPARE(pages[1].front(), std::string("Name01"));
+        QCOMPARE(pages[2].front(), std::string("Name08"));
+        // Name01 stands where the fourth label of a full page stands (Name11 on page 2).
+        auto at = [&](const std::string& name) {
+            for (const RecordedText& t : d.texts)
+                if (t.text == name) return std::make_pair(t.x, t.y);
+            return std::make_pair(-1, -1);
+        };
+        QCOMPARE(at("Name01"), at("Name11"));
+        QVERIFY(at("Name01") != at("Name08"));
+        QCOMPARE(static_cast<int>(serialNext), serialBefore + 25);
+        QCOMPARE(static_cast<int>(startLabelIndex), 0);
+        QCOMPARE(windowText(window), std::string("Mardex- TEST:T10 - Addresses selected = 0"));
+
+        // The next job starts at label 1 again.
+        SeamQueue(a);
+        SendMessage(window, WM_COMMAND, IDC_ADDR_PRINTALL, 0);
+        QCOMPARE(firstLines(lastDoc())[1].size(), size_t(10));
+
+        // Replicate fills the whole sheet and keeps the start for the next print from the file.
+        startLabelIndex = 5;
+        SendMessage(selectionList(window), LB_SETSEL, TRUE, 2);
+        SeamQueue(a);
+        SendMessage(window, WM_COMMAND, IDC_ADDR_REPLICATE, 0);
+        QCOMPARE(firstLines(lastDoc())[1].size(), size_t(10));
+        QCOMPARE(static_cast<int>(startLabelIndex), 5);
+        startLabelIndex = 0;
+    }
+
     void printAllIntoPdfAtTheCellPositions() {
         open(kFile25, "PDF,MARDEXPDF,FILE:");
         QString out = profile.path("labels.pdf");

@@ -1,0 +1,235 @@
+// Printer calibration: the stored text, the profile section, and the correction computed from
+// where the calibration page's crosses landed.
+#include "print/calibration.h"
+#include "common/state.h"
+
+#include "platform/print.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+// A page rendered to grey pixels (pdftoppm), to find where lines were drawn.
+struct GreyPage {
+    int width = 0, height = 0;
+    QByteArray pixels;
+    bool dark(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < height && uchar(pixels[y * width + x]) < 128;
+    }
+};
+
+bool renderPage(const QString& pdf, int dpi, GreyPage& page) {
+    QProcess p;
+    p.start("pdftoppm", {"-r", QString::number(dpi), "-gray", "-singlefile", pdf});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return false;
+    QByteArray out = p.readAllStandardOutput();
+    // P5 header: magic, width, height, maxval, each ended by white space.
+    QList<QByteArray> head;
+    int pos = 0;
+    while (head.size() < 4 && pos < out.size()) {
+        int end = pos;
+        while (end < out.size() && !QChar(out[end]).isSpace()) ++end;
+        head << out.mid(pos, end - pos);
+        pos = end + 1;
+    }
+    if (head.size() < 4 || head[0] != "P5") return false;
+    page.width = head[1].toInt();
+    page.height = head[2].toInt();
+    page.pixels = out.mid(pos);
+    return page.pixels.size() >= page.width * page.height;
+}
+
+// The row (or column) near `around` with the most dark pixels over [from, to] of the other axis.
+int darkestLine(const GreyPage& g, bool row, int around, int from, int to) {
+    int best = -1, bestCount = 0;
+    for (int k = around - 30; k <= around + 30; ++k) {
+        int count = 0;
+        for (int t = from; t <= to; ++t) count += row ? g.dark(t, k) : g.dark(k, t);
+        if (count > bestCount) best = k, bestCount = count;
+    }
+    return best;
+}
+
+} // namespace
+
+class TestCalibration : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+    QString profileText() {
+        QFile f(dir.filePath("Mardex.ini"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        qputenv("MARDEX_PROFILE_DIR", dir.path().toLocal8Bit());
+    }
+
+    void texts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("stored"); // as formatCalibration writes it back
+        QTest::newRow("offsets only") << ".03,-.02" << true << ".03,-.02,1,1";
+        QTest::newRow("all four") << ".03,-.02,1,1.002" << true << ".03,-.02,1,1.002";
+        QTest::newRow("leading zeros and blanks") << " 0.030 , -0.020 ,1.000, 0.998" << true << ".03,-.02,1,.998";
+        QTest::newRow("whole numbers") << "1,-1,1,1" << true << "1,-1,1,1";
+        QTest::newRow("three fields") << ".1,.1,1" << false << "";
+        QTest::newRow("five fields") << ".1,.1,1,1,1" << false << "";
+        QTest::newRow("offset past 2 in") << "2.5,0" << false << "";
+        QTest::newRow("scale 0") << "0,0,0,1" << false << "";
+        QTest::newRow("scale 3") << "0,0,1,3" << false << "";
+        QTest::newRow("words") << "left,up" << false << "";
+        QTest::newRow("trailing comma") << ".1,.1," << false << "";
+        QTest::newRow("empty") << "" << false << "";
+        QTest::newRow("comma decimal") << "0,03;0,02" << false << "";
+    }
+    void texts() {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(QString, stored);
+        Calibration c{9, 9, 9, 9};
+        QCOMPARE(parseCalibration(text.toUtf8().constData(), c), valid);
+        if (!valid) {
+            QCOMPARE(c.dx, 9.0); // a refused text leaves the calibration as it was
+            return;
+        }
+        QCOMPARE(QString::fromStdString(formatCalibration(c)), stored);
+        Calibration again;
+        QVERIFY(parseCalibration(formatCalibration(c).c_str(), again));
+        QCOMPARE(formatCalibration(again), formatCalibration(c));
+    }
+
+    void storedPerPrinter() {
+        QVERIFY(writeCalibration("Office", Calibration{.03, -.02, 1, 1.002}));
+        QVERIFY(writeCalibration("PDF", Calibration{.01, 0, 1, 1}));
+        QVERIFY(profileText().contains("[Calibration]"));
+        QVERIFY(profileText().contains("Office=.03,-.02,1,1.002"));
+        Calibration c = readCalibration("office"); // profile keys match in any case
+        QCOMPARE(c.dx, .03);
+        QCOMPARE(c.sy, 1.002);
+        auto list = storedCalibrations();
+        QCOMPARE(int(list.size()), 2);
+        QCOMPARE(QString::fromStdString(list[0].first), QStringLiteral("Office"));
+        QCOMPARE(QString::fromStdString(list[1].second), QStringLiteral(".01,0,1,1"));
+
+        // The identity removes the key; a printer without a key is not moved.
+        QVERIFY(writeCalibration("PDF", Calibration{}));
+        QVERIFY(!profileText().contains("PDF="));
+        Calibration none = readCalibration("PDF");
+        QCOMPARE(none.dx, 0.0);
+        QCOMPARE(none.sx, 1.0);
+        // A hand-edited value that does not parse counts as none; an implausible one is refused.
+        QFile f(dir.filePath("Mardex.ini"));
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("Broken=1;2\n");
+        f.close();
+        QCOMPARE(readCalibration("Broken").dx, 0.0);
+        QVERIFY(!writeCalibration("Office", Calibration{0, 0, 5, 1}));
+        QCOMPARE(readCalibration("Office").dx, .03);
+    }
+
+    void positionsMoveAndScale() {
+        jobCalibration = Calibration{.1, -.05, 1.01, .99};
+        QCOMPARE(calibratedX(0, 300), 30);
+        QCOMPARE(calibratedY(0, 300), -15);
+        QCOMPARE(calibratedX(2400, 300), 30 + 2424);
+        QCOMPARE(calibratedY(3000, 300), -15 + 2970);
+        jobCalibration = Calibration{};
+        QCOMPARE(calibratedX(1234, 600), 1234);
+        QCOMPARE(calibratedY(-7, 600), -7);
+    }
+
+    // A printer that puts position q at offset + e + k q: the crosses measured on its page give
+    // the correction that lands every position where it was meant to be.
+    void correctionFromCrosses_data() {
+        QTest::addColumn<double>("ex");
+        QTest::addColumn<double>("ey");
+        QTest::addColumn<double>("kx");
+        QTest::addColumn<double>("ky");
+        QTest::newRow("exact printer") << 0.0 << 0.0 << 1.0 << 1.0;
+        QTest::newRow("offset only") << 0.04 << -0.06 << 1.0 << 1.0;
+        QTest::newRow("offset and scale") << -0.02 << 0.03 << 1.003 << 0.996;
+    }
+    void correctionFromCrosses() {
+        QFETCH(double, ex);
+        QFETCH(double, ey);
+        QFETCH(double, kx);
+        QFETCH(double, ky);
+        const double offX = 0.25, offY = 0.2, W = 8.0, H = 10.6;
+        double ax = offX + ex + kx * 1, ay = offY + ey + ky * 1;
+        double bx = offX + ex + kx * (W - 1), by = offY + ey + ky * (H - 1);
+        Calibration c;
+        QVERIFY(calibrationFromCrosses(ax, ay, bx, by, offX, offY, W, H, c));
+        for (double p : {0.0, 1.0, 4.2, 7.9}) {
+            QVERIFY(std::fabs(ex + kx * (c.dx + c.sx * p) - p) < 1e-5);
+            QVERIFY(std::fabs(ey + ky * (c.dy + c.sy * p) - p) < 1e-5);
+        }
+        if (ex == 0 && kx == 1) QCOMPARE(formatCalibration(c), std::string("0,0,1,1"));
+    }
+
+    // The calibration page on the PDF printer: the crosses 1 inch in from the printable area's
+    // corners, the inch ruler 6 inches and the millimetre ruler 150 mm long.
+    void calibrationPageMarks() {
+        DEVMODE dm{};
+        QString pdf = dir.filePath("calibration.pdf");
+        QByteArray path = pdf.toLocal8Bit();
+        std::strncpy(dm.dmOutputFile, path.constData(), sizeof dm.dmOutputFile - 1);
+        dm.dmFields = DM_OUTPUTFILE;
+        HDC dc = CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, &dm);
+        QVERIFY(dc);
+        DOCINFO info{10, "calibration", nullptr};
+        QVERIFY(StartDoc(dc, &info) > 0);
+        StartPage(dc);
+        drawCalibrationPage(dc, "PDF");
+        EndPage(dc);
+        QVERIFY(EndDoc(dc) >= 0);
+        DeleteDC(dc);
+
+        const int r = 100; // pixels per inch of the rendering
+        GreyPage g;
+        QVERIFY(renderPage(pdf, r, g));
+        QCOMPARE(g.width, int(8.5 * r));
+        QCOMPARE(g.height, 11 * r);
+        struct Cross { int x, y; };
+        for (Cross c : {Cross{r, r}, Cross{g.width - r, g.height - r}}) {
+            QVERIFY(qAbs(darkestLine(g, true, c.y, c.x - r / 5, c.x + r / 5) - c.y) <= 1);
+            QVERIFY(qAbs(darkestLine(g, false, c.x, c.y - r / 5, c.y + r / 5) - c.x) <= 1);
+        }
+        // The rulers' base lines: where each dark run on its row starts and ends.
+        auto extent = [&](double yInches, int& first, int& last) {
+            int y = darkestLine(g, true, int(yInches * r), r / 2, 8 * r);
+            first = -1;
+            last = -1;
+            for (int x = 0; x < g.width; ++x)
+                if (g.dark(x, y)) {
+                    if (first < 0) first = x;
+                    last = x;
+                    if (!g.dark(x + 1, y) && !g.dark(x + 2, y)) break;
+                }
+        };
+        int first, last;
+        extent(2.0, first, last);
+        QVERIFY2(qAbs(first - r) <= 1 && qAbs(last - 7 * r) <= 1, qPrintable(QString("%1..%2").arg(first).arg(last)));
+        extent(2.6, first, last);
+        QVERIFY2(qAbs(first - r) <= 1 && qAbs(last - (r + qRound(150 * r / 25.4))) <= 1,
+                 qPrintable(QString("%1..%2").arg(first).arg(last)));
+    }
+
+    void impossibleMeasures() {
+        Calibration c{7, 7, 1, 1};
+        QVERIFY(!calibrationFromCrosses(1, 1, 1, 1, 0, 0, 8.5, 11, c));   // both crosses on one spot
+        QVERIFY(!calibrationFromCrosses(7.5, 10, 1, 1, 0, 0, 8.5, 11, c)); // swapped
+        QVERIFY(!calibrationFromCrosses(1, 1, 7.5, 10, 0, 0, 2, 2, c));     // no room for two crosses
+        QCOMPARE(c.dx, 7.0);
+    }
+};
+
+QTEST_MAIN(TestCalibration)
+#include "test_calibration.moc"
