@@ -160,6 +160,14 @@ void show(const QString& title, const QString& html) {
             }
         });
     }
+    // Help asked for in a system-modal dialog must take keys and clicks while the dialog holds
+    // the rest of the program: a window of the modal dialog's own is not held by it.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && window->parentWidget() != modal && !modal->isAncestorOf(window)) {
+        QRect place = window->geometry();
+        window->setParent(modal, Qt::Window);
+        window->setGeometry(place);
+    }
     window->setWindowTitle("Mardex Help - " + title);
     window->setHtml(html);
     window->show();

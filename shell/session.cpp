@@ -29,6 +29,7 @@ void resetSessionState() {
     addressFilePath.clear();
     addressesSelected = 0;
     addressesToPrint = 0;
+    startLabelIndex = 0;
     multiLabelMode = 0;
     replicateMode = 0;
     singleCellIndex = 0;

@@ -385,6 +385,9 @@ void TestSheet::clickWithoutAddress() {
     QCOMPARE(QString(addressLines[0]), QString("Old"));
     QCOMPARE(static_cast<int>(replicateMode), 0);
     if (multi == 0) QCOMPARE(static_cast<int>(singleCellIndex), 7);
+    // With an address file open, the Single click chose the first free label of the next print.
+    QCOMPARE(static_cast<int>(startLabelIndex), multi == 0 && fileOpen ? 7 : 0);
+    startLabelIndex = 0;
     if (multi == 1 && replicate == 0) {
         QVERIFY(IsWindow(sheet));
         QVERIFY(marked(7)); // the cross alone

@@ -167,6 +167,11 @@ clickAt "$SELECT" $((SW / 20 + SW / 5 + SW / 10 + SW / 10)) $((SH / 5 + SH / 20)
 window "^Print$" > /dev/null || fail "Print All... showed no Print dialog"
 sleep 1
 xdotool key Return
+# The save dialog asks where the PDF goes; Enter takes the name it offers in the home folder.
+SAVE=$(window "^Save the Labels As$") || fail "the save dialog did not open"
+sleep 0.5
+xdotool windowfocus --sync "$SAVE" 2> /dev/null
+xdotool key Return
 window "^Mardex Printing...$" > /dev/null || fail "no printing dialog"
 # While the job runs: Quick, Single from the main window's menu, by mouse and by keys.
 xdotool mousemove 108 30 click 1
