@@ -7,6 +7,7 @@
 
 namespace {
 
+// clang-format off
 #define CAL_EDIT(id, x, y) {"EDIT", "", id, x, y, 44, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL}
 
 const DLGITEMDEF calibrateItems[] = {
@@ -46,6 +47,7 @@ const DLGTEMPLATEDEF calibrateTemplate = {
 };
 
 const DLGTEMPLATEDEF* const calibrateDialogs[] = {&calibrateTemplate};
+// clang-format on
 
 } // namespace
 

@@ -7,6 +7,7 @@
 
 namespace {
 
+// clang-format off
 const DLGITEMDEF catalogItems[] = {
     {"STATIC", "&Type to filter (for example: 30 letter, or a4 21):", -1, 8, 8, 244, 8, SS_LEFT},
     {"EDIT", "", IDC_CATALOG_FILTER, 8, 18, 244, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
@@ -27,6 +28,7 @@ const DLGTEMPLATEDEF catalogTemplate = {
 };
 
 const DLGTEMPLATEDEF* const catalogDialogs[] = {&catalogTemplate};
+// clang-format on
 
 } // namespace
 

@@ -6,6 +6,7 @@
 
 namespace {
 
+// clang-format off
 #define LDEF_EDIT (WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP)
 #define LDEF_EDIT_UPPER (LDEF_EDIT | ES_UPPERCASE)
 
@@ -69,6 +70,7 @@ const STRINGDEF labelDefStrings[] = {
 };
 
 const DLGTEMPLATEDEF* const labelDefDialogs[] = {&labelDefTemplate};
+// clang-format on
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 namespace {
 
+// clang-format off
 const DLGITEMDEF onSerialItems[] = {
     {"BUTTON", "OK", IDOK, 22, 27, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
     {"BUTTON", "Cancel", IDCANCEL, 72, 27, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
@@ -24,6 +25,7 @@ const DLGTEMPLATEDEF onSerialTemplate = {
 };
 
 const DLGTEMPLATEDEF* const onSerialDialogs[] = {&onSerialTemplate};
+// clang-format on
 
 } // namespace
 

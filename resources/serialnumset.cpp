@@ -5,6 +5,7 @@
 
 namespace {
 
+// clang-format off
 #define SERIAL_EDIT (WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP)
 
 const DLGITEMDEF serialSetItems[] = {
@@ -33,6 +34,7 @@ const DLGTEMPLATEDEF serialSetTemplate = {
 };
 
 const DLGTEMPLATEDEF* const serialSetDialogs[] = {&serialSetTemplate};
+// clang-format on
 
 } // namespace
 

@@ -6,6 +6,7 @@
 
 namespace {
 
+// clang-format off
 const DLGITEMDEF settingsItems[] = {
     {"BUTTON", "Active", IDC_PREF_ACTIVE, 17, 30, 39, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
     {"BUTTON", "As default", IDC_PREF_AS_DEFAULT, 17, 42, 56, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
@@ -29,6 +30,7 @@ const DLGTEMPLATEDEF settingsTemplate = {
 };
 
 const DLGTEMPLATEDEF* const settingsDialogs[] = {&settingsTemplate};
+// clang-format on
 
 } // namespace
 
