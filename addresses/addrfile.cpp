@@ -61,7 +61,8 @@ void skipControlRun(AddressSource& s) {
             s.at += 8;
         }
         int c = peekByte(s);
-        if (c < 0 || !isControlByte(static_cast<unsigned char>(c)) || isLineEndByte(static_cast<unsigned char>(c)))
+        if (c < 0 || !isControlByte(static_cast<unsigned char>(c)) ||
+            isLineEndByte(static_cast<unsigned char>(c)))
             return;
         ++s.at;
     }
@@ -135,15 +136,20 @@ bool isAddressText(const char* bytes, size_t count) {
     size_t invalid = 0, i = 0;
     while (i < count) {
         unsigned char c = static_cast<unsigned char>(bytes[i]);
-        size_t need = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
-                                 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        size_t need = c < 0x80                 ? 1
+                      : c >= 0xC2 && c <= 0xDF ? 2
+                      : c >= 0xE0 && c <= 0xEF ? 3
+                      : c >= 0xF0 && c <= 0xF4 ? 4
+                                               : 0;
         if (need == 0) {
             ++invalid;
             ++i;
             continue;
         }
         size_t k = 1;
-        while (k < need && i + k < count && (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80) ++k;
+        while (k < need && i + k < count &&
+               (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80)
+            ++k;
         if (k == need || i + k == count) {
             i += k; // whole, or cut by the end of the block
         } else {
@@ -181,7 +187,8 @@ AddressRead readAddressEntries(HFILE file, const std::function<void(const std::s
     return readRecordEntries(source, add);
 }
 
-AddressRead readRecordEntries(AddressSource& source, const std::function<void(const std::string&)>& add) {
+AddressRead readRecordEntries(AddressSource& source,
+                              const std::function<void(const std::string&)>& add) {
     if (!isAddressText(source.block.data(), source.have)) return ADDRESSES_NOT_TEXT;
     if (source.have >= 3 && std::memcmp(source.block.data(), "\xEF\xBB\xBF", 3) == 0) source.at = 3;
     EntryBuilder builder;
@@ -229,9 +236,12 @@ int loadAddressFile(HWND list) {
     // The kind of file (records of lines, CSV, vCard) picks the reader; each gives the same
     // list entries.
     std::string notice;
-    AddressRead read = readAnyAddressEntries(file, addressFilePath.c_str(), [list](const std::string& entry) {
-        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
-    }, notice);
+    AddressRead read = readAnyAddressEntries(
+        file, addressFilePath.c_str(),
+        [list](const std::string& entry) {
+            SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+        },
+        notice);
     SendMessage(list, WM_SETREDRAW, TRUE, 0);
     if (file != HFILE_ERROR) _lclose(file);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
@@ -241,7 +251,8 @@ int loadAddressFile(HWND list) {
         MessageBox(mainWindow, text.c_str(), "ERROR", MB_OK | MB_ICONEXCLAMATION);
         return -1;
     }
-    if (!notice.empty()) MessageBox(GetParent(list), notice.c_str(), "Mardex", MB_OK | MB_ICONASTERISK);
+    if (!notice.empty())
+        MessageBox(GetParent(list), notice.c_str(), "Mardex", MB_OK | MB_ICONASTERISK);
     return 0;
 }
 
@@ -270,7 +281,8 @@ void showRemaining(HWND window, long remaining) {
 
 int16_t fillAddressPage(HWND selectionWindow) {
     int cells = std::clamp<int>(currentLayout.cellCount, 0, CELL_TABLE_SIZE);
-    for (int k = 0; k < cells; ++k) cellTable[k].lineCount = 0;
+    for (int k = 0; k < cells; ++k)
+        cellTable[k].lineCount = 0;
     // A partly used sheet: the first page starts at its first free label.
     int first = replicateMode || cells < 1 ? 0 : std::clamp<int>(startLabelIndex, 0, cells - 1);
     int room = cells - first;
@@ -299,7 +311,8 @@ int16_t fillAddressPage(HWND selectionWindow) {
         std::vector<std::string> lines = splitEntryLines(text.c_str());
         giveCellLines(cellTable[first + k], lines);
         if (replicateMode) {
-            for (int r = k + 1; r < cells; ++r) giveCellLines(cellTable[r], lines);
+            for (int r = k + 1; r < cells; ++r)
+                giveCellLines(cellTable[r], lines);
             break;
         }
     }

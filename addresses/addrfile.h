@@ -65,7 +65,8 @@ enum AddressRead { ADDRESSES_READ, ADDRESSES_NOT_TEXT, ADDRESSES_FAILED };
 // line ends a record.
 AddressRead readAddressEntries(HFILE file, const std::function<void(const std::string&)>& add);
 // The same over a source already opened (its first block read, nothing taken from it yet).
-AddressRead readRecordEntries(AddressSource& source, const std::function<void(const std::string&)>& add);
+AddressRead readRecordEntries(AddressSource& source,
+                              const std::function<void(const std::string&)>& add);
 // The lines of a list entry, split at each " ** " (at most CELL_LINES).
 std::vector<std::string> splitEntryLines(const char* entry);
 

@@ -50,8 +50,8 @@ void setSelectedTitle(HWND window, const char* lead, long n) {
                             currentLayout.brand.c_str(), currentLayout.productCode.c_str(), n);
     // Until the print that uses it, the title says where it will start.
     if (startLabelIndex > 0 && len > 0 && len < static_cast<int>(sizeof title))
-        std::snprintf(title + len, sizeof title - static_cast<size_t>(len), " - next print starts at label %d",
-                      startLabelIndex + 1);
+        std::snprintf(title + len, sizeof title - static_cast<size_t>(len),
+                      " - next print starts at label %d", startLabelIndex + 1);
     SetWindowText(window, title);
 }
 
@@ -69,16 +69,17 @@ void layOut(HWND window) {
     GetClientRect(window, &rc);
     int16_t W = to16(rc.right - rc.left), H = to16(rc.bottom - rc.top);
     CreateWindow("LISTBOX", "",
-                 WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_SORT | LBS_MULTIPLESEL,
-                 div16(W, 20), mul16(2, div16(H, 5)), mul16(9, div16(W, 10)), mul16(3, div16(H, 5)), window,
-                 childId(IDC_ADDRESS_LIST), appInstance, nullptr);
+                 WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_SORT |
+                     LBS_MULTIPLESEL,
+                 div16(W, 20), mul16(2, div16(H, 5)), mul16(9, div16(W, 10)), mul16(3, div16(H, 5)),
+                 window, childId(IDC_ADDRESS_LIST), appInstance, nullptr);
     int16_t width = div16(W, 5), height = div16(H, 10);
     int16_t m = div16(W, 20);
     int16_t step = add16(div16(W, 5), div16(div16(W, 5), 2));
     for (const ButtonPlace& b : buttons)
-        CreateWindow("BUTTON", b.text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, add16(m, mul16(b.column, step)),
-                     b.upper ? div16(H, 20) : div16(H, 5), width, height, window, childId(b.id), appInstance,
-                     nullptr);
+        CreateWindow("BUTTON", b.text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+                     add16(m, mul16(b.column, step)), b.upper ? div16(H, 20) : div16(H, 5), width,
+                     height, window, childId(b.id), appInstance, nullptr);
 }
 
 // A print from this window always takes its labels from this window's list, even when a
@@ -138,7 +139,8 @@ void onClose(HWND window) {
 void onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     switch (LOWORD(wParam)) {
     case IDC_ADDRESS_LIST:
-        if (HIWORD(lParam) == LBN_SELCHANGE) setSelectedTitle(window, "Mardex -", selectedCount(window));
+        if (HIWORD(lParam) == LBN_SELCHANGE)
+            setSelectedTitle(window, "Mardex -", selectedCount(window));
         break;
     case IDC_ADDR_PRINT: onPrint(window); break;
     case IDC_ADDR_PRINTALL: onPrintAll(window); break;

@@ -226,14 +226,16 @@ std::string joinEntryLines(const std::vector<std::string>& lines) {
     return entry;
 }
 
-AddressRead readAnyAddressEntries(HFILE file, const char* path, const EntrySink& add, std::string& notice) {
+AddressRead readAnyAddressEntries(HFILE file, const char* path, const EntrySink& add,
+                                  std::string& notice) {
     notice.clear();
     if (file == HFILE_ERROR) return ADDRESSES_FAILED;
     // The kind is told from the first block, which every reader then goes on from: a stream
     // (a pipe, a FIFO) cannot be read twice.
     AddressSource source;
     openAddressSource(source, file);
-    AddressFileKind kind = addressFileKind(path, std::string_view(source.block.data(), source.have));
+    AddressFileKind kind =
+        addressFileKind(path, std::string_view(source.block.data(), source.have));
     if (kind == ADDRESS_KIND_LINES) return readRecordEntries(source, add);
 
     std::string data(source.block.data(), source.have);

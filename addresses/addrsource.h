@@ -60,4 +60,5 @@ SourceReport readVcardEntries(std::string_view text, const EntrySink& add);
 
 // Reads an open address file of any kind into entries; path gives its name. notice is what
 // the user should be told once (empty when there is nothing to say).
-AddressRead readAnyAddressEntries(HFILE file, const char* path, const EntrySink& add, std::string& notice);
+AddressRead readAnyAddressEntries(HFILE file, const char* path, const EntrySink& add,
+                                  std::string& notice);

@@ -28,8 +28,9 @@ HWND openAddressSelectWindow(HWND owner) {
             y = 40;
         }
     }
-    HWND window = CreateWindow(ADDRSELECT_CLASS, ADDRSELECT_TITLE, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
-                               x, y, width, height, owner, nullptr, appInstance, nullptr);
+    HWND window = CreateWindow(ADDRSELECT_CLASS, ADDRSELECT_TITLE,
+                               WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, x, y, width, height,
+                               owner, nullptr, appInstance, nullptr);
     addressSelectWindow = window;
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);

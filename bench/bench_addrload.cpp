@@ -23,10 +23,13 @@
 
 namespace {
 
-const char* const firstNames[] = {"Anna", "Bernd", "Chloé", "David", "Emil", "Frida", "Gustav", "Hanna",
-                                  "Ivo", "Jana", "Karl", "Lena", "Marta", "Nils", "Olga", "Paul"};
-const char* const streets[] = {"Harbour Road", "Oak Lane", "Elm Street", "Hauptstraße", "Mill Way", "Kings Row"};
-const char* const towns[] = {"Springfield", "Dunedin", "München", "Leeds", "Bordeaux", "Uppsala", "Graz", "Porto"};
+const char* const firstNames[] = {"Anna",   "Bernd", "Chloé", "David", "Emil", "Frida",
+                                  "Gustav", "Hanna", "Ivo",   "Jana",  "Karl", "Lena",
+                                  "Marta",  "Nils",  "Olga",  "Paul"};
+const char* const streets[] = {"Harbour Road", "Oak Lane", "Elm Street",
+                               "Hauptstraße",  "Mill Way", "Kings Row"};
+const char* const towns[] = {"Springfield", "Dunedin", "München", "Leeds",
+                             "Bordeaux",    "Uppsala", "Graz",    "Porto"};
 
 long peakKb(int who = RUSAGE_SELF) {
     rusage u{};
@@ -43,8 +46,9 @@ qint64 writeAddresses(const QString& path, long records, int lines) {
     char buf[256];
     for (long i = 0; i < records; ++i) {
         unsigned r = static_cast<unsigned>(i * 2654435761u);
-        std::snprintf(buf, sizeof buf, "%s Person%07ld\r\n%u %s\r\n%05u %s %u\r\n", firstNames[r % 16], i,
-                      r % 997 + 1, streets[(r >> 4) % 6], (r >> 8) % 100000, towns[(r >> 12) % 8], (r >> 16) % 100);
+        std::snprintf(buf, sizeof buf, "%s Person%07ld\r\n%u %s\r\n%05u %s %u\r\n",
+                      firstNames[r % 16], i, r % 997 + 1, streets[(r >> 4) % 6], (r >> 8) % 100000,
+                      towns[(r >> 12) % 8], (r >> 16) % 100);
         block += buf;
         for (int j = 3; j < lines; ++j) {
             std::snprintf(buf, sizeof buf, "Line %d of address %ld\r\n", j + 1, i);
@@ -72,7 +76,8 @@ int main(int argc, char** argv) {
     qputenv("MARDEX_PROFILE_DIR", dir.toUtf8());
     // A 2 x 5 sheet of 4 x 2 inch labels, as the print benchmark uses.
     QFile ini(QDir(dir).filePath("Mardex.ini"));
-    if (ini.open(QIODevice::WriteOnly)) ini.write("[Mardex]\nLabelDef0=BENCH,B10,2,5,2,4,0,.2,.5,.15\nSaveSerialNumberValue=0\n");
+    if (ini.open(QIODevice::WriteOnly))
+        ini.write("[Mardex]\nLabelDef0=BENCH,B10,2,5,2,4,0,.2,.5,.15\nSaveSerialNumberValue=0\n");
     ini.close();
 
     QString big = QDir(dir).filePath("million.lbl");
@@ -91,12 +96,15 @@ int main(int argc, char** argv) {
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     QElapsedTimer pt;
     pt.start();
-    p.start(binary, {"--print", small, "--output", QDir(dir).filePath("printed.pdf"), "--label-def", "0"});
+    p.start(binary,
+            {"--print", small, "--output", QDir(dir).filePath("printed.pdf"), "--label-def", "0"});
     p.waitForFinished(-1);
     double printSec = pt.elapsed() / 1000.0;
-    std::printf("mardex --print: status %d, %ld labels in %.2f s, %.0f labels/s, PDF %.1f MB, peak memory %.1f MB\n",
+    std::printf("mardex --print: status %d, %ld labels in %.2f s, %.0f labels/s, PDF %.1f MB, peak "
+                "memory %.1f MB\n",
                 p.exitCode(), printed, printSec, printed / printSec,
-                QFile(QDir(dir).filePath("printed.pdf")).size() / 1e6, peakKb(RUSAGE_CHILDREN) / 1024.0);
+                QFile(QDir(dir).filePath("printed.pdf")).size() / 1e6,
+                peakKb(RUSAGE_CHILDREN) / 1024.0);
 
     long before = peakKb();
     addressFilePath = big.toUtf8().constData();
@@ -105,8 +113,9 @@ int main(int argc, char** argv) {
     t.start();
     // WM_CREATE lays the window out, loads the file into the list and counts it; then the list is
     // shown and painted once.
-    HWND window = CreateWindow(ADDRSELECT_CLASS, ADDRSELECT_TITLE, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 10, 40,
-                               720, 540, nullptr, nullptr, appInstance, nullptr);
+    HWND window = CreateWindow(ADDRSELECT_CLASS, ADDRSELECT_TITLE,
+                               WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 10, 40, 720, 540,
+                               nullptr, nullptr, appInstance, nullptr);
     double loadSec = t.elapsed() / 1000.0;
     UpdateWindow(window);
     QCoreApplication::processEvents();
@@ -115,16 +124,19 @@ int main(int argc, char** argv) {
     long count = static_cast<long>(SendMessage(list, LB_GETCOUNT, 0, 0));
     char first[1100] = {};
     SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
-    std::printf("load into the list: %.2f s (%.2f s with the first paint), %ld entries\n", loadSec, shownSec, count);
+    std::printf("load into the list: %.2f s (%.2f s with the first paint), %ld entries\n", loadSec,
+                shownSec, count);
     std::printf("first entry: %s\n", first);
-    std::printf("peak memory: %.1f MB before the load, %.1f MB after\n", before / 1024.0, peakKb() / 1024.0);
+    std::printf("peak memory: %.1f MB before the load, %.1f MB after\n", before / 1024.0,
+                peakKb() / 1024.0);
     DestroyWindow(window);
 
     // Where the time goes: the records read into a bare sorted list with redraw off, then the
     // one sort when redraw comes back on.
-    HWND host = CreateWindow(ADDRSELECT_CLASS, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, appInstance, nullptr);
-    HWND bare = CreateWindow("LISTBOX", "", WS_CHILD | LBS_SORT | LBS_MULTIPLESEL, 0, 0, 10, 10, host,
-                             reinterpret_cast<HMENU>(1), appInstance, nullptr);
+    HWND host = CreateWindow(ADDRSELECT_CLASS, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                             appInstance, nullptr);
+    HWND bare = CreateWindow("LISTBOX", "", WS_CHILD | LBS_SORT | LBS_MULTIPLESEL, 0, 0, 10, 10,
+                             host, reinterpret_cast<HMENU>(1), appInstance, nullptr);
     SendMessage(bare, WM_SETREDRAW, FALSE, 0);
     t.restart();
     HFILE file = _lopen(big.toUtf8().constData(), OF_READ);
@@ -141,7 +153,8 @@ int main(int argc, char** argv) {
     t.restart();
     SendMessage(bare, WM_SETREDRAW, TRUE, 0);
     double sortSec = t.elapsed() / 1000.0;
-    std::printf("breakdown: reading %.2f s, reading and adding %.2f s, the sort %.2f s\n", readSec, addSec, sortSec);
+    std::printf("breakdown: reading %.2f s, reading and adding %.2f s, the sort %.2f s\n", readSec,
+                addSec, sortSec);
     DestroyWindow(host);
     return 0;
 }

@@ -26,8 +26,8 @@ Run runOnce(const std::string& mardex, const std::string& dir, const char* copie
         setenv("HOME", dir.c_str(), 1);
         unsetenv("DISPLAY");
         std::string file = dir + "/labels.lbl", out = dir + "/out.pdf";
-        execl(mardex.c_str(), mardex.c_str(), "--print", file.c_str(), "--output", out.c_str(), "--label-def",
-              "0", "--copies", copies, static_cast<char*>(nullptr));
+        execl(mardex.c_str(), mardex.c_str(), "--print", file.c_str(), "--output", out.c_str(),
+              "--label-def", "0", "--copies", copies, static_cast<char*>(nullptr));
         _exit(127);
     }
     Run r;
@@ -48,16 +48,21 @@ int main(int argc, char** argv) {
     if (!mkdtemp(tmpl)) return 1;
     std::string dir = tmpl;
     FILE* ini = std::fopen((dir + "/Mardex.ini").c_str(), "w");
-    std::fputs("[Mardex]\nLabelDef0=BENCH,B30,3,10,1,2.625,0,.125,.5,.1875\nSaveSerialNumberValue=0\n", ini);
+    std::fputs(
+        "[Mardex]\nLabelDef0=BENCH,B30,3,10,1,2.625,0,.125,.5,.1875\nSaveSerialNumberValue=0\n",
+        ini);
     std::fclose(ini);
     FILE* f = std::fopen((dir + "/labels.lbl").c_str(), "w");
     for (int i = 0; i < 100000; ++i)
-        std::fprintf(f, "Person %d\r\n%d Long Street\r\nSome Town, ST %05d\r\n\r\n", i, i, i % 100000);
+        std::fprintf(f, "Person %d\r\n%d Long Street\r\nSome Town, ST %05d\r\n\r\n", i, i,
+                     i % 100000);
     std::fclose(f);
     Run one = runOnce(mardex, dir, "1");
     Run two = runOnce(mardex, dir, "2");
-    std::printf("100,000 labels, --copies 1: exit %d, %.1f s, peak %ld MB\n", one.status, one.seconds, one.peakKb / 1024);
-    std::printf("100,000 labels, --copies 2: exit %d, %.1f s, peak %ld MB\n", two.status, two.seconds, two.peakKb / 1024);
+    std::printf("100,000 labels, --copies 1: exit %d, %.1f s, peak %ld MB\n", one.status,
+                one.seconds, one.peakKb / 1024);
+    std::printf("100,000 labels, --copies 2: exit %d, %.1f s, peak %ld MB\n", two.status,
+                two.seconds, two.peakKb / 1024);
     std::system(("rm -rf " + dir).c_str());
     return one.status == 0 && two.status == 0 ? 0 : 1;
 }

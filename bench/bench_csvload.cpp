@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
     HFILE file = _lopen(big.toUtf8().constData(), OF_READ);
     long entries = 0;
     std::string notice;
-    readAnyAddressEntries(file, addressFilePath.c_str(), [&entries](const std::string&) { ++entries; }, notice);
+    readAnyAddressEntries(
+        file, addressFilePath.c_str(), [&entries](const std::string&) { ++entries; }, notice);
     _lclose(file);
     std::printf("reading alone: %.2f s, %ld entries\n", t.elapsed() / 1000.0, entries);
     return 0;

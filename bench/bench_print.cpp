@@ -39,8 +39,9 @@ std::vector<Item> pageItems(int page, int lineH, int aveW, int serialWidth) {
             if (fx <= x + aveW) break;
         }
         for (int j = 0; j < 5; ++j)
-            items.push_back({x + aveW, y + (j + 1) * lineH,
-                             "Line " + std::to_string(j) + " of label " + std::to_string(page * 10 + cell)});
+            items.push_back(
+                {x + aveW, y + (j + 1) * lineH,
+                 "Line " + std::to_string(j) + " of label " + std::to_string(page * 10 + cell)});
     }
     return items;
 }
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
     DEVMODE dm{};
     dm.dmPaperSize = DMPAPER_LETTER;
     dm.dmPrintQuality = dm.dmYResolution = 300;
-    std::snprintf(dm.dmOutputFile, sizeof dm.dmOutputFile, "%s", QDir(dir).filePath("mardex.pdf").toUtf8().constData());
+    std::snprintf(dm.dmOutputFile, sizeof dm.dmOutputFile, "%s",
+                  QDir(dir).filePath("mardex.pdf").toUtf8().constData());
     HDC dc = CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, &dm);
     LOGFONT lf{};
     lf.lfHeight = -42;
@@ -112,7 +114,8 @@ int main(int argc, char** argv) {
     for (int p = 0; p < pages; ++p) {
         if (p) writer.newPage();
         for (int cell = 0; cell < 10; ++cell)
-            (void)fm.horizontalAdvance(QString::fromStdString("QuillSW" + std::to_string(10000 + p * 10 + cell)));
+            (void)fm.horizontalAdvance(
+                QString::fromStdString("QuillSW" + std::to_string(10000 + p * 10 + cell)));
         for (const Item& it : pageItems(p, lineH, aveW, 9 * aveW))
             painter.drawText(it.x, it.y + fm.ascent(), QString::fromUtf8(it.text.c_str()));
     }
@@ -125,6 +128,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(QFile(QDir(dir).filePath("mardex.pdf")).size()));
     std::printf("direct QPdfWriter: %.2f s, %.0f labels/s\n", directSec, labels / directSec);
     std::printf("ratio mardex / direct: %.2f\n", mardexSec / directSec);
-    std::printf("peak memory: %ld KB after 100 pages, %ld KB after %d pages\n", memAt100, mardexPeak, pages);
+    std::printf("peak memory: %ld KB after 100 pages, %ld KB after %d pages\n", memAt100,
+                mardexPeak, pages);
     return 0;
 }

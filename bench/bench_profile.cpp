@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     std::fputs("[Mardex]\nInitBrand=AVERY\n", f);
     long n = 0;
     for (long bytes = 0; bytes < megabytes * 1024 * 1024; ++n)
-        bytes += std::fprintf(f, "LabelDef%ld=BRAND%ld,CODE%ld,2,5,1,4,1,.2,.5,.15\n", n, n % 977, n);
+        bytes +=
+            std::fprintf(f, "LabelDef%ld=BRAND%ld,CODE%ld,2,5,1,4,1,.2,.5,.15\n", n, n % 977, n);
     std::fputs("SerialNumberStart=12\n", f);
     std::fclose(f);
     std::printf("profile: %ld definitions, %ld MB\n", n, megabytes);

@@ -18,7 +18,8 @@ inline int16_t div16(int a, int b) {
 // to 16 bits.
 inline int16_t textToInt16(const char* s) {
     if (!s) return 0;
-    while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\v' || *s == '\f') ++s;
+    while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\v' || *s == '\f')
+        ++s;
     bool negative = false;
     if (*s == '+' || *s == '-') negative = *s++ == '-';
     unsigned long v = 0;

@@ -102,12 +102,14 @@ void releaseCellLines(LabelCell& cell) {
 }
 
 void releaseAllCellLines() {
-    for (LabelCell& c : cellTable) releaseCellLines(c);
+    for (LabelCell& c : cellTable)
+        releaseCellLines(c);
 }
 
 int32_t readSerialStart(int32_t def) {
     char buf[32];
-    GetPrivateProfileString(PROFILE_SECTION, "SerialNumberStart", "", buf, sizeof buf, PROFILE_FILE);
+    GetPrivateProfileString(PROFILE_SECTION, "SerialNumberStart", "", buf, sizeof buf,
+                            PROFILE_FILE);
     char* end = nullptr;
     long long v = std::strtoll(buf, &end, 10);
     if (end == buf) return def;
@@ -160,7 +162,8 @@ void loadSettings() {
 
     FixedText<11> fe;
     readText(fe, "FE", "nnnnnnnnnn;");
-    for (int k = 0; k < 10; ++k) requiredFields[k] = fe.text[k] == 'f' ? 1 : 0;
+    for (int k = 0; k < 10; ++k)
+        requiredFields[k] = fe.text[k] == 'f' ? 1 : 0;
 
     loadChosenFont();
     loadLabelDefs();
@@ -171,7 +174,8 @@ void loadSettings() {
 
     layOutCellTable();
     int laidOut = currentLayout.rows * currentLayout.columns;
-    for (int k = 0; k < laidOut && k < CELL_TABLE_SIZE; ++k) releaseCellLines(cellTable[k]);
+    for (int k = 0; k < laidOut && k < CELL_TABLE_SIZE; ++k)
+        releaseCellLines(cellTable[k]);
 
     fileOkMessage = RegisterWindowMessage("commdlg_FileNameOK");
     maxLineCount = 0;

@@ -16,13 +16,16 @@ namespace {
 
 std::string trimmed(const std::string& s) {
     size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
     return s.substr(b, e - b);
 }
 
 std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -36,14 +39,16 @@ bool parseDecimal(const std::string& text, double& value) {
 // ".5", "2.625", "0": no leading zero, no trailing zeros, at most `decimals` places.
 std::string inchText(long scaled, int decimals) {
     long unit = 1;
-    for (int i = 0; i < decimals; ++i) unit *= 10;
+    for (int i = 0; i < decimals; ++i)
+        unit *= 10;
     long whole = scaled / unit, frac = scaled % unit;
     std::string text = whole ? std::to_string(whole) : std::string();
     if (frac) {
         char digits[32];
         std::snprintf(digits, sizeof digits, "%0*ld", decimals, frac);
         std::string d = digits;
-        while (!d.empty() && d.back() == '0') d.pop_back();
+        while (!d.empty() && d.back() == '0')
+            d.pop_back();
         text += "." + d;
     }
     return text.empty() ? "0" : text;
@@ -72,11 +77,16 @@ std::string marginText(double inches) {
 }
 
 bool paperSize(const std::string& paper, double& w, double& h) {
-    if (lower(paper) == "letter") w = 8.5, h = 11;
-    else if (lower(paper) == "a4") w = 210 / 25.4, h = 297 / 25.4;
-    else if (lower(paper) == "legal") w = 8.5, h = 14;
-    else if (lower(paper) == "a5") w = 148 / 25.4, h = 210 / 25.4;
-    else return false;
+    if (lower(paper) == "letter")
+        w = 8.5, h = 11;
+    else if (lower(paper) == "a4")
+        w = 210 / 25.4, h = 297 / 25.4;
+    else if (lower(paper) == "legal")
+        w = 8.5, h = 14;
+    else if (lower(paper) == "a5")
+        w = 148 / 25.4, h = 210 / 25.4;
+    else
+        return false;
     return true;
 }
 
@@ -85,7 +95,8 @@ bool parseLine(const std::string& line, CatalogSheet& s) {
     size_t start = 0;
     for (;;) {
         size_t bar = line.find('|', start);
-        f.push_back(trimmed(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
+        f.push_back(trimmed(
+            line.substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
         if (bar == std::string::npos) break;
         start = bar + 1;
     }
@@ -94,9 +105,12 @@ bool parseLine(const std::string& line, CatalogSheet& s) {
     for (int k = 0; k < 5; ++k)
         if (!parseDecimal(f[6 + k], size[k])) return false;
     double perInch;
-    if (f[11] == "in") perInch = 1;
-    else if (f[11] == "mm") perInch = 25.4;
-    else return false;
+    if (f[11] == "in")
+        perInch = 1;
+    else if (f[11] == "mm")
+        perInch = 25.4;
+    else
+        return false;
     char* end = nullptr;
     long cols = std::strtol(f[4].c_str(), &end, 10);
     if (*end || cols < 1 || cols > 150) return false;
@@ -130,8 +144,10 @@ std::vector<CatalogSheet> parseCatalog(const char* text, int* rejected) {
         p = e ? e + 1 : p + std::strlen(p);
         if (line.empty() || line[0] == '#') continue;
         CatalogSheet s;
-        if (parseLine(line, s)) sheets.push_back(s);
-        else ++bad;
+        if (parseLine(line, s))
+            sheets.push_back(s);
+        else
+            ++bad;
     }
     if (rejected) *rejected = bad;
     return sheets;
@@ -152,13 +168,16 @@ const CatalogSheet* findCatalogSheet(const char* name) {
 }
 
 bool catalogSheetMatches(const CatalogSheet& sheet, const char* filter) {
-    std::string hay = lower(sheet.brand + " " + sheet.productCode + " " + sheet.description + " " + sheet.paper);
+    std::string hay =
+        lower(sheet.brand + " " + sheet.productCode + " " + sheet.description + " " + sheet.paper);
     std::string f = lower(filter ? filter : "");
     size_t pos = 0;
     while (pos < f.size()) {
-        while (pos < f.size() && std::isspace(static_cast<unsigned char>(f[pos]))) ++pos;
+        while (pos < f.size() && std::isspace(static_cast<unsigned char>(f[pos])))
+            ++pos;
         size_t end = pos;
-        while (end < f.size() && !std::isspace(static_cast<unsigned char>(f[end]))) ++end;
+        while (end < f.size() && !std::isspace(static_cast<unsigned char>(f[end])))
+            ++end;
         if (end > pos && hay.find(f.substr(pos, end - pos)) == std::string::npos) return false;
         pos = end;
     }

@@ -28,7 +28,8 @@ void fillList(HWND dialog) {
         if (!catalogSheetMatches(sheets[i], filter)) continue;
         std::string line = catalogSheetLine(sheets[i]);
         LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-        if (at >= 0) SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
+        if (at >= 0)
+            SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
         ++shown;
     }
     SendMessage(list, WM_SETREDRAW, TRUE, 0);
@@ -54,7 +55,8 @@ void fillLabelFields(const CatalogSheet& s) {
 void choose(HWND dialog) {
     HWND list = GetDlgItem(dialog, IDC_CATALOG_LIST);
     LRESULT at = SendMessage(list, LB_GETCURSEL, 0, 0);
-    LRESULT index = at >= 0 ? SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0) : LB_ERR;
+    LRESULT index =
+        at >= 0 ? SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0) : LB_ERR;
     if (index < 0 || static_cast<size_t>(index) >= catalogSheets().size()) {
         MessageBox(dialog, "Choose a sheet in the list, or Cancel.", "Common Label Sheets", MB_OK);
         return;

@@ -39,7 +39,8 @@ void reloadList(HWND dialog) {
 
 // The text of list line index, whatever its length.
 std::string listLine(HWND dialog, LRESULT index) {
-    LRESULT n = SendDlgItemMessage(dialog, IDC_LDEF_LIST, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    LRESULT n =
+        SendDlgItemMessage(dialog, IDC_LDEF_LIST, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
     if (n < 0) return std::string();
     std::vector<char> text(static_cast<size_t>(n) + 1, 0);
     SendDlgItemMessage(dialog, IDC_LDEF_LIST, LB_GETTEXT, static_cast<WPARAM>(index),

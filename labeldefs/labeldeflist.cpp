@@ -11,8 +11,7 @@ int fillLabelDefList(HWND dialog, int listId) {
     for (const LabelDefRecord& d : labelDefs) {
         if (d.brand.empty()) break;
         std::string line = formatLabelDefLine(d);
-        SendDlgItemMessage(dialog, listId, LB_ADDSTRING, 0,
-                           reinterpret_cast<LPARAM>(line.c_str()));
+        SendDlgItemMessage(dialog, listId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
     }
     return 1;
 }

@@ -51,10 +51,11 @@ BOOL writeDefaultLayout() {
     std::snprintf(cols, sizeof cols, "%d", currentLayout.columns);
     std::snprintf(rows, sizeof rows, "%d", currentLayout.rows);
     std::snprintf(type, sizeof type, "%d", currentLayout.labelType);
-    const LPCSTR keys[] = {"InitProductCode", "InitBrand", "InitCols", "InitRows",
-                           "InitType", "FE", "InitWidth", "InitHeight"};
-    const LPCSTR values[] = {currentLayout.productCode, currentLayout.brand, cols, rows,
-                             type, "nnnnnnnnnn;", currentLayout.width, currentLayout.height};
+    const LPCSTR keys[] = {"InitProductCode", "InitBrand", "InitCols",  "InitRows",
+                           "InitType",        "FE",        "InitWidth", "InitHeight"};
+    const LPCSTR values[] = {
+        currentLayout.productCode, currentLayout.brand, cols, rows, type, "nnnnnnnnnn;",
+        currentLayout.width,       currentLayout.height};
     return WritePrivateProfileStrings(PROFILE_SECTION, keys, values, 8, PROFILE_FILE);
 }
 
@@ -68,7 +69,8 @@ int splitField(char* dest, size_t cap, const char* source, int start, char delim
         return len;
     }
     int end = start;
-    while (source[end] && source[end] != delimiter) ++end;
+    while (source[end] && source[end] != delimiter)
+        ++end;
     std::string field(source + start, static_cast<size_t>(end - start));
     copyText(dest, cap, field.c_str());
     return end;
@@ -79,8 +81,8 @@ int loadLabelDefs() {
     profileHasKeys = 0;
     char keys[100];
     std::memset(keys, 0, sizeof keys);
-    profileHasKeys = to16(GetPrivateProfileString(PROFILE_SECTION, nullptr, "", keys,
-                                                  sizeof keys, PROFILE_FILE));
+    profileHasKeys = to16(
+        GetPrivateProfileString(PROFILE_SECTION, nullptr, "", keys, sizeof keys, PROFILE_FILE));
     if (profileHasKeys == 0) {
         labelDefCount = 0;
         return 1;
@@ -128,8 +130,8 @@ BOOL writeLabelDef() {
     const LabelDefRecord& d = editedDef;
     std::string value = std::string(d.brand) + "," + d.productCode.c_str() + "," +
                         d.columns.c_str() + "," + d.rows.c_str() + "," + d.height.c_str() + "," +
-                        d.width.c_str() + ",1," + d.columnGap.c_str() + "," +
-                        d.topMargin.c_str() + "," + d.leftMargin.c_str();
+                        d.width.c_str() + ",1," + d.columnGap.c_str() + "," + d.topMargin.c_str() +
+                        "," + d.leftMargin.c_str();
     return WritePrivateProfileString(PROFILE_SECTION, labelDefKey(currentDefNumber).c_str(),
                                      value.c_str(), PROFILE_FILE);
 }

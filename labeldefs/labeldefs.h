@@ -40,7 +40,8 @@ int applyLabelDef(const char* line, int16_t useAsDefault);
 // Copies source from start up to delimiter (or its end) into dest of capacity cap; returns the
 // position of the delimiter (or of the end) in source.
 int splitField(char* dest, size_t cap, const char* source, int start, char delimiter);
-template <size_t N> int splitField(FixedText<N>& dest, const char* source, int start, char delimiter) {
+template <size_t N>
+int splitField(FixedText<N>& dest, const char* source, int start, char delimiter) {
     return splitField(dest.text, N, source, start, delimiter);
 }
 int16_t lineDisplayNumber(const char* line);

@@ -59,8 +59,8 @@ int fileFieldId(QWidget* focused, QWidget* dialog) {
     static const struct {
         const char* name;
         int id;
-    } fields[] = {{"fileNameEdit", FILEOPEN_ID_NAME}, {"fileTypeCombo", FILEOPEN_ID_TYPES},
-                  {"listView", FILEOPEN_ID_FILES},    {"treeView", FILEOPEN_ID_FILES},
+    } fields[] = {{"fileNameEdit", FILEOPEN_ID_NAME},  {"fileTypeCombo", FILEOPEN_ID_TYPES},
+                  {"listView", FILEOPEN_ID_FILES},     {"treeView", FILEOPEN_ID_FILES},
                   {"lookInCombo", FILEOPEN_ID_FOLDER}, {"sidebar", FILEOPEN_ID_PLACES}};
     for (QWidget* w = focused; w && w != dialog; w = w->parentWidget())
         for (const auto& f : fields)
@@ -117,8 +117,10 @@ bool acceptable(const OPENFILENAME* ofn, const QString& path) {
 // A file to write that exists is taken only when the user agrees to replace it.
 bool replaceAgreed(const OPENFILENAME* ofn, bool save, const QString& title, const QString& path) {
     if (!save || !(ofn->Flags & OFN_OVERWRITEPROMPT) || !QFileInfo::exists(path)) return true;
-    std::string text = toApp(QDir::toNativeSeparators(path)) + " already exists.\nDo you want to replace it?";
-    return MessageBox(ofn->hwndOwner, text.c_str(), toApp(title).c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+    std::string text =
+        toApp(QDir::toNativeSeparators(path)) + " already exists.\nDo you want to replace it?";
+    return MessageBox(ofn->hwndOwner, text.c_str(), toApp(title).c_str(),
+                      MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
 }
 
 // What Enter (and the Open button) does with the name as it stands.
@@ -132,7 +134,8 @@ EnterAction enterAction(const OPENFILENAME* ofn, const QString& path) {
 
 class OpenDialog : public QFileDialog {
   public:
-    OpenDialog(OPENFILENAME* o, HWND d, UINT okMessage, bool s) : ofn(o), dlg(d), okMsg(okMessage), save(s) {
+    OpenDialog(OPENFILENAME* o, HWND d, UINT okMessage, bool s)
+        : ofn(o), dlg(d), okMsg(okMessage), save(s) {
         // However the dialog closes (Qt's own buttons and keys included), the loop ends.
         connect(this, &QDialog::finished, this, [this] { done = true; });
     }
@@ -281,7 +284,8 @@ BOOL fileDialog(OPENFILENAME* ofn, bool save) {
     box.watchOpenButton();
     callHook(ofn, dlg, WM_INITDIALOG, 0);
     // F1 inside the dialog asks about the field that has the focus, not a control behind it.
-    CommonDialogFocus focus(&box, ofn->hwndOwner, [&box](QWidget* w) { return fileFieldId(w, &box); });
+    CommonDialogFocus focus(&box, ofn->hwndOwner,
+                            [&box](QWidget* w) { return fileFieldId(w, &box); });
     runForeignModal(&box, ofn->hwndOwner, MSGF_DIALOGBOX, [&] { return box.done; });
     if (box.chosen) {
         int selected = static_cast<int>(names.indexOf(box.selectedNameFilter()));

@@ -208,11 +208,14 @@ BOOL runPrintDialog(PRINTDLG* pd, const Printer& start, DEVMODE dm) {
                     box->setCurrentIndex(box->count() - 1);
         if (pd->Flags & PD_NOPAGENUMS)
             for (QWidget* range : dlg.findChildren<QWidget*>("gbPrintRange"))
-                for (const char* name : {"printRange", "from", "label_3", "to", "pagesRadioButton", "pagesLineEdit",
-                                         "pageSetLabel", "pageSetCombo"})
-                    for (QWidget* w : range->findChildren<QWidget*>(name, Qt::FindDirectChildrenOnly)) w->hide();
+                for (const char* name : {"printRange", "from", "label_3", "to", "pagesRadioButton",
+                                         "pagesLineEdit", "pageSetLabel", "pageSetCombo"})
+                    for (QWidget* w :
+                         range->findChildren<QWidget*>(name, Qt::FindDirectChildrenOnly))
+                        w->hide();
     };
-    if (runQtDialog(dlg, pd->hwndOwner, setup ? PRINTDLG_ID_SETUP : PRINTDLG_ID_PRINT, settle) != QDialog::Accepted)
+    if (runQtDialog(dlg, pd->hwndOwner, setup ? PRINTDLG_ID_SETUP : PRINTDLG_ID_PRINT, settle) !=
+        QDialog::Accepted)
         return FALSE;
 
     Printer chosen;
@@ -234,14 +237,14 @@ BOOL runPrintDialog(PRINTDLG* pd, const Printer& start, DEVMODE dm) {
     out.dmSize = sizeof(DEVMODE);
     QPageLayout layout = printer.pageLayout();
     QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
-    out.dmPaperSize = layout.pageSize().id() == QPageSize::Letter ? DMPAPER_LETTER
+    out.dmPaperSize = layout.pageSize().id() == QPageSize::Letter  ? DMPAPER_LETTER
                       : layout.pageSize().id() == QPageSize::Legal ? DMPAPER_LEGAL
                       : layout.pageSize().id() == QPageSize::A4    ? DMPAPER_A4
                                                                    : DMPAPER_USER;
     out.dmPaperWidth = static_cast<short>(std::lround(mm.width() * 10));
     out.dmPaperLength = static_cast<short>(std::lround(mm.height() * 10));
-    out.dmOrientation = layout.orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE
-                                                                        : DMORIENT_PORTRAIT;
+    out.dmOrientation =
+        layout.orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
     out.dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_ORIENTATION;
     int copies = setup ? (pd->nCopies > 0 ? pd->nCopies : 1) : printer.copyCount();
     out.dmCopies = static_cast<short>(copies);
@@ -319,7 +322,8 @@ BOOL ChooseFont(CHOOSEFONT* cf) {
     const LOGFONT start = *cf->lpLogFont;
 
     if (SeamEnabled()) {
-        SeamRecord({SeamKind::FontDialog, "", "Font", start.lfFaceName, static_cast<UINT>(cf->Flags)});
+        SeamRecord(
+            {SeamKind::FontDialog, "", "Font", start.lfFaceName, static_cast<UINT>(cf->Flags)});
         SeamAnswer a;
         if (!SeamTake(SeamKind::FontDialog, a) || !a.result) return FALSE;
         storeChoice(cf, a.font, a.pointSize > 0 ? a.pointSize : 100, dpi);
@@ -333,8 +337,10 @@ BOOL ChooseFont(CHOOSEFONT* cf) {
         if (start.lfFaceName[0]) initial.setFamily(QString::fromUtf8(start.lfFaceName));
         // A height in device units is a size in points only to a unit's precision (a quarter
         // point at 300 dpi); the nearest half point is the size the user chose.
-        if (start.lfHeight < 0) initial.setPointSizeF(std::round(-start.lfHeight * 144.0 / dpi) / 2);
-        if (start.lfWeight > 0) initial.setWeight(static_cast<QFont::Weight>(std::clamp(start.lfWeight, 1, 1000)));
+        if (start.lfHeight < 0)
+            initial.setPointSizeF(std::round(-start.lfHeight * 144.0 / dpi) / 2);
+        if (start.lfWeight > 0)
+            initial.setWeight(static_cast<QFont::Weight>(std::clamp(start.lfWeight, 1, 1000)));
         initial.setItalic(start.lfItalic);
         initial.setUnderline(start.lfUnderline);
         initial.setStrikeOut(start.lfStrikeOut);

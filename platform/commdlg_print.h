@@ -87,7 +87,7 @@ BOOL PrintDlg(PRINTDLG* pd);
 struct CHOOSEFONT {
     DWORD lStructSize;
     HWND hwndOwner;
-    HDC hDC; // the printer whose fonts are offered and whose resolution sizes lfHeight
+    HDC hDC;            // the printer whose fonts are offered and whose resolution sizes lfHeight
     LOGFONT* lpLogFont; // the start (CF_INITTOLOGFONTSTRUCT) and the choice
     int iPointSize;     // the size chosen, in tenths of a point
     DWORD Flags;

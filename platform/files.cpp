@@ -39,10 +39,15 @@ size_t readHole(OpenFile* f) {
     off_t pos = f->bufferPos, until;
     off_t data = ::lseek(f->fd, pos, SEEK_DATA);
     struct stat st;
-    if (data >= 0) until = data;
-    else if (errno == ENXIO && fstat(f->fd, &st) == 0) until = st.st_size;
-    else until = pos;
-    size_t n = until > pos ? static_cast<size_t>(std::min<off_t>(until - pos, static_cast<off_t>(kBlock))) : 0;
+    if (data >= 0)
+        until = data;
+    else if (errno == ENXIO && fstat(f->fd, &st) == 0)
+        until = st.st_size;
+    else
+        until = pos;
+    size_t n = until > pos
+                   ? static_cast<size_t>(std::min<off_t>(until - pos, static_cast<off_t>(kBlock)))
+                   : 0;
     ::lseek(f->fd, pos + static_cast<off_t>(n), SEEK_SET);
     if (n) std::memset(f->buffer.get(), 0, n);
     return n;
@@ -60,7 +65,8 @@ HFILE _lopen(LPCSTR path, int mode) {
     int flags = (mode & 3) == OF_WRITE ? O_WRONLY : (mode & 3) == OF_READWRITE ? O_RDWR : O_RDONLY;
     int fd;
     // Opening a FIFO waits for its writer; a signal that asks to stop ends the wait.
-    do fd = interrupted() ? -1 : ::open(path, flags | O_CLOEXEC);
+    do
+        fd = interrupted() ? -1 : ::open(path, flags | O_CLOEXEC);
     while (fd < 0 && errno == EINTR && !interrupted());
     if (interrupted() && fd >= 0) {
         ::close(fd);
@@ -99,7 +105,8 @@ UINT _lread(HFILE file, void* buffer, UINT count) {
             f->have = f->at = 0;
             ssize_t n = f->regular && !interrupted() ? static_cast<ssize_t>(readHole(f)) : 0;
             if (n == 0) {
-                do n = interrupted() ? -1 : ::read(f->fd, f->buffer.get(), kBlock);
+                do
+                    n = interrupted() ? -1 : ::read(f->fd, f->buffer.get(), kBlock);
                 while (n < 0 && errno == EINTR && !interrupted());
             }
             if (n < 0) return done ? done : static_cast<UINT>(HFILE_ERROR);
@@ -119,14 +126,17 @@ int64_t _llseek(HFILE file, int64_t offset, int origin) {
     if (!f) return -1;
     off_t current = f->bufferPos + static_cast<off_t>(f->at);
     off_t target;
-    if (origin == SEEK_FROM_START) target = offset;
-    else if (origin == SEEK_FROM_CURRENT) target = current + offset;
+    if (origin == SEEK_FROM_START)
+        target = offset;
+    else if (origin == SEEK_FROM_CURRENT)
+        target = current + offset;
     else if (origin == SEEK_FROM_END) {
         struct stat st;
         // A stream has no end to seek to (its st_size means nothing).
         if (fstat(f->fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
         target = st.st_size + offset;
-    } else return -1;
+    } else
+        return -1;
     if (target < 0) return -1;
     // Inside the block already read: just move within it.
     if (target >= f->bufferPos && target <= f->bufferPos + static_cast<off_t>(f->have)) {

@@ -159,7 +159,8 @@ RealizedFont* realize(GdiObject* font, int dpi, bool print, bool model, QPaintDe
             probe.setPixelSize(1000);
             QFontMetricsF fm(probe);
             double cell = fm.ascent() + fm.descent();
-            px = cell > 0 ? static_cast<int>(std::lround(lf.lfHeight * 1000.0 / cell)) : lf.lfHeight;
+            px =
+                cell > 0 ? static_cast<int>(std::lround(lf.lfHeight * 1000.0 / cell)) : lf.lfHeight;
         }
         f.setPixelSize(std::max(1, px));
         if (lf.lfWidth > 0) {
@@ -226,7 +227,7 @@ QBrush qtBrush(const GdiObject* brush) {
 
 // Hands out the painter for one drawing call and gives it back at the end of the scope.
 class Paint {
-public:
+  public:
     explicit Paint(HDC dc) : dc_(dc), p_(dc->target->beginPaint()) {}
     ~Paint() {
         if (p_) dc_->target->endPaint();
@@ -235,16 +236,18 @@ public:
     explicit operator bool() const { return p_ != nullptr; }
     QPainter* get() const { return p_; }
 
-private:
+  private:
     HDC dc_;
     QPainter* p_;
 };
 
 // Painting on a painter that someone else owns: a widget's paint event or an image.
 class PainterTarget : public DcTarget {
-public:
+  public:
     PainterTarget(QPainter* painter, QPaintDevice* device) : painter_(painter), device_(device) {}
-    QPainter* beginPaint() override { return painter_ && painter_->isActive() ? painter_ : nullptr; }
+    QPainter* beginPaint() override {
+        return painter_ && painter_->isActive() ? painter_ : nullptr;
+    }
     QPaintDevice* metricsDevice() override { return device_; }
     DeviceGeometry geometry() override {
         DeviceGeometry g;
@@ -259,14 +262,14 @@ public:
     }
     void detach() { painter_ = nullptr; }
 
-private:
+  private:
     QPainter* painter_;
     QPaintDevice* device_;
 };
 
 // The screen, for measuring only (a context made for "DISPLAY", or to be compatible with).
 class ScreenInfoTarget : public DcTarget {
-public:
+  public:
     QPainter* beginPaint() override { return nullptr; }
     DeviceGeometry geometry() override {
         DeviceGeometry g;
@@ -285,7 +288,7 @@ public:
 
 // A memory context: draws on the image of the bitmap selected into it.
 class MemoryTarget : public DcTarget {
-public:
+  public:
     explicit MemoryTarget(DeviceGeometry screen) : screen_(screen) {}
     QPainter* beginPaint() override {
         if (!bitmap_ || bitmap_->stock || bitmap_->image.isNull()) return nullptr;
@@ -305,7 +308,7 @@ public:
     }
     void bitmapSelected(GdiObject* bitmap) override { bitmap_ = bitmap; }
 
-private:
+  private:
     DeviceGeometry screen_;
     GdiObject* bitmap_ = nullptr;
     QPainter painter_;
@@ -349,8 +352,8 @@ const RealizedFont& gdiRealizedFont(HDC dc) {
     // Memory contexts change their device with the bitmap; others keep it.
     if (dc->realizedFont && !dc->bitmap) return *dc->realizedFont;
     DeviceGeometry g = dc->target->geometry();
-    dc->realizedFont = realize(dc->font, g.dpiY, dc->target->isPrinter(), dc->target->modelMetrics(),
-                               dc->target->metricsDevice());
+    dc->realizedFont = realize(dc->font, g.dpiY, dc->target->isPrinter(),
+                               dc->target->modelMetrics(), dc->target->metricsDevice());
     return *dc->realizedFont;
 }
 
@@ -580,13 +583,15 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
     if (bottom < top) std::swap(top, bottom);
     Paint p(dc);
     if (!p) return TRUE;
-    if (!dc->brush->nullBrush) p->fillRect(QRect(left, top, right - left, bottom - top), qtBrush(dc->brush));
+    if (!dc->brush->nullBrush)
+        p->fillRect(QRect(left, top, right - left, bottom - top), qtBrush(dc->brush));
     if (dc->pen->penStyle != PS_NULL && right - left > 0 && bottom - top > 0) {
         applyState(dc, p.get());
         p->setBrush(Qt::NoBrush);
         int w = std::max(1, dc->pen->penWidth);
         // Keep the outline inside the rectangle's right and bottom edges, as one-pixel frames are.
-        p->drawRect(QRect(left + (w - 1) / 2, top + (w - 1) / 2, right - left - w, bottom - top - w));
+        p->drawRect(
+            QRect(left + (w - 1) / 2, top + (w - 1) / 2, right - left - w, bottom - top - w));
     }
     return TRUE;
 }
@@ -605,8 +610,9 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
         return 0;
     Paint p(dc);
     if (p && !brush->nullBrush)
-        p->fillRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
-                    gdiColor(brush->color));
+        p->fillRect(
+            QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
+            gdiColor(brush->color));
     return 1;
 }
 
@@ -659,7 +665,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
     if (rop == BLACKNESS || rop == WHITENESS || rop == PATCOPY) {
         Paint p(dest);
         if (p) {
-            QColor c = rop == BLACKNESS ? QColor(Qt::black)
+            QColor c = rop == BLACKNESS   ? QColor(Qt::black)
                        : rop == WHITENESS ? QColor(Qt::white)
                                           : gdiColor(dest->brush->color);
             p->fillRect(target, c);
@@ -671,8 +677,11 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
     if (!img) return FALSE;
     // A copy, so that a context may copy from its own surface.
     qreal ratio = img->devicePixelRatio();
-    QImage part = ratio == 1 ? img->copy(srcX, srcY, srcWidth, srcHeight)
-                             : img->copy(QRectF(srcX * ratio, srcY * ratio, srcWidth * ratio, srcHeight * ratio).toRect());
+    QImage part =
+        ratio == 1
+            ? img->copy(srcX, srcY, srcWidth, srcHeight)
+            : img->copy(
+                  QRectF(srcX * ratio, srcY * ratio, srcWidth * ratio, srcHeight * ratio).toRect());
     if (rop == NOTSRCCOPY) part.invertPixels();
     Paint p(dest);
     if (!p) return TRUE;
@@ -765,7 +774,8 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
             // On paper a white background is the paper itself: printers skip drawing it.
             bool paper = dc->target->isPrinter() && dc->bkColor == RGB(255, 255, 255);
             if (dc->bkMode == OPAQUE && !paper)
-                p->fillRect(QRect(x, y, textWidth(dc, rf, s), rf.tm.tmHeight), gdiColor(dc->bkColor));
+                p->fillRect(QRect(x, y, textWidth(dc, rf, s), rf.tm.tmHeight),
+                            gdiColor(dc->bkColor));
             bool cache = dc->target->ownsPainter();
             if (!cache || dc->appliedFont != &rf) {
                 p->setFont(rf.font);

@@ -66,7 +66,7 @@ struct DeviceContext;
 // What a device context draws on. Painter-backed targets hand out a painter for each drawing
 // call; the recording target hands out none and records instead.
 class DcTarget {
-public:
+  public:
     virtual ~DcTarget() = default;
     // A painter to draw one call with, or null when nothing is drawn now.
     virtual QPainter* beginPaint() = 0;
@@ -80,8 +80,8 @@ public:
     virtual bool modelMetrics() const { return false; }
     // Called for every text drawn, after the drawing: where and what it was asked to draw, and
     // where and what of it shows inside the clip (shown empty when nothing does).
-    virtual void textDrawn(DeviceContext*, int, int, const QString&, const TEXTMETRIC&, int /*shownX*/,
-                           const QString& /*shown*/) {}
+    virtual void textDrawn(DeviceContext*, int, int, const QString&, const TEXTMETRIC&,
+                           int /*shownX*/, const QString& /*shown*/) {}
     // The painter this target owns alone (its state may be cached between calls).
     virtual bool ownsPainter() const { return false; }
     // Memory contexts: the bitmap selected in has changed.

@@ -81,7 +81,8 @@ struct WeightTable {
                 primary[c] = 0; // a combining accent weighs only in the second round
                 continue;
             }
-            while (takesAccentsOff(base) && QChar::decompositionTag(static_cast<char32_t>(base)) == QChar::Canonical) {
+            while (takesAccentsOff(base) &&
+                   QChar::decompositionTag(static_cast<char32_t>(base)) == QChar::Canonical) {
                 QString d = QChar::decomposition(static_cast<char32_t>(base));
                 if (d.isEmpty() || d[0].unicode() == base) break;
                 base = d[0].unicode();
@@ -104,7 +105,10 @@ const WeightTable& weightTable() {
 uint32_t nextChar(const unsigned char*& p, const unsigned char* end) {
     unsigned char c = *p++;
     if (c < 0x80) return c;
-    int need = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : -1;
+    int need = c >= 0xC2 && c <= 0xDF   ? 1
+               : c >= 0xE0 && c <= 0xEF ? 2
+               : c >= 0xF0 && c <= 0xF4 ? 3
+                                        : -1;
     uint32_t v = need == 1 ? c & 0x1F : need == 2 ? c & 0x0F : c & 0x07;
     if (need < 0 || end - p < need) return 0x110000 + c;
     for (int k = 0; k < need; ++k) {
@@ -112,7 +116,8 @@ uint32_t nextChar(const unsigned char*& p, const unsigned char* end) {
         v = v << 6 | (p[k] & 0x3F);
     }
     // Overlong forms and surrogates are no characters.
-    if ((need == 2 && (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF))) || (need == 3 && (v < 0x10000 || v > 0x10FFFF)))
+    if ((need == 2 && (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF))) ||
+        (need == 3 && (v < 0x10000 || v > 0x10FFFF)))
         return 0x110000 + c;
     p += need;
     return v;
@@ -152,7 +157,8 @@ struct WeightCursor {
 };
 
 int compareWeights(const std::string& a, const std::string& b, size_t from, bool secondary) {
-    auto pa = reinterpret_cast<const unsigned char*>(a.data()), pb = reinterpret_cast<const unsigned char*>(b.data());
+    auto pa = reinterpret_cast<const unsigned char*>(a.data()),
+         pb = reinterpret_cast<const unsigned char*>(b.data());
     WeightCursor x{pa + from, pa + a.size(), secondary}, y{pb + from, pb + b.size(), secondary};
     for (;;) {
         uint32_t u = x.next(), v = y.next();
@@ -226,7 +232,8 @@ SortKey sortKeyOf(const std::string& t, uint32_t index) {
         if (w.first) put(w.first);
         if (w.second) put(w.second);
     }
-    for (size_t i = 0; i < 16; ++i) (i < 8 ? k.high : k.low) = ((i < 8 ? k.high : k.low) << 8) | bytes[i];
+    for (size_t i = 0; i < 16; ++i)
+        (i < 8 ? k.high : k.low) = ((i < 8 ? k.high : k.low) << 8) | bytes[i];
     return k;
 }
 
@@ -235,7 +242,8 @@ SortKey sortKeyOf(const std::string& t, uint32_t index) {
 void sortTail(std::vector<ListBoxItem>& items, size_t from) {
     size_t n = items.size() - from;
     std::vector<SortKey> keys(n);
-    for (size_t i = 0; i < n; ++i) keys[i] = sortKeyOf(items[from + i].text, static_cast<uint32_t>(i));
+    for (size_t i = 0; i < n; ++i)
+        keys[i] = sortKeyOf(items[from + i].text, static_cast<uint32_t>(i));
     std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
         if (a.high != b.high) return a.high < b.high;
         if (a.low != b.low) return a.low < b.low;
@@ -247,7 +255,8 @@ void sortTail(std::vector<ListBoxItem>& items, size_t from) {
     });
     std::vector<ListBoxItem> sorted;
     sorted.reserve(n);
-    for (const SortKey& k : keys) sorted.push_back(std::move(items[from + k.index]));
+    for (const SortKey& k : keys)
+        sorted.push_back(std::move(items[from + k.index]));
     std::move(sorted.begin(), sorted.end(), items.begin() + static_cast<std::ptrdiff_t>(from));
 }
 
@@ -570,7 +579,8 @@ LRESULT getText(HWND h, WPARAM index, char* buf) {
 }
 
 LRESULT getTextLength(HWND h, WPARAM index) {
-    return validIndex(h, index) ? static_cast<LRESULT>(h->listbox->items[index].text.size()) : LB_ERR;
+    return validIndex(h, index) ? static_cast<LRESULT>(h->listbox->items[index].text.size())
+                                : LB_ERR;
 }
 
 LRESULT getItemData(HWND h, WPARAM index) {
@@ -610,7 +620,8 @@ LRESULT setSelection(HWND h, bool on, LPARAM index) {
     if (!isMulti(h)) return LB_ERR;
     int i = static_cast<int>(static_cast<int32_t>(index));
     if (i == -1) {
-        for (size_t k = 0; k < s->items.size(); ++k) setSelected(s, k, on);
+        for (size_t k = 0; k < s->items.size(); ++k)
+            setSelected(s, k, on);
     } else {
         if (i < 0 || static_cast<size_t>(i) >= s->items.size()) return LB_ERR;
         setSelected(s, static_cast<size_t>(i), on);
@@ -638,7 +649,8 @@ LRESULT getSelectedItems(HWND h, WPARAM max, int* out) {
     if (!isMulti(h)) return LB_ERR;
     size_t n = 0;
     size_t from = std::min(s->firstSelectedHint, s->items.size());
-    while (from < s->items.size() && !s->items[from].selected) ++from;
+    while (from < s->items.size() && !s->items[from].selected)
+        ++from;
     s->firstSelectedHint = from;
     for (size_t i = from; i < s->items.size() && n < static_cast<size_t>(max); ++i)
         if (s->items[i].selected) {
@@ -693,7 +705,8 @@ void typedCharacter(HWND h, WPARAM code) {
     if (i == LB_ERR) return;
     s->caret = i;
     scrollIntoView(h, i);
-    if (!isMulti(h) && selectSingle(h, i) && (h->style & LBS_NOTIFY)) notifyParent(h, LBN_SELCHANGE);
+    if (!isMulti(h) && selectSingle(h, i) && (h->style & LBS_NOTIFY))
+        notifyParent(h, LBN_SELCHANGE);
     refresh(h);
 }
 
@@ -707,7 +720,8 @@ LRESULT listboxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     const char* text = reinterpret_cast<const char*>(lParam);
     switch (message) {
     case LB_ADDSTRING: return addString(h, text, false, -1);
-    case LB_INSERTSTRING: return addString(h, text, true, static_cast<int>(static_cast<intptr_t>(wParam)));
+    case LB_INSERTSTRING:
+        return addString(h, text, true, static_cast<int>(static_cast<intptr_t>(wParam)));
     case LB_DELETESTRING: return deleteString(h, wParam);
     case LB_RESETCONTENT: return resetContent(h);
     case LB_GETCOUNT: return static_cast<LRESULT>(h->listbox->items.size());
@@ -722,8 +736,10 @@ LRESULT listboxProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_GETSELCOUNT: return getSelectionCount(h);
     case LB_GETSELITEMS: return getSelectedItems(h, wParam, reinterpret_cast<int*>(lParam));
     case LB_SETTABSTOPS: return setTabStops(h, wParam, reinterpret_cast<const int*>(lParam));
-    case LB_FINDSTRING: return findPrefix(h, static_cast<int>(static_cast<int16_t>(wParam)), text, false);
-    case LB_FINDSTRINGEXACT: return findPrefix(h, static_cast<int>(static_cast<int16_t>(wParam)), text, true);
+    case LB_FINDSTRING:
+        return findPrefix(h, static_cast<int>(static_cast<int16_t>(wParam)), text, false);
+    case LB_FINDSTRINGEXACT:
+        return findPrefix(h, static_cast<int>(static_cast<int16_t>(wParam)), text, true);
     case LB_SELECTSTRING: return selectString(h, wParam, text);
     case LB_SETTOPINDEX: return setTopIndex(h, wParam);
     case LB_GETTOPINDEX: return getTopIndex(h);

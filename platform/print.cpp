@@ -66,7 +66,7 @@ BOOL PrintPaperFromName(LPCSTR name, DEVMODE* dm) {
             QPageSize::name(pid).compare(want, Qt::CaseInsensitive) != 0)
             continue;
         QSizeF mm = QPageSize::size(pid, QPageSize::Millimeter);
-        dm->dmPaperSize = pid == QPageSize::Letter ? DMPAPER_LETTER
+        dm->dmPaperSize = pid == QPageSize::Letter  ? DMPAPER_LETTER
                           : pid == QPageSize::Legal ? DMPAPER_LEGAL
                           : pid == QPageSize::A4    ? DMPAPER_A4
                                                     : DMPAPER_USER;
@@ -122,7 +122,8 @@ int StartDoc(HDC dc, const DOCINFO* info) {
     lastError.clear();
     if (!validPrinter(dc) || dc->target->docOpen()) return SP_ERROR;
     dc->aborted = false;
-    return dc->target->startDoc(info ? info->lpszDocName : nullptr, info ? info->lpszOutput : nullptr);
+    return dc->target->startDoc(info ? info->lpszDocName : nullptr,
+                                info ? info->lpszOutput : nullptr);
 }
 
 int StartPage(HDC dc) {
@@ -157,7 +158,8 @@ int AbortDoc(HDC dc) {
 HGLOBAL PrintMakeDevNames(LPCSTR driver, LPCSTR device, LPCSTR port, BOOL isDefault) {
     const char* names[3] = {driver ? driver : "", device ? device : "", port ? port : ""};
     size_t total = sizeof(DEVNAMES);
-    for (const char* n : names) total += std::strlen(n) + 1;
+    for (const char* n : names)
+        total += std::strlen(n) + 1;
     if (total > 0xFFFF) return nullptr;
     HGLOBAL h = GlobalAlloc(GHND, static_cast<DWORD>(total));
     auto* base = static_cast<char*>(GlobalLock(h));
@@ -190,7 +192,8 @@ int PrintPdfOutputPath(const DEVMODE* init, LPCSTR docName, LPSTR buf, int size)
     else if (!defaultOutput.empty())
         path = defaultOutput;
     else
-        path = QDir::homePath().toStdString() + "/" + (docName && *docName ? docName : "labels") + ".pdf";
+        path = QDir::homePath().toStdString() + "/" + (docName && *docName ? docName : "labels") +
+               ".pdf";
     if (!buf || size <= 0) return static_cast<int>(path.size());
     int n = std::snprintf(buf, static_cast<size_t>(size), "%s", path.c_str());
     return n < size ? n : size - 1;

@@ -13,14 +13,15 @@
 namespace {
 
 class CupsTarget : public SpoolTarget {
-public:
+  public:
     CupsTarget(const QString& queue, const DEVMODE* init)
         : queue_(queue), printer_(QPrinter::HighResolution) {
         printer_.setPrinterName(queue);
         // Without settings of its own the job takes the queue's default media, not Qt's A4.
         QPageSize queueDefault = QPrinterInfo::printerInfo(queue).defaultPageSize();
-        printer_.setPageSize(init ? printPageSize(init) : queueDefault.isValid() ? queueDefault
-                                                                              : printPageSize(nullptr));
+        printer_.setPageSize(init                     ? printPageSize(init)
+                             : queueDefault.isValid() ? queueDefault
+                                                      : printPageSize(nullptr));
         if (init) {
             if (init->dmOrientation == DMORIENT_LANDSCAPE)
                 printer_.setPageOrientation(QPageLayout::Landscape);
@@ -30,10 +31,13 @@ public:
         printer_.setFullPage(false);
         // Qt keeps margins of its own on a device without hardware margins; the origin is the
         // top left of what the queue can print, so the margins are the queue's own.
-        printer_.setPageMargins(printer_.pageLayout().minimumMargins(), printer_.pageLayout().units());
+        printer_.setPageMargins(printer_.pageLayout().minimumMargins(),
+                                printer_.pageLayout().units());
     }
     ~CupsTarget() override { abandonIfOpen(); }
-    bool valid() const { return printer_.isValid() && printer_.outputFormat() == QPrinter::NativeFormat; }
+    bool valid() const {
+        return printer_.isValid() && printer_.outputFormat() == QPrinter::NativeFormat;
+    }
     DeviceGeometry geometry() override {
         DeviceGeometry g;
         g.dpiX = g.dpiY = printer_.resolution();
@@ -64,7 +68,7 @@ public:
         return beginDocument(&printer_) ? 1 : SP_ERROR;
     }
 
-protected:
+  protected:
     void newPage() override { printer_.newPage(); }
     int deliver() override {
         if (!toFile_.isEmpty()) {
@@ -74,7 +78,9 @@ protected:
         QProcess lp;
         QStringList args{"-d", queue_, "-t", title_};
         QString media = printer_.pageLayout().pageSize().key();
-        if (!media.isEmpty()) args << "-o" << "media=" + media;
+        if (!media.isEmpty())
+            args << "-o"
+                 << "media=" + media;
         args << tempPath_;
         lp.start("lp", args);
         if (!lp.waitForFinished(120000) || lp.exitStatus() != QProcess::NormalExit ||
@@ -83,7 +89,7 @@ protected:
         return 1;
     }
 
-private:
+  private:
     QString queue_;
     QPrinter printer_;
     QString title_, toFile_;

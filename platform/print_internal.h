@@ -16,7 +16,7 @@
 // the page bookkeeping of both printer kinds. A document without a page delivers nothing, and
 // an abandoned one leaves nothing behind.
 class SpoolTarget : public DcTarget {
-public:
+  public:
     QPainter* beginPaint() override { return open_ && pageOpen_ ? &painter_ : nullptr; }
     bool ownsPainter() const override { return true; }
     bool isPrinter() const override { return true; }
@@ -54,7 +54,7 @@ public:
         return 1;
     }
 
-protected:
+  protected:
     // Derived destructors call this: an open document is abandoned.
     void abandonIfOpen() {
         if (open_) abortDoc();
@@ -82,7 +82,7 @@ protected:
 
     QString tempPath_;
 
-private:
+  private:
     void close() {
         painter_.end();
         closeDevice();

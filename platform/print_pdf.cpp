@@ -21,17 +21,17 @@ namespace {
 // first failure (a full disk) is kept, so that EndDoc abandons the document instead of
 // delivering a truncated one.
 class CheckedFile : public QIODevice {
-public:
+  public:
     explicit CheckedFile(SafeFile& f) : file_(f) {}
     bool isSequential() const override { return true; }
 
-protected:
+  protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 len) override {
         return safeFileWrite(file_, data, static_cast<size_t>(len)) ? len : -1;
     }
 
-private:
+  private:
     SafeFile& file_;
 };
 
@@ -40,7 +40,7 @@ std::string systemReason(const std::string& path, int error) {
 }
 
 class PdfTarget : public SpoolTarget {
-public:
+  public:
     explicit PdfTarget(const DEVMODE* init)
         : dpi_(printResolution(init, 300)), size_(printPageSize(init)) {
         if (init) devmode_ = *init;
@@ -73,7 +73,9 @@ public:
             printSetError("no file name to print into: " + path);
             return SP_ERROR;
         }
-        if (path[0] != '/') path = QFile::encodeName(QFileInfo(QString::fromStdString(path)).absoluteFilePath()).toStdString();
+        if (path[0] != '/')
+            path = QFile::encodeName(QFileInfo(QString::fromStdString(path)).absoluteFilePath())
+                       .toStdString();
         // A name the system cannot hold is refused before anything is written.
         if (path.size() >= PATH_MAX || path.size() - path.rfind('/') - 1 > NAME_MAX) {
             printSetError(systemReason(path, ENAMETOOLONG));
@@ -104,7 +106,7 @@ public:
         return SP_ERROR;
     }
 
-protected:
+  protected:
     void newPage() override { writer_->newPage(); }
     void closeDevice() override {
         writer_.reset();
@@ -125,7 +127,7 @@ protected:
     }
     void discardSpool() override { safeFileAbandon(spool_); }
 
-private:
+  private:
     int dpi_;
     QPageSize size_;
     DEVMODE devmode_{};

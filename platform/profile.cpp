@@ -71,7 +71,7 @@ struct LineInfo {
     size_t next = 0;   // first byte of the next line (the file's size for the last one)
     enum Kind { Other, Section, Entry } kind = Other;
     bool blank = false;
-    bool crlf = false, lf = false; // which line end it has, if any
+    bool crlf = false, lf = false;       // which line end it has, if any
     size_t nameStart = 0, nameLen = 0;   // section name or key, trimmed
     size_t valueStart = 0, valueLen = 0; // value, trimmed
 };
@@ -98,12 +98,16 @@ LineInfo scanLine(const char* p, size_t n, size_t pos) {
     size_t b = pos, e = textEnd;
     // A byte-order mark before the first line stays in the file but is no part of the line.
     if (pos == 0 && e >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) b = 3;
-    while (b < e && isBlank(p[b])) ++b;
-    while (e > b && isBlank(p[e - 1])) --e;
+    while (b < e && isBlank(p[b]))
+        ++b;
+    while (e > b && isBlank(p[e - 1]))
+        --e;
     l.blank = b == e;
     auto span = [&](size_t from, size_t to, size_t& s, size_t& len) {
-        while (from < to && isBlank(p[from])) ++from;
-        while (to > from && isBlank(p[to - 1])) --to;
+        while (from < to && isBlank(p[from]))
+            ++from;
+        while (to > from && isBlank(p[to - 1]))
+            --to;
         s = from;
         len = to - from;
     };
@@ -141,9 +145,11 @@ uint64_t nameHash(const char* section, size_t sectionLen, const char* key, size_
         h ^= static_cast<unsigned char>(lowerAscii(c));
         h *= 1099511628211ull;
     };
-    for (size_t i = 0; i < sectionLen; ++i) add(section[i]);
+    for (size_t i = 0; i < sectionLen; ++i)
+        add(section[i]);
     add('\n');
-    for (size_t i = 0; i < keyLen; ++i) add(key[i]);
+    for (size_t i = 0; i < keyLen; ++i)
+        add(key[i]);
     return h;
 }
 
@@ -201,7 +207,8 @@ void buildIndex(Parsed& p) {
             s.headerStart = l.start;
             s.bodyStart = l.next;
             std::string lowered(d + l.nameStart, l.nameLen);
-            for (char& c : lowered) c = lowerAscii(c);
+            for (char& c : lowered)
+                c = lowerAscii(c);
             s.firstOfName = seenSections.insert(lowered).second;
             p.sections.push_back(s);
             current = static_cast<int>(p.sections.size()) - 1;
@@ -262,7 +269,8 @@ const SectionInfo* findSection(const Parsed& p, const char* name) {
 size_t cutLength(const char* s, size_t len, size_t max) {
     if (len <= max) return len;
     size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+        --n;
     // A lone continuation run with no lead byte is not UTF-8: cut at the byte count then.
     if (n == 0) return max;
     return n;
@@ -276,7 +284,9 @@ int copyOut(const char* s, size_t len, LPSTR buf, int size) {
     return static_cast<int>(n);
 }
 
-int copyOut(const std::string& s, LPSTR buf, int size) { return copyOut(s.data(), s.size(), buf, size); }
+int copyOut(const std::string& s, LPSTR buf, int size) {
+    return copyOut(s.data(), s.size(), buf, size);
+}
 
 // A list of names, each ended by a zero, the whole ended by a second zero; a name that does
 // not fit whole is cut and the list still ends with two zeros.
@@ -349,12 +359,14 @@ int readString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, int size, LPCS
         if (const SectionInfo* s = findSection(*p, section)) {
             const char* d = p->data.data();
             std::unordered_set<std::string> seen;
-            for (size_t pos = s->bodyStart; pos < s->bodyEnd && listed < static_cast<size_t>(size);) {
+            for (size_t pos = s->bodyStart;
+                 pos < s->bodyEnd && listed < static_cast<size_t>(size);) {
                 LineInfo l = scanLine(d, p->data.size(), pos);
                 pos = l.next;
                 if (l.kind != LineInfo::Entry) continue;
                 std::string lowered(d + l.nameStart, l.nameLen);
-                for (char& c : lowered) c = lowerAscii(c);
+                for (char& c : lowered)
+                    c = lowerAscii(c);
                 if (!seen.insert(lowered).second) continue;
                 names.emplace_back(d + l.nameStart, l.nameLen);
                 listed += l.nameLen + 1;
@@ -510,7 +522,8 @@ BOOL writeKeys(LPCSTR section, std::vector<Edit> edits, bool removeSection, LPCS
             if (have[i] && e.remove)
                 splices.push_back({found[i].start, found[i].next - found[i].start, {}});
             else if (have[i])
-                splices.push_back({found[i].start, found[i].rawEnd - found[i].start, e.key + "=" + e.value});
+                splices.push_back(
+                    {found[i].start, found[i].rawEnd - found[i].start, e.key + "=" + e.value});
             else if (!e.remove)
                 added += e.key + "=" + e.value + eol;
         }
@@ -527,7 +540,8 @@ BOOL writeKeys(LPCSTR section, std::vector<Edit> edits, bool removeSection, LPCS
             if (sp.text.empty() && sp.pos + sp.length == n) lastRemoved = true;
         // A CR that ends the file stays part of its line: a LF alone after it would make the
         // two one line end.
-        if (!lastRemoved) splices.insert(splices.begin(), Splice{n, 0, d[n - 1] == '\r' ? "\r\n" : eol});
+        if (!lastRemoved)
+            splices.insert(splices.begin(), Splice{n, 0, d[n - 1] == '\r' ? "\r\n" : eol});
     }
     std::stable_sort(splices.begin(), splices.end(),
                      [](const Splice& a, const Splice& b) { return a.pos < b.pos; });
@@ -553,7 +567,8 @@ BOOL writeKeys(LPCSTR section, std::vector<Edit> edits, bool removeSection, LPCS
 // Values are one line: a line end inside one would make a key of its own.
 std::string oneLine(const char* value) {
     std::string v;
-    for (const char* c = value; *c; ++c) v += (*c == '\r' || *c == '\n') ? ' ' : *c;
+    for (const char* c = value; *c; ++c)
+        v += (*c == '\r' || *c == '\n') ? ' ' : *c;
     return v;
 }
 
@@ -585,8 +600,8 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     return writeString(section, key, value, file);
 }
 
-BOOL WritePrivateProfileStrings(LPCSTR section, const LPCSTR* keys, const LPCSTR* values,
-                                int count, LPCSTR file) {
+BOOL WritePrivateProfileStrings(LPCSTR section, const LPCSTR* keys, const LPCSTR* values, int count,
+                                LPCSTR file) {
     if (!section || count < 0 || (count > 0 && (!keys || !values))) return FALSE;
     std::vector<Edit> edits;
     for (int i = 0; i < count; ++i) {

@@ -18,8 +18,8 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
 // Writes count keys of one section in one replacement of the file, so that settings that
 // belong together are never found half written; a null value removes its key. Returns
 // non-zero when the file now holds every change, 0 when it was left exactly as it was.
-BOOL WritePrivateProfileStrings(LPCSTR section, const LPCSTR* keys, const LPCSTR* values,
-                                int count, LPCSTR file);
+BOOL WritePrivateProfileStrings(LPCSTR section, const LPCSTR* keys, const LPCSTR* values, int count,
+                                LPCSTR file);
 // The number of profile writes of this process that failed; buf gets the file and the
 // system's reason of the last one ("" when none failed).
 int GetProfileWriteError(LPSTR buf, int size);

@@ -270,9 +270,7 @@ void installEventConversion() {
     qApp->installEventFilter(filter);
 }
 
-QWidget* createFrameWidget(HWND hwnd) {
-    return new FrameWidget(hwnd);
-}
+QWidget* createFrameWidget(HWND hwnd) { return new FrameWidget(hwnd); }
 
 QWidget* createClientWidget(HWND hwnd, QWidget* parent) {
     auto* c = new ClientWidget(hwnd, parent);

@@ -14,7 +14,7 @@ bool snapshotStale = true;
 int generation = 0;
 
 class RecordTarget : public DcTarget {
-public:
+  public:
     RecordTarget(const RecordConfig& config, const char* device, const char* port)
         : config_(config), index_(docs.size()), gen_(generation) {
         docs.emplace_back();
@@ -107,7 +107,7 @@ public:
         return 1;
     }
 
-private:
+  private:
     bool live() const { return gen_ == generation && index_ < docs.size(); }
     RecordedDoc& doc() { return docs[index_]; }
     RecordConfig config_;

@@ -49,10 +49,10 @@ struct RecordedDoc {
     std::string device;
     std::string port;
     std::string docName;
-    bool started = false;  // StartDoc succeeded
-    bool ended = false;    // EndDoc delivered it
+    bool started = false;   // StartDoc succeeded
+    bool ended = false;     // EndDoc delivered it
     bool abandoned = false; // AbortDoc, an abort procedure answering 0, or DeleteDC of an open one
-    bool deleted = false;  // DeleteDC
+    bool deleted = false;   // DeleteDC
     int pagesStarted = 0;
     int pagesEnded = 0;
     int abortProcCalls = 0;

@@ -57,8 +57,8 @@ QColor colourOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValu
 // that many pixels per unit, so the picture stays sharp on the screen.
 QImage renderPicture(const PICTUREDEF& p, qreal ratio = 1) {
     ratio = std::max<qreal>(1, ratio);
-    QImage rgb(static_cast<int>(std::ceil(p.width * ratio)), static_cast<int>(std::ceil(p.height * ratio)),
-               QImage::Format_RGB32);
+    QImage rgb(static_cast<int>(std::ceil(p.width * ratio)),
+               static_cast<int>(std::ceil(p.height * ratio)), QImage::Format_RGB32);
     rgb.fill(colourOf(p.palette[0]));
     QPainter painter(&rgb);
     painter.scale(ratio, ratio);
@@ -107,7 +107,8 @@ QImage renderPicture(const PICTUREDEF& p, qreal ratio = 1) {
     QList<QRgb> table;
     for (int i = 0; i < 16; ++i)
         table.append(colourOf(p.palette[i]).rgb());
-    QImage out = rgb.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither | Qt::AvoidDither);
+    QImage out =
+        rgb.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither | Qt::AvoidDither);
     out.setDevicePixelRatio(ratio);
     return out;
 }
@@ -131,7 +132,8 @@ ResourceObject* cursorObject(Qt::CursorShape shape) {
     static std::vector<std::unique_ptr<ResourceObject>> made;
     for (const auto& r : made)
         if (r->shape == shape) return r.get();
-    made.push_back(std::make_unique<ResourceObject>(ResourceObject{ResourceKind::Cursor, nullptr, QIcon(), Qt::ArrowCursor}));
+    made.push_back(std::make_unique<ResourceObject>(
+        ResourceObject{ResourceKind::Cursor, nullptr, QIcon(), Qt::ArrowCursor}));
     made.back()->shape = shape;
     return made.back().get();
 }
@@ -242,7 +244,8 @@ HICON LoadIcon(HINSTANCE, LPCSTR name) {
             if (sameName(m->icons[i]->name, name)) {
                 for (auto& l : loaded)
                     if (l.first == m->icons[i]) return l.second.get();
-                auto r = std::make_unique<ResourceObject>(ResourceObject{ResourceKind::Icon, nullptr, QIcon(), Qt::ArrowCursor});
+                auto r = std::make_unique<ResourceObject>(
+                    ResourceObject{ResourceKind::Icon, nullptr, QIcon(), Qt::ArrowCursor});
                 if (qApp) {
                     static bool releaseRegistered = false;
                     if (!releaseRegistered) qAddPostRoutine(releaseIcons);
@@ -251,7 +254,8 @@ HICON LoadIcon(HINSTANCE, LPCSTR name) {
                     QImage img = renderIcon(*m->icons[i]);
                     for (int k : {1, 2, 4})
                         r->icon.addPixmap(QPixmap::fromImage(
-                            img.scaled(img.width() * k, img.height() * k, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+                            img.scaled(img.width() * k, img.height() * k, Qt::IgnoreAspectRatio,
+                                       Qt::FastTransformation)));
                 }
                 loaded.push_back({m->icons[i], std::move(r)});
                 return loaded.back().second.get();

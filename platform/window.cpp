@@ -36,7 +36,8 @@ std::string foldName(const char* s) {
 struct ClassTable : std::map<std::string, ClassEntry> {
     ~ClassTable() {
         for (auto& entry : *this)
-            if (!entry.second.builtIn && entry.second.wc.hbrBackground && gdiValidObject(entry.second.wc.hbrBackground))
+            if (!entry.second.builtIn && entry.second.wc.hbrBackground &&
+                gdiValidObject(entry.second.wc.hbrBackground))
                 DeleteObject(entry.second.wc.hbrBackground);
     }
 };
@@ -252,8 +253,8 @@ void makeChild(HWND w, HWND parent, HMENU menu, int x, int y, int width, int hei
 
 // A pop-up or overlapped window: a frame with title, icon and menu around a client widget,
 // kept above its owner. Returns the menu attached (the class menu when none was given).
-HMENU makeTopLevel(HWND w, const ClassEntry& cls, HWND owner, HMENU menu, HINSTANCE instance,
-                   int x, int y, int width, int height) {
+HMENU makeTopLevel(HWND w, const ClassEntry& cls, HWND owner, HMENU menu, HINSTANCE instance, int x,
+                   int y, int width, int height) {
     w->owner = owner;
     QWidget* frame = createFrameWidget(w);
     w->frame = frame;

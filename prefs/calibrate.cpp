@@ -21,7 +21,7 @@ namespace {
 // What the dialog knows of the printer in use, read from its device context at opening.
 struct PrinterGeometry {
     std::string device;
-    double offsetX = 0, offsetY = 0;     // printable corner on the paper, inches
+    double offsetX = 0, offsetY = 0;       // printable corner on the paper, inches
     double printableW = 0, printableH = 0; // printable area, inches
 };
 PrinterGeometry printer;
@@ -60,8 +60,9 @@ void showCalibration(HWND dialog, const Calibration& c) {
 void initDialog(HWND dialog) {
     std::string line = "Printer: " + printer.device;
     SetDlgItemText(dialog, IDC_CAL_PRINTER, line.c_str());
-    line = "On exact paper A lands at " + decimal(printer.offsetX + 1, 3) + ", " + decimal(printer.offsetY + 1, 3) +
-           " in, B at " + decimal(printer.offsetX + printer.printableW - 1, 3) + ", " +
+    line = "On exact paper A lands at " + decimal(printer.offsetX + 1, 3) + ", " +
+           decimal(printer.offsetY + 1, 3) + " in, B at " +
+           decimal(printer.offsetX + printer.printableW - 1, 3) + ", " +
            decimal(printer.offsetY + printer.printableH - 1, 3) + " in.";
     SetDlgItemText(dialog, IDC_CAL_EXPECTED, line.c_str());
     showCalibration(dialog, readCalibration(printer.device.c_str()));
@@ -79,18 +80,21 @@ void compute(HWND dialog) {
     double* values[4] = {&ax, &ay, &bx, &by};
     for (int k = 0; k < 4; ++k)
         if (!fieldDistance(dialog, ids[k], *values[k])) {
-            MessageBox(dialog, "Type each distance in inches (such as 1.03) or in millimetres (such as 26 mm).",
-                       "Printer Calibration", MB_OK);
+            MessageBox(
+                dialog,
+                "Type each distance in inches (such as 1.03) or in millimetres (such as 26 mm).",
+                "Printer Calibration", MB_OK);
             SetFocus(GetDlgItem(dialog, ids[k]));
             return;
         }
     Calibration c;
-    if (!calibrationFromCrosses(ax, ay, bx, by, printer.offsetX, printer.offsetY, printer.printableW,
-                                printer.printableH, c)) {
-        MessageBox(dialog,
-                   "These distances do not fit the calibration page of this printer. Measure from the "
-                   "paper's left and top edges to the centre of each cross, and try again.",
-                   "Printer Calibration", MB_OK);
+    if (!calibrationFromCrosses(ax, ay, bx, by, printer.offsetX, printer.offsetY,
+                                printer.printableW, printer.printableH, c)) {
+        MessageBox(
+            dialog,
+            "These distances do not fit the calibration page of this printer. Measure from the "
+            "paper's left and top edges to the centre of each cross, and try again.",
+            "Printer Calibration", MB_OK);
         return;
     }
     showCalibration(dialog, c);
@@ -107,13 +111,15 @@ void accept(HWND dialog) {
     }
     Calibration c;
     if (!parseCalibration(text.c_str(), c)) {
-        MessageBox(dialog, "Moves are at most 2 inches each way, scales between 0.5 and 2 (1 is no change).",
-                   "Printer Calibration", MB_OK);
+        MessageBox(
+            dialog,
+            "Moves are at most 2 inches each way, scales between 0.5 and 2 (1 is no change).",
+            "Printer Calibration", MB_OK);
         return;
     }
     if (!writeCalibration(printer.device.c_str(), c)) {
-        MessageBox(dialog, "The calibration could not be stored in Mardex.ini.", "Printer Calibration",
-                   MB_OK | MB_ICONSTOP);
+        MessageBox(dialog, "The calibration could not be stored in Mardex.ini.",
+                   "Printer Calibration", MB_OK | MB_ICONSTOP);
         return;
     }
     EndDialog(dialog, 1);
@@ -124,7 +130,8 @@ void accept(HWND dialog) {
 bool parseMeasuredDistance(const char* text, double& inches) {
     if (!text) return false;
     const char* p = text;
-    while (*p == ' ' || *p == '\t') ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
     const char* end = p + std::strlen(p);
     double v = 0;
     auto r = std::from_chars(p, end, v, std::chars_format::fixed);
@@ -132,10 +139,14 @@ bool parseMeasuredDistance(const char* text, double& inches) {
     std::string unit(r.ptr, end);
     std::string u;
     for (char ch : unit)
-        if (ch != ' ' && ch != '\t') u += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (u.empty() || u == "in" || u == "\"") inches = v;
-    else if (u == "mm") inches = v / 25.4;
-    else return false;
+        if (ch != ' ' && ch != '\t')
+            u += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (u.empty() || u == "in" || u == "\"")
+        inches = v;
+    else if (u == "mm")
+        inches = v / 25.4;
+    else
+        return false;
     return true;
 }
 

@@ -66,7 +66,8 @@ void showNumber(HWND dialog, int id, long long value) {
 }
 
 void serialSetInit(HWND dialog) {
-    beforeDialog = {serialNumbering, serialNext, serialIncrement, serialPrefix, serialFillChar, saveSerial};
+    beforeDialog = {serialNumbering, serialNext,     serialIncrement,
+                    serialPrefix,    serialFillChar, saveSerial};
     saveSerial = static_cast<int16_t>(readInt("SaveSerialNumberValue", 0));
     if (saveSerial) CheckDlgButton(dialog, IDC_SERIAL_SAVE_LAST, 1);
     readText(serialPrefix, "SerialNumberPrefix");
@@ -161,8 +162,8 @@ int writeSerialDefaults() {
     std::string increment = std::to_string(serialIncrement);
     const LPCSTR keys[] = {"SerialNumberFillChar", "IncrementSerial", "SaveSerialNumberValue",
                            "SerialNumberPrefix", "SerialNumber"};
-    const LPCSTR values[] = {serialFillChar, increment.c_str(), saveSerial ? "1" : "0", serialPrefix,
-                             serialNumbering ? "1" : "0"};
+    const LPCSTR values[] = {serialFillChar, increment.c_str(), saveSerial ? "1" : "0",
+                             serialPrefix, serialNumbering ? "1" : "0"};
     WritePrivateProfileStrings(PROFILE_SECTION, keys, values, 5, PROFILE_FILE);
     return 1;
 }

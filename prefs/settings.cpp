@@ -13,8 +13,8 @@ namespace {
 void onOk(HWND dialog) {
     intelligentFonting = IsDlgButtonChecked(dialog, IDC_PREF_ACTIVE) ? 1 : 0;
     if (IsDlgButtonChecked(dialog, IDC_PREF_AS_DEFAULT))
-        WritePrivateProfileString(PROFILE_SECTION, "IntelligentFonting", intelligentFonting ? "1" : "0",
-                                  PROFILE_FILE);
+        WritePrivateProfileString(PROFILE_SECTION, "IntelligentFonting",
+                                  intelligentFonting ? "1" : "0", PROFILE_FILE);
     EndDialog(dialog, 1);
 }
 

@@ -17,20 +17,22 @@ Calibration jobCalibration;
 namespace {
 
 bool parseNumber(const char*& p, const char* end, double& v) {
-    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
     auto r = std::from_chars(p, end, v, std::chars_format::fixed);
     if (r.ec != std::errc() || !std::isfinite(v)) return false;
     p = r.ptr;
-    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
     if (negative) v = -v;
     return true;
 }
 
 bool plausible(const Calibration& c) {
-    return std::fabs(c.dx) <= 2 && std::fabs(c.dy) <= 2 && c.sx >= 0.5 && c.sx <= 2 && c.sy >= 0.5 &&
-           c.sy <= 2;
+    return std::fabs(c.dx) <= 2 && std::fabs(c.dy) <= 2 && c.sx >= 0.5 && c.sx <= 2 &&
+           c.sy >= 0.5 && c.sy <= 2;
 }
 
 // The shortest decimal that reads back as v to six places, without a leading zero: ".03".
@@ -38,11 +40,14 @@ std::string shortDecimal(double v) {
     char t[32];
     std::snprintf(t, sizeof t, "%.6f", v);
     std::string s = t;
-    while (s.back() == '0') s.pop_back();
+    while (s.back() == '0')
+        s.pop_back();
     if (s.back() == '.') s.pop_back();
     if (s == "-0") s = "0";
-    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
-    else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
+    if (s.rfind("0.", 0) == 0)
+        s.erase(0, 1);
+    else if (s.rfind("-0.", 0) == 0)
+        s.erase(1, 1);
     return s;
 }
 
@@ -53,7 +58,9 @@ void line(HDC dc, int x1, int y1, int x2, int y2) {
     LineTo(dc, x2, y2);
 }
 
-void text(HDC dc, int x, int y, const std::string& s) { TextOut(dc, x, y, s.c_str(), static_cast<int>(s.size())); }
+void text(HDC dc, int x, int y, const std::string& s) {
+    TextOut(dc, x, y, s.c_str(), static_cast<int>(s.size()));
+}
 
 void cross(HDC dc, int x, int y, int dpi, const char* name) {
     int arm = dpi / 4;
@@ -67,7 +74,12 @@ void cross(HDC dc, int x, int y, int dpi, const char* name) {
 void inchRuler(HDC dc, int x0, int y, int inches, int dpiX, int dpiY) {
     line(dc, x0, y, x0 + inches * dpiX + 1, y);
     for (int k = 0; k <= inches * 32; ++k) {
-        double len = k % 32 == 0 ? 0.25 : k % 16 == 0 ? 0.18 : k % 8 == 0 ? 0.13 : k % 4 == 0 ? 0.09 : k % 2 == 0 ? 0.06 : 0.04;
+        double len = k % 32 == 0   ? 0.25
+                     : k % 16 == 0 ? 0.18
+                     : k % 8 == 0  ? 0.13
+                     : k % 4 == 0  ? 0.09
+                     : k % 2 == 0  ? 0.06
+                                   : 0.04;
         int x = x0 + static_cast<int>(std::lround(k * dpiX / 32.0));
         line(dc, x, y, x, y - device(len, dpiY));
         if (k % 32 == 0) text(dc, x + dpiX / 50, y - device(0.25, dpiY), std::to_string(k / 32));
@@ -84,7 +96,8 @@ void mmRuler(HDC dc, int x0, int y, int mm, int dpiX, int dpiY) {
         line(dc, x, y, x, y - device(len, dpiY));
         if (k % 10 == 0) text(dc, x + dpiX / 50, y - device(0.25, dpiY), std::to_string(k / 10));
     }
-    text(dc, x0 + static_cast<int>(std::lround(mm * dpiX / 25.4)) + dpiX / 10, y - device(0.15, dpiY), "cm (mm)");
+    text(dc, x0 + static_cast<int>(std::lround(mm * dpiX / 25.4)) + dpiX / 10,
+         y - device(0.15, dpiY), "cm (mm)");
 }
 
 } // namespace
@@ -109,7 +122,8 @@ bool parseCalibration(const char* textIn, Calibration& c) {
 }
 
 std::string formatCalibration(const Calibration& c) {
-    return shortDecimal(c.dx) + "," + shortDecimal(c.dy) + "," + shortDecimal(c.sx) + "," + shortDecimal(c.sy);
+    return shortDecimal(c.dx) + "," + shortDecimal(c.dy) + "," + shortDecimal(c.sx) + "," +
+           shortDecimal(c.sy);
 }
 
 Calibration readCalibration(const char* deviceName) {
@@ -125,21 +139,24 @@ Calibration readCalibration(const char* deviceName) {
 BOOL writeCalibration(const char* deviceName, const Calibration& c) {
     if (!deviceName || !*deviceName || !plausible(c)) return FALSE;
     bool identity = c.dx == 0 && c.dy == 0 && c.sx == 1 && c.sy == 1;
-    if (identity) return WritePrivateProfileString(CALIBRATION_SECTION, deviceName, nullptr, PROFILE_FILE);
-    return WritePrivateProfileString(CALIBRATION_SECTION, deviceName, formatCalibration(c).c_str(), PROFILE_FILE);
+    if (identity)
+        return WritePrivateProfileString(CALIBRATION_SECTION, deviceName, nullptr, PROFILE_FILE);
+    return WritePrivateProfileString(CALIBRATION_SECTION, deviceName, formatCalibration(c).c_str(),
+                                     PROFILE_FILE);
 }
 
 std::vector<std::pair<std::string, std::string>> storedCalibrations() {
     std::vector<std::pair<std::string, std::string>> list;
     std::vector<char> keys(65536);
-    int len = GetPrivateProfileString(CALIBRATION_SECTION, nullptr, "", keys.data(), static_cast<int>(keys.size()),
-                                      PROFILE_FILE);
+    int len = GetPrivateProfileString(CALIBRATION_SECTION, nullptr, "", keys.data(),
+                                      static_cast<int>(keys.size()), PROFILE_FILE);
     for (int i = 0; i < len;) {
         std::string key = keys.data() + i;
         i += static_cast<int>(key.size()) + 1;
         if (key.empty()) break;
         char value[128];
-        GetPrivateProfileString(CALIBRATION_SECTION, key.c_str(), "", value, sizeof value, PROFILE_FILE);
+        GetPrivateProfileString(CALIBRATION_SECTION, key.c_str(), "", value, sizeof value,
+                                PROFILE_FILE);
         list.emplace_back(key, value);
     }
     return list;
@@ -153,8 +170,9 @@ int calibratedY(int y, int dpiY) {
     return static_cast<int>(std::lround(jobCalibration.dy * dpiY + jobCalibration.sy * y));
 }
 
-bool calibrationFromCrosses(double firstX, double firstY, double secondX, double secondY, double offsetX,
-                            double offsetY, double printableW, double printableH, Calibration& c) {
+bool calibrationFromCrosses(double firstX, double firstY, double secondX, double secondY,
+                            double offsetX, double offsetY, double printableW, double printableH,
+                            Calibration& c) {
     // The printer puts a device position q at offset + e + k q on the paper; the crosses give
     // e and k on each axis, and the correction asks for (p - e) / k to land at p.
     double spanX = printableW - 2, spanY = printableH - 2;
@@ -197,21 +215,30 @@ void drawCalibrationPage(HDC dc, const char* deviceName) {
 
     char l[256];
     std::vector<std::string> lines;
-    std::snprintf(l, sizeof l, "Mardex calibration page for the printer \"%s\"", deviceName ? deviceName : "");
+    std::snprintf(l, sizeof l, "Mardex calibration page for the printer \"%s\"",
+                  deviceName ? deviceName : "");
     lines.push_back(l);
     lines.push_back("");
-    lines.push_back("1. Print this page on plain paper (not on labels), as the labels will be fed.");
-    lines.push_back("2. Measure from the LEFT edge of the paper to the centre of cross A and of cross B,");
-    lines.push_back("   and from the TOP edge of the paper to the centre of cross A and of cross B.");
+    lines.push_back(
+        "1. Print this page on plain paper (not on labels), as the labels will be fed.");
+    lines.push_back(
+        "2. Measure from the LEFT edge of the paper to the centre of cross A and of cross B,");
+    lines.push_back(
+        "   and from the TOP edge of the paper to the centre of cross A and of cross B.");
     lines.push_back("   Inches (such as 1.22) or millimetres (such as 31 mm).");
-    std::snprintf(l, sizeof l, "   On a printer that feeds exactly: A at %.3f in across, %.3f in down;", offX + 1, offY + 1);
+    std::snprintf(l, sizeof l,
+                  "   On a printer that feeds exactly: A at %.3f in across, %.3f in down;",
+                  offX + 1, offY + 1);
     lines.push_back(l);
-    std::snprintf(l, sizeof l, "   B at %.3f in across, %.3f in down.", offX + static_cast<double>(bx) / dpiX,
-                  offY + static_cast<double>(by) / dpiY);
+    std::snprintf(l, sizeof l, "   B at %.3f in across, %.3f in down.",
+                  offX + static_cast<double>(bx) / dpiX, offY + static_cast<double>(by) / dpiY);
     lines.push_back(l);
-    lines.push_back("3. Type the four distances in Settings, Preferences..., Calibrate..., then OK.");
-    lines.push_back("   Mardex then moves and scales every label position on this printer to match.");
-    lines.push_back("4. Check the scale: the rulers above are 6 inches and 150 mm long on exact paper.");
+    lines.push_back(
+        "3. Type the four distances in Settings, Preferences..., Calibrate..., then OK.");
+    lines.push_back(
+        "   Mardex then moves and scales every label position on this printer to match.");
+    lines.push_back(
+        "4. Check the scale: the rulers above are 6 inches and 150 mm long on exact paper.");
     int y = device(3.2, dpiY);
     TEXTMETRIC tm{};
     GetTextMetrics(dc, &tm);
@@ -243,8 +270,10 @@ int printCalibrationPage(HWND owner) {
         StartPage(dc);
         drawCalibrationPage(dc, printerNames.device.c_str());
         EndPage(dc);
-        if (EndDoc(dc) < 0) MessageBox(owner, "EndDoc function problem", "ERROR", MB_OK | MB_ICONSTOP);
-        else result = 1;
+        if (EndDoc(dc) < 0)
+            MessageBox(owner, "EndDoc function problem", "ERROR", MB_OK | MB_ICONSTOP);
+        else
+            result = 1;
     }
     DeleteDC(dc);
     return result;

@@ -45,8 +45,9 @@ int calibratedY(int y, int dpiY);
 // area's right and bottom edges. offsetX/Y is the printable corner on the paper, and
 // printableW/H the printable area's size, all in inches. False when the measures cannot be
 // right (crosses on top of each other, a scale outside 0.5 to 2).
-bool calibrationFromCrosses(double firstX, double firstY, double secondX, double secondY, double offsetX,
-                            double offsetY, double printableW, double printableH, Calibration& c);
+bool calibrationFromCrosses(double firstX, double firstY, double secondX, double secondY,
+                            double offsetX, double offsetY, double printableW, double printableH,
+                            Calibration& c);
 
 // Draws the calibration page on a started page of dc: the two crosses, rulers in 1/32 inch and
 // in millimetres, and the instructions. device names the printer in the title.

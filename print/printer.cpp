@@ -69,7 +69,8 @@ void realizePrinterFont(HDC dc) {
         lf.lfHeight = printerFontHeight(printerFontTenths, dpiY);
     } else {
         long h = std::labs(static_cast<long>(lf.lfHeight));
-        lf.lfHeight = -static_cast<int>(std::max(1L, (h * dpiY + printerFontDpi / 2) / printerFontDpi));
+        lf.lfHeight =
+            -static_cast<int>(std::max(1L, (h * dpiY + printerFontDpi / 2) / printerFontDpi));
     }
     HFONT font = CreateFontIndirect(&lf);
     if (!font) return;
@@ -131,7 +132,8 @@ void chooseFonts(HWND owner) {
         printerFontTenths = cf.iPointSize;
         chosenFontTenths = cf.iPointSize;
         if (!saveChosenFont())
-            MessageBox(owner, "The font could not be kept in Mardex.ini; it is used until Mardex ends.",
+            MessageBox(owner,
+                       "The font could not be kept in Mardex.ini; it is used until Mardex ends.",
                        "Mardex", MB_OK | MB_ICONEXCLAMATION);
         InvalidateRect(owner, nullptr, TRUE);
     } else {

@@ -64,13 +64,16 @@ struct CopyStore {
     PageRecord page;
 };
 
-bool writeAll(std::FILE* f, const void* data, size_t size) { return std::fwrite(data, 1, size, f) == size; }
+bool writeAll(std::FILE* f, const void* data, size_t size) {
+    return std::fwrite(data, 1, size, f) == size;
+}
 bool readAll(std::FILE* f, void* data, size_t size) { return std::fread(data, 1, size, f) == size; }
 
 bool spoolPage(std::FILE* f, const PageRecord& p) {
     uint32_t count = static_cast<uint32_t>(p.texts.size());
     uint8_t hasFont = p.hasFont ? 1 : 0;
-    bool ok = writeAll(f, &hasFont, 1) && writeAll(f, &p.font, sizeof p.font) && writeAll(f, &count, sizeof count);
+    bool ok = writeAll(f, &hasFont, 1) && writeAll(f, &p.font, sizeof p.font) &&
+              writeAll(f, &count, sizeof count);
     for (const DrawnText& t : p.texts) {
         uint32_t len = static_cast<uint32_t>(t.text.size());
         ok = ok && writeAll(f, &t.x, sizeof t.x) && writeAll(f, &t.y, sizeof t.y) &&
@@ -84,14 +87,16 @@ bool readSpooledPage(std::FILE* f, PageRecord& p) {
     p.texts.clear();
     uint8_t hasFont = 0;
     uint32_t count = 0;
-    if (!readAll(f, &hasFont, 1) || !readAll(f, &p.font, sizeof p.font) || !readAll(f, &count, sizeof count))
+    if (!readAll(f, &hasFont, 1) || !readAll(f, &p.font, sizeof p.font) ||
+        !readAll(f, &count, sizeof count))
         return false;
     p.hasFont = hasFont != 0;
     for (uint32_t k = 0; k < count; ++k) {
         DrawnText t{};
         uint32_t len = 0;
-        if (!readAll(f, &t.x, sizeof t.x) || !readAll(f, &t.y, sizeof t.y) || !readAll(f, &t.clip, sizeof t.clip) ||
-            !readAll(f, &len, sizeof len) || len > (1u << 20))
+        if (!readAll(f, &t.x, sizeof t.x) || !readAll(f, &t.y, sizeof t.y) ||
+            !readAll(f, &t.clip, sizeof t.clip) || !readAll(f, &len, sizeof len) ||
+            len > (1u << 20))
             return false;
         t.text.resize(len);
         if (len && !readAll(f, t.text.data(), len)) return false;
@@ -125,13 +130,15 @@ void drawText(const JobMetrics& m, PageRecord* page, int x, int y, const char* t
     int cx = calibratedX(x, m.dpiX), cy = calibratedY(y, m.dpiY);
     TextOut(m.dc, cx, cy, text, len);
     if (page)
-        page->texts.push_back({static_cast<int16_t>(cx), static_cast<int16_t>(cy), currentClip, std::string(text, len)});
+        page->texts.push_back({static_cast<int16_t>(cx), static_cast<int16_t>(cy), currentClip,
+                               std::string(text, len)});
 }
 
 // The text-to-double conversion of the C library, independent of the user's locale: white
 // space skipped, a sign, digits with a point, an exponent; 0 when there is no number.
 double decimalValue(const char* s) {
-    while (*s && std::isspace(static_cast<unsigned char>(*s))) ++s;
+    while (*s && std::isspace(static_cast<unsigned char>(*s)))
+        ++s;
     bool negative = false;
     if (*s == '+' || *s == '-') negative = *s++ == '-';
     double v = 0;
@@ -157,7 +164,8 @@ void readMetrics(JobMetrics& m) {
 void fitPrinterFont(JobMetrics& m) {
     if (maxLineCount == 0) maxLineCount = 6;
     int16_t serialLine = serialNumbering ? 1 : 0;
-    int16_t slot = div16(inchesToDevice(currentLayout.height, m.dpiY), add16(maxLineCount, serialLine));
+    int16_t slot =
+        div16(inchesToDevice(currentLayout.height, m.dpiY), add16(maxLineCount, serialLine));
     if (slot >= m.lineH) return;
     int16_t charH = mul16(div16(slot, 5), 3);
     // A zero height would ask for the default size, larger than what did not fit.
@@ -184,13 +192,16 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
     int bottom = y + inchesToDevice(currentLayout.height, m.dpiY);
     currentClip = {calibratedX(x, m.dpiX), calibratedY(y, m.dpiY), calibratedX(right, m.dpiX),
                    calibratedY(bottom, m.dpiY)};
-    IntersectClipRect(m.dc, currentClip.left, currentClip.top, currentClip.right, currentClip.bottom);
+    IntersectClipRect(m.dc, currentClip.left, currentClip.top, currentClip.right,
+                      currentClip.bottom);
     if (serialNumbering && cell.lineText[0]) {
         char s[80];
-        int len = std::snprintf(s, sizeof s, "%s%ld", serialPrefix.c_str(), static_cast<long>(serialNext));
+        int len = std::snprintf(s, sizeof s, "%s%ld", serialPrefix.c_str(),
+                                static_cast<long>(serialNext));
         len = std::min(len, static_cast<int>(sizeof s) - 1);
         int16_t width = to16(LOWORD(GetTextExtent(m.dc, s, len)));
-        int16_t xs = sub16(sub16(add16(x, inchesToDevice(currentLayout.width, m.dpiX)), width), m.aveW);
+        int16_t xs =
+            sub16(sub16(add16(x, inchesToDevice(currentLayout.width, m.dpiX)), width), m.aveW);
         drawText(m, page, xs, y, s, len);
         if (!serialFillChar.empty() && m.aveW > 0) {
             int16_t right = add16(x, m.aveW);
@@ -208,7 +219,8 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
     for (int j = 0; j < lines; ++j) {
         if (!cell.lineText[j]) continue;
         int16_t ly = add16(y, mul16(add16(j, serialLine), m.lineH));
-        drawText(m, page, add16(x, m.aveW), ly, cell.lineText[j], static_cast<int>(std::strlen(cell.lineText[j])));
+        drawText(m, page, add16(x, m.aveW), ly, cell.lineText[j],
+                 static_cast<int>(std::strlen(cell.lineText[j])));
     }
     SelectClipRgn(m.dc, nullptr);
 }
@@ -226,13 +238,16 @@ void printPageCells(const JobMetrics& m, PageRecord* page) {
     }
 }
 
-void showError(HWND owner, const char* text) { MessageBox(owner, text, "ERROR", MB_OK | MB_ICONSTOP); }
+void showError(HWND owner, const char* text) {
+    MessageBox(owner, text, "ERROR", MB_OK | MB_ICONSTOP);
+}
 
 // A document call that failed: the fixed message in the window, and the system's reason
 // (a full disk, a folder that does not exist) on standard error, where it can be acted on.
 void showDocError(HWND owner, const char* text) {
     char reason[4096 + 256];
-    if (PrintLastError(reason, sizeof reason) > 0) std::fprintf(stderr, "mardex: %s: %s\n", text, reason);
+    if (PrintLastError(reason, sizeof reason) > 0)
+        std::fprintf(stderr, "mardex: %s: %s\n", text, reason);
     showError(owner, text);
 }
 
@@ -253,7 +268,8 @@ SerialClaim claimSerials(long labels) {
     if (!saveSerial || !serialNumbering) return c;
     int lock = AcquireProfileLock();
     char probe[4];
-    c.hadKey = GetPrivateProfileString(PROFILE_SECTION, "SerialNumberStart", "", probe, sizeof probe, PROFILE_FILE) > 0;
+    c.hadKey = GetPrivateProfileString(PROFILE_SECTION, "SerialNumberStart", "", probe,
+                                       sizeof probe, PROFILE_FILE) > 0;
     if (serialNext == serialNextStored) serialNext = readSerialStart(serialNext);
     c.start = serialNext;
     c.end = advanceSerial(c.start, serialStep(), labels);
@@ -292,7 +308,8 @@ long labelsToNumber(long count) {
     int cells = std::min<int>(currentLayout.cellCount, CELL_TABLE_SIZE);
     if (addressFileOpen) return replicateMode ? count * cells : count;
     long filled = 0;
-    for (int k = 0; k < cells; ++k) filled += cellTable[k].lineCount > 0 ? 1 : 0;
+    for (int k = 0; k < cells; ++k)
+        filled += cellTable[k].lineCount > 0 ? 1 : 0;
     return multiLabelMode ? filled : std::min<long>(filled, 1);
 }
 
@@ -300,7 +317,8 @@ long labelsToNumber(long count) {
 void fitToPage(JobMetrics& m) {
     int cells = std::min<int>(currentLayout.cellCount, CELL_TABLE_SIZE);
     int16_t fullest = 0;
-    for (int k = 0; k < cells; ++k) fullest = std::max(fullest, std::min<int16_t>(cellTable[k].lineCount, CELL_LINES));
+    for (int k = 0; k < cells; ++k)
+        fullest = std::max(fullest, std::min<int16_t>(cellTable[k].lineCount, CELL_LINES));
     if (fullest <= maxLineCount) return;
     maxLineCount = fullest;
     fitPrinterFont(m);
@@ -315,7 +333,8 @@ bool choosePdfOutput(HWND owner, std::string& path) {
     // A folder that has gone since is not offered again.
     if (lastPdfFolder.empty() || !std::filesystem::is_directory(lastPdfFolder.c_str())) {
         char stored[4096];
-        GetPrivateProfileString(PROFILE_SECTION, "LastPdfFolder", "", stored, sizeof stored, PROFILE_FILE);
+        GetPrivateProfileString(PROFILE_SECTION, "LastPdfFolder", "", stored, sizeof stored,
+                                PROFILE_FILE);
         if (stored[0] && std::filesystem::is_directory(stored))
             lastPdfFolder = stored;
         else {
@@ -367,7 +386,8 @@ void dropRemainingEntries(HWND owner) {
     LRESULT left = list ? SendMessage(list, LB_GETSELCOUNT, 0, 0) : 0;
     if (left <= 0) return;
     SendMessage(list, LB_SETSEL, FALSE, -1);
-    addressesSelected = to16(static_cast<long>(addressesSelected) - static_cast<long>(left & 0xFFFF));
+    addressesSelected =
+        to16(static_cast<long>(addressesSelected) - static_cast<long>(left & 0xFFFF));
     addressesToPrint -= static_cast<long>(left);
     if (addressesToPrint < 0) addressesToPrint = 0;
 }
@@ -483,7 +503,8 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
         EndPage(job.dc);
         if (!keep || abortFlag) continue;
         if (!store.collate) {
-            for (int copy = 2; copy <= store.copies && !abortFlag; ++copy) replayPage(job.dc, store.page);
+            for (int copy = 2; copy <= store.copies && !abortFlag; ++copy)
+                replayPage(job.dc, store.page);
         } else if (!store.spoolFailed) {
             store.spoolFailed = !spoolPage(store.spool, store.page);
             ++store.spooledPages;
@@ -494,7 +515,8 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
     if ((count > 0 && !abortFlag) || cutShort) {
         if (store.spool) std::fclose(store.spool);
         AbortDoc(job.dc);
-        return failStep(job, job.owner, "The print job stopped before its last page: nothing was printed.");
+        return failStep(job, job.owner,
+                        "The print job stopped before its last page: nothing was printed.");
     }
     if (keep && store.collate && !abortFlag) {
         // Every later copy reads the pages back from the spool file, one at a time.
@@ -514,7 +536,8 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
     if (store.spoolFailed && !abortFlag) {
         // Copies that cannot be made are not delivered as fewer copies.
         AbortDoc(job.dc);
-        return failStep(job, job.owner, "Cannot keep the pages for the copies: no room for a temporary file.");
+        return failStep(job, job.owner,
+                        "Cannot keep the pages for the copies: no room for a temporary file.");
     }
     return true;
 }
@@ -551,18 +574,21 @@ int16_t inchesToDevice(const char* text, int dpi) {
     if (!text) text = "";
     if (std::strlen(text) == 1) return mul16(textToInt16(text), dpi);
     // The product in extended precision, as the x87 unit forms it, then truncated.
-    long double product = static_cast<long double>(decimalValue(text)) * static_cast<long double>(dpi);
+    long double product =
+        static_cast<long double>(decimalValue(text)) * static_cast<long double>(dpi);
     if (!(std::fabs(product) < 9.0e18L)) return 0;
     return to16(static_cast<long>(static_cast<long long>(product)));
 }
 
 int16_t cellOriginX(const LabelCell& cell, int dpiX) {
-    int16_t pitch = add16(inchesToDevice(currentLayout.width, dpiX), inchesToDevice(currentLayout.columnGap, dpiX));
+    int16_t pitch = add16(inchesToDevice(currentLayout.width, dpiX),
+                          inchesToDevice(currentLayout.columnGap, dpiX));
     return add16(mul16(cell.column, pitch), inchesToDevice(currentLayout.leftMargin, dpiX));
 }
 
 int16_t cellOriginY(const LabelCell& cell, int dpiY) {
-    int16_t pitch = add16(inchesToDevice(currentLayout.height, dpiY), inchesToDevice(currentLayout.rowGap, dpiY));
+    int16_t pitch = add16(inchesToDevice(currentLayout.height, dpiY),
+                          inchesToDevice(currentLayout.rowGap, dpiY));
     return add16(mul16(cell.row, pitch), inchesToDevice(currentLayout.topMargin, dpiY));
 }
 
@@ -618,8 +644,10 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
         // Only a delivered job uses up serial numbers; a cancelled or failed one gives them back.
         settleSerials(job.serials, ok && !abortFlag);
     }
-    if (!ok && job.documentError) showDocError(job.errorOwner, job.error);
-    else if (!ok) showError(job.errorOwner, job.error);
+    if (!ok && job.documentError)
+        showDocError(job.errorOwner, job.error);
+    else if (!ok)
+        showError(job.errorOwner, job.error);
     closeJob(job, ok);
     return ok ? 1 : 0;
 }

@@ -60,7 +60,8 @@ const SHAPEDEF aboutShapes[] = {
 };
 // clang-format on
 
-const PICTUREDEF aboutPicture = {MAKEINTRESOURCE(IDB_ABOUT), 200, 200, vgaPalette, aboutShapes, ARRAY_COUNT(aboutShapes)};
+const PICTUREDEF aboutPicture = {MAKEINTRESOURCE(IDB_ABOUT), 200, 200, vgaPalette, aboutShapes,
+                                 ARRAY_COUNT(aboutShapes)};
 
 const PICTUREDEF* const bitmaps[] = {&aboutPicture};
 

@@ -5,11 +5,10 @@
 
 void installResources() {
     const RESOURCEMODULE* const modules[] = {
-        &mainMenuResources, &stringResources,     &bitmapResources,
-        &iconResources,     &addrEditorResources, &printDialogResources,
-        &labelDefResources, &onSerialResources,   &serialNumSetResources,
-        &settingsResources,
-        &catalogResources,  &calibrateResources,
+        &mainMenuResources,     &stringResources,      &bitmapResources,   &iconResources,
+        &addrEditorResources,   &printDialogResources, &labelDefResources, &onSerialResources,
+        &serialNumSetResources, &settingsResources,    &catalogResources,  &calibrateResources,
     };
-    for (const RESOURCEMODULE* m : modules) AddResourceModule(m);
+    for (const RESOURCEMODULE* m : modules)
+        AddResourceModule(m);
 }

@@ -71,7 +71,8 @@ void paintCell(HWND cell) {
             for (int j = 0; j < e->lineCount && j < CELL_LINES; ++j) {
                 const char* t = e->lineText[j];
                 if (!t) continue;
-                TextOut(dc, x, add16(tm.tmHeight, mul16(j, pitch)), t, static_cast<int>(std::strlen(t)));
+                TextOut(dc, x, add16(tm.tmHeight, mul16(j, pitch)), t,
+                        static_cast<int>(std::strlen(t)));
             }
         }
         MoveTo(dc, 4, 4);
@@ -86,7 +87,8 @@ void paintCell(HWND cell) {
 // The entry takes copies of the address line buffers, up to the first empty one.
 void fillEntry(LabelCell& e) {
     releaseCellLines(e);
-    for (int j = 0; j < 6 && addressLines[j][0]; ++j) setCellLine(e, j, addressLines[j]);
+    for (int j = 0; j < 6 && addressLines[j][0]; ++j)
+        setCellLine(e, j, addressLines[j]);
     e.lineCount = lastLineCount;
 }
 
@@ -109,8 +111,10 @@ void fillCells(HWND cell, int result) {
         LabelCell& e = cellTable[k];
         if (e.window == cell) {
             if (multiLabelMode == 0) singleCellIndex = static_cast<int16_t>(k);
-            if (result > 0) fillEntry(e);
-            else e.lineCount = 0;
+            if (result > 0)
+                fillEntry(e);
+            else
+                e.lineCount = 0;
             if (replicateMode == 0) break;
         } else if (replicateMode != 0 && result > 0) {
             fillEntry(e);
@@ -125,7 +129,8 @@ void clickCell(HWND cell) {
         emptyCell(cell);
     } else {
         if (addressFileOpen == 0) {
-            FARPROC proc = MakeProcInstance(reinterpret_cast<FARPROC>(ADDRENTERMSGPROC), appInstance);
+            FARPROC proc =
+                MakeProcInstance(reinterpret_cast<FARPROC>(ADDRENTERMSGPROC), appInstance);
             result = DialogBox(appInstance, DLG_ADDR_DE, cell, proc);
             FreeProcInstance(proc);
             if (result > 0) {

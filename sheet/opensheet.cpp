@@ -18,9 +18,9 @@ HWND openLabelSheet(HWND owner) {
     RECT r;
     GetClientRect(GetDesktopWindow(), &r);
     int16_t w = to16(r.right - r.left), h = to16(r.bottom - r.top);
-    HWND sheet = CreateWindow(LABEL_SHEET_CLASS, title, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
-                              div16(w, 5), 40, mul16(div16(w, 5), 3), sub16(h, 40), owner, nullptr,
-                              appInstance, nullptr);
+    HWND sheet = CreateWindow(
+        LABEL_SHEET_CLASS, title, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, div16(w, 5), 40,
+        mul16(div16(w, 5), 3), sub16(h, 40), owner, nullptr, appInstance, nullptr);
     ShowWindow(sheet, SW_SHOWNORMAL);
     UpdateWindow(sheet);
     return sheet;

@@ -8,11 +8,11 @@
 
 // Where the cells and buttons of a sheet stand, in 16-bit pixels of its client area.
 struct SheetGeometry {
-    int16_t top = 0;        // T
-    int16_t left = 0;       // L
-    int16_t gap = 0;        // G
-    int16_t cellWidth = 0;  // cw
-    int16_t cellHeight = 0; // ch
+    int16_t top = 0;           // T
+    int16_t left = 0;          // L
+    int16_t gap = 0;           // G
+    int16_t cellWidth = 0;     // cw
+    int16_t cellHeight = 0;    // ch
     int16_t buttonTop = 0;     // by
     int16_t buttonWidth = 0;   // bw
     int16_t buttonHeight = 0;  // bh

@@ -21,10 +21,8 @@ SheetGeometry computeSheetGeometry(int width, int height) {
     g.gap = div16(mul16(div16(W, 8), gp), 100);
 
     int16_t cols = currentLayout.columns != 0 ? currentLayout.columns : int16_t(1);
-    g.cellWidth = div16(add16(sub16(mul16(sub16(1, currentLayout.columns), g.gap),
-                                    mul16(2, g.left)),
-                              W),
-                        cols);
+    g.cellWidth = div16(
+        add16(sub16(mul16(sub16(1, currentLayout.columns), g.gap), mul16(2, g.left)), W), cols);
     int16_t rowsDiv = add16(currentLayout.rows, multiLabelMode);
     if (rowsDiv == 0) rowsDiv = 1;
     g.cellHeight = div16(sub16(H, mul16(2, g.top)), rowsDiv);

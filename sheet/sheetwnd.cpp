@@ -22,7 +22,8 @@ void createButtons(HWND sheet, const SheetGeometry& g) {
     int16_t s = g.buttonSpacing, bw = g.buttonWidth;
     sheetButtons[0] = makeButton(sheet, IDC_SHEET_PRINT, addressFileOpen ? "OK" : "Print", s, g);
     sheetButtons[1] = makeButton(sheet, IDC_SHEET_CLOSE, "Close", add16(mul16(2, s), bw), g);
-    sheetButtons[2] = makeButton(sheet, IDC_SHEET_FONTS, "Fonts...", add16(mul16(2, bw), mul16(3, s)), g);
+    sheetButtons[2] =
+        makeButton(sheet, IDC_SHEET_FONTS, "Fonts...", add16(mul16(2, bw), mul16(3, s)), g);
 }
 
 void createSheet(HWND sheet) {
@@ -48,7 +49,8 @@ void createSheet(HWND sheet) {
         ShowWindow(cell, SW_SHOWNORMAL);
         UpdateWindow(cell);
     }
-    for (HWND& b : sheetButtons) b = nullptr;
+    for (HWND& b : sheetButtons)
+        b = nullptr;
     if (multiLabelMode == 1 && replicateMode == 0) createButtons(sheet, g);
 
     if (multiLabelMode == 1 && replicateMode == 0) helpContext = IDM_QUICK_MULTIPLE;

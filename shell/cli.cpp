@@ -92,17 +92,23 @@ int mardexMain(int argc, char** argv) {
                    !std::strcmp(a, "--printer") || !std::strcmp(a, "--paper")) {
             if (i + 1 >= argc || !*argv[i + 1]) return fail(a, " needs a value");
             const char* value = argv[++i];
-            if (!std::strcmp(a, "--print")) o.printFile = value;
-            else if (!std::strcmp(a, "--output")) o.output = value;
-            else if (!std::strcmp(a, "--paper")) o.paper = value;
-            else o.printer = value;
+            if (!std::strcmp(a, "--print"))
+                o.printFile = value;
+            else if (!std::strcmp(a, "--output"))
+                o.output = value;
+            else if (!std::strcmp(a, "--paper"))
+                o.paper = value;
+            else
+                o.printer = value;
         } else if (!std::strcmp(a, "--copies")) {
-            if (i + 1 >= argc || !parseNumber(argv[i + 1], o.copies) || o.copies < 1 || o.copies > 9999)
+            if (i + 1 >= argc || !parseNumber(argv[i + 1], o.copies) || o.copies < 1 ||
+                o.copies > 9999)
                 return fail("--copies needs a number from 1 to 9999");
             o.haveCopies = true;
             ++i;
         } else if (!std::strcmp(a, "--sheet")) {
-            if (i + 1 >= argc || !*argv[i + 1]) return fail(a, " needs the product code of a sheet");
+            if (i + 1 >= argc || !*argv[i + 1])
+                return fail(a, " needs the product code of a sheet");
             o.sheet = argv[++i];
         } else if (!std::strcmp(a, "--start-at")) {
             if (i + 1 >= argc || !parseNumber(argv[i + 1], o.startAt) || o.startAt < 1)
@@ -134,9 +140,11 @@ int mardexMain(int argc, char** argv) {
     }
     if (o.asDefault && !o.haveLabelDef) return fail("--as-default goes with --label-def N");
     if (o.showSettings && o.printFile) return fail("--show-settings and --print go separately");
-    int modes = o.showSettings + (o.printFile != nullptr) + o.listSheets + o.calibrationPage + (o.calibrate != nullptr);
+    int modes = o.showSettings + (o.printFile != nullptr) + o.listSheets + o.calibrationPage +
+                (o.calibrate != nullptr);
     if (modes > 1)
-        return fail("--show-settings, --print, --list-sheets, --calibration-page and --calibrate go separately");
+        return fail("--show-settings, --print, --list-sheets, --calibration-page and --calibrate "
+                    "go separately");
     if (o.sheet && o.haveLabelDef) return fail("--sheet and --label-def go separately");
     if (o.startAt && (!o.printFile || o.replicate))
         return fail("--start-at goes with --print FILE (Replicate fills a whole sheet)");
@@ -144,7 +152,8 @@ int mardexMain(int argc, char** argv) {
         return fail("FILE opens in the window; use --print FILE to print it without one");
     if (o.listSheets) return listSheets();
     if (o.calibrate) {
-        if (o.haveLabelDef || o.sheet || o.output || o.printer || o.paper || o.haveCopies || o.replicate)
+        if (o.haveLabelDef || o.sheet || o.output || o.printer || o.paper || o.haveCopies ||
+            o.replicate)
             return fail("--calibrate goes alone");
         return calibrateMode(argc, argv, o);
     }
@@ -161,7 +170,8 @@ int mardexMain(int argc, char** argv) {
     if (o.calibrationPage) return printCalibrationPageMode(argc, argv, o);
     if (o.showSettings) return showSettings(argc, argv, o);
     if (o.printFile) return printFile(argc, argv, o);
-    if (o.haveLabelDef || o.sheet) return fail("--label-def and --sheet go with --show-settings or --print");
+    if (o.haveLabelDef || o.sheet)
+        return fail("--label-def and --sheet go with --show-settings or --print");
     std::string path;
     if (o.openFile) {
         struct stat st;

@@ -34,7 +34,8 @@ int16_t batchPrintJob(HWND owner) {
 void batchPageFilled(long page, int) {
     // An interrupt makes the job abandon its document: nothing half-printed is delivered.
     if (batchInterrupted) abortFlag = 1;
-    if (batchProgress) std::fprintf(stderr, "\rmardex: %ld of %ld pages done", page - 1, batchPages);
+    if (batchProgress)
+        std::fprintf(stderr, "\rmardex: %ld of %ld pages done", page - 1, batchPages);
 }
 
 void batchInterrupt(int) {
@@ -53,7 +54,6 @@ void catchInterrupts(void (*handler)(int)) {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
-
 // The chosen definition, the address file and the layout checked before anything is made:
 // 0 when the job can go on, else the exit status (after its message).
 int checkInput(const CliOptions& o) {
@@ -66,7 +66,9 @@ int checkInput(const CliOptions& o) {
     }
     if (int status = useSheetOption(o, "nothing was printed")) return status;
     if (o.startAt && (o.startAt < 1 || o.startAt > currentLayout.cellCount)) {
-        std::fprintf(stderr, "mardex: --start-at %ld is not a label of the sheet in use (1 to %d); nothing was printed\n",
+        std::fprintf(stderr,
+                     "mardex: --start-at %ld is not a label of the sheet in use (1 to %d); nothing "
+                     "was printed\n",
                      o.startAt, currentLayout.cellCount);
         return 2;
     }
@@ -83,8 +85,9 @@ int checkInput(const CliOptions& o) {
         return 1;
     }
     if (currentLayout.cellCount < 1) {
-        std::fprintf(stderr, "mardex: the label layout in use has no labels (%d rows, %d columns); "
-                             "nothing was printed\n",
+        std::fprintf(stderr,
+                     "mardex: the label layout in use has no labels (%d rows, %d columns); "
+                     "nothing was printed\n",
                      currentLayout.rows, currentLayout.columns);
         return 1;
     }
@@ -97,11 +100,13 @@ HWND makeSelectionWindow(const char* file) {
     addressFilePath = file;
     addressFileOpen = 1;
     registerAddrSelectClass();
-    HWND window = CreateWindow(ADDRSELECT_CLASS, ADDRSELECT_TITLE, WS_POPUP | WS_CAPTION | WS_SYSMENU, 10, 40,
-                               576, 432, nullptr, nullptr, appInstance, nullptr);
+    HWND window =
+        CreateWindow(ADDRSELECT_CLASS, ADDRSELECT_TITLE, WS_POPUP | WS_CAPTION | WS_SYSMENU, 10, 40,
+                     576, 432, nullptr, nullptr, appInstance, nullptr);
     if (!window) {
         // A file that is not text leaves no window; its message is on standard error already.
-        if (addressFileOpen && !batchInterrupted) std::fprintf(stderr, "mardex: the address window could not be made\n");
+        if (addressFileOpen && !batchInterrupted)
+            std::fprintf(stderr, "mardex: the address window could not be made\n");
         return nullptr;
     }
     addressSelectWindow = window;
@@ -114,7 +119,8 @@ long runBatch(HWND window, long entries, const CliOptions& o) {
     HWND list = GetDlgItem(window, IDC_ADDRESS_LIST);
     batchCopies = o.copies;
     batchResult = 0;
-    batchPages = o.replicate ? 1 : (entries + currentLayout.cellCount - 1) / currentLayout.cellCount;
+    batchPages =
+        o.replicate ? 1 : (entries + currentLayout.cellCount - 1) / currentLayout.cellCount;
     batchProgress = isatty(STDERR_FILENO) != 0;
     addressPrintProc = batchPrintJob;
     addressPageFilled = batchPageFilled;
@@ -166,9 +172,11 @@ void choosePrinter(const CliOptions& o) {
     if (o.output) {
         std::string out = absolutePath(o.output);
         PrintSetDefaultOutput(out.c_str());
-        printerSetup.hDevNames = PrintMakeDevNames(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, FALSE);
+        printerSetup.hDevNames =
+            PrintMakeDevNames(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, FALSE);
     } else if (o.printer) {
-        printerSetup.hDevNames = PrintMakeDevNames(CUPS_PRINTER_DRIVER, o.printer, CUPS_PRINTER_PORT, FALSE);
+        printerSetup.hDevNames =
+            PrintMakeDevNames(CUPS_PRINTER_DRIVER, o.printer, CUPS_PRINTER_PORT, FALSE);
     }
     if (o.paper) {
         // Settings that name the paper only: the printer keeps everything else its own.
@@ -198,7 +206,8 @@ int printFile(int argc, char** argv, const CliOptions& o) {
         return 130;
     }
     if (!window) return 1;
-    long entries = static_cast<long>(SendDlgItemMessage(window, IDC_ADDRESS_LIST, LB_GETCOUNT, 0, 0));
+    long entries =
+        static_cast<long>(SendDlgItemMessage(window, IDC_ADDRESS_LIST, LB_GETCOUNT, 0, 0));
     if (entries < 1) {
         std::fprintf(stderr, "mardex: %s holds no addresses; nothing was printed\n", o.printFile);
         DestroyWindow(window);

@@ -48,7 +48,8 @@ void printSettings(const std::vector<std::string>& lines) {
     std::printf("saveSerial: %d\n", saveSerial);
     std::printf("intelligentFonting: %d\n", intelligentFonting);
     std::printf("requiredFields:");
-    for (int k = 0; k < 10; ++k) std::printf(" %d", requiredFields[k]);
+    for (int k = 0; k < 10; ++k)
+        std::printf(" %d", requiredFields[k]);
     std::printf("\n");
     std::printf("labelDefCount: %d\n", labelDefCount);
     std::printf("currentDefNumber: %d\n", currentDefNumber);
@@ -56,7 +57,8 @@ void printSettings(const std::vector<std::string>& lines) {
         std::printf("cell.%d: %d %d\n", k, cellTable[k].row, cellTable[k].column);
     for (const std::string& line : lines) {
         std::string shown;
-        for (char c : line) shown += c == '\t' ? std::string("\\t") : std::string(1, c);
+        for (char c : line)
+            shown += c == '\t' ? std::string("\\t") : std::string(1, c);
         std::printf("labelDef: %s\n", shown.c_str());
     }
     for (const auto& [device, value] : storedCalibrations())
@@ -79,10 +81,10 @@ std::vector<std::string> labelDefListLines() {
     wc.hInstance = appInstance;
     wc.lpszClassName = "MardexSettingsHost";
     RegisterClass(&wc);
-    HWND host = CreateWindow("MardexSettingsHost", "", WS_POPUP, 0, 0, 400, 300, nullptr,
-                             nullptr, appInstance, nullptr);
-    CreateWindow("LISTBOX", "", WS_CHILD | LBS_NOTIFY | LBS_SORT | LBS_USETABSTOPS | WS_VSCROLL,
-                 0, 0, 400, 300, host, reinterpret_cast<HMENU>(static_cast<uintptr_t>(listId)),
+    HWND host = CreateWindow("MardexSettingsHost", "", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr,
+                             appInstance, nullptr);
+    CreateWindow("LISTBOX", "", WS_CHILD | LBS_NOTIFY | LBS_SORT | LBS_USETABSTOPS | WS_VSCROLL, 0,
+                 0, 400, 300, host, reinterpret_cast<HMENU>(static_cast<uintptr_t>(listId)),
                  appInstance, nullptr);
     fillLabelDefList(host, listId);
     std::vector<std::string> lines;

@@ -11,14 +11,15 @@
 #include <cstdio>
 
 int listSheets() {
-    std::printf("%-10s %-10s %-7s %-8s %-6s %-6s %-5s %-5s %-5s %s\n", "brand", "product", "paper", "labels",
-                "width", "height", "top", "left", "gap", "description");
+    std::printf("%-10s %-10s %-7s %-8s %-6s %-6s %-5s %-5s %-5s %s\n", "brand", "product", "paper",
+                "labels", "width", "height", "top", "left", "gap", "description");
     for (const CatalogSheet& s : catalogSheets()) {
         char labels[16];
         std::snprintf(labels, sizeof labels, "%dx%d", s.columns, s.rows);
-        std::printf("%-10s %-10s %-7s %-8s %-6s %-6s %-5s %-5s %-5s %s\n", s.brand.c_str(), s.productCode.c_str(),
-                    s.paper.c_str(), labels, s.width.c_str(), s.height.c_str(), s.topMargin.c_str(),
-                    s.leftMargin.c_str(), s.columnGap.c_str(), s.description.c_str());
+        std::printf("%-10s %-10s %-7s %-8s %-6s %-6s %-5s %-5s %-5s %s\n", s.brand.c_str(),
+                    s.productCode.c_str(), s.paper.c_str(), labels, s.width.c_str(),
+                    s.height.c_str(), s.topMargin.c_str(), s.leftMargin.c_str(),
+                    s.columnGap.c_str(), s.description.c_str());
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
@@ -27,12 +28,14 @@ int useSheetOption(const CliOptions& o, const char* nothingDone) {
     if (!o.sheet) return 0;
     const CatalogSheet* sheet = findCatalogSheet(o.sheet);
     if (!sheet) {
-        std::fprintf(stderr, "mardex: no sheet %s in the catalogue (mardex --list-sheets lists them); %s\n", o.sheet,
-                     nothingDone);
+        std::fprintf(stderr,
+                     "mardex: no sheet %s in the catalogue (mardex --list-sheets lists them); %s\n",
+                     o.sheet, nothingDone);
         return 2;
     }
     if (!useCatalogSheet(*sheet)) {
-        std::fprintf(stderr, "mardex: the sheet %s has more labels than Mardex lays out; %s\n", o.sheet, nothingDone);
+        std::fprintf(stderr, "mardex: the sheet %s has more labels than Mardex lays out; %s\n",
+                     o.sheet, nothingDone);
         return 1;
     }
     return 0;
@@ -53,17 +56,20 @@ int printCalibrationPageMode(int argc, char** argv, const CliOptions& o) {
 int calibrateMode(int argc, char** argv, const CliOptions& o) {
     Calibration c;
     if (!parseCalibration(o.calibration, c)) {
-        std::fprintf(stderr,
-                     "mardex: %s is no correction: DX,DY or DX,DY,SX,SY in decimal inches and scales, moves "
-                     "of at most 2 inches and scales between 0.5 and 2\n",
-                     o.calibration);
+        std::fprintf(
+            stderr,
+            "mardex: %s is no correction: DX,DY or DX,DY,SX,SY in decimal inches and scales, moves "
+            "of at most 2 inches and scales between 0.5 and 2\n",
+            o.calibration);
         return 2;
     }
     PlatformInitHeadless(argc, argv);
     if (!writeCalibration(o.calibrate, c)) {
-        std::fprintf(stderr, "mardex: the correction for %s could not be stored in Mardex.ini\n", o.calibrate);
+        std::fprintf(stderr, "mardex: the correction for %s could not be stored in Mardex.ini\n",
+                     o.calibrate);
         return 1;
     }
-    std::printf("calibration.%s: %s\n", o.calibrate, formatCalibration(readCalibration(o.calibrate)).c_str());
+    std::printf("calibration.%s: %s\n", o.calibrate,
+                formatCalibration(readCalibration(o.calibrate)).c_str());
     return 0;
 }

@@ -81,7 +81,8 @@ void paintAbout(HDC dc) {
         char line[50];
         std::memset(line, 0, sizeof line);
         LoadString(appInstance, IDS_ABOUT_FIRST + i, line, sizeof line);
-        TextOut(dc, lineHeight + bm.bmWidth - 2, (i + 1) * charWidth * 3, line, static_cast<int>(std::strlen(line)));
+        TextOut(dc, lineHeight + bm.bmWidth - 2, (i + 1) * charWidth * 3, line,
+                static_cast<int>(std::strlen(line)));
     }
     SelectObject(memory, before);
     DeleteDC(memory);

@@ -10,7 +10,8 @@ namespace {
 
 // A modeless editor to act on directly.
 HWND openEditor() {
-    HWND dlg = CreateDialog(appInstance, "ADDR_DE", nullptr, reinterpret_cast<DLGPROC_T>(ADDRENTERMSGPROC));
+    HWND dlg = CreateDialog(appInstance, "ADDR_DE", nullptr,
+                            reinterpret_cast<DLGPROC_T>(ADDRENTERMSGPROC));
     if (dlg) ShowWindow(dlg, SW_SHOWNORMAL);
     return dlg;
 }
@@ -28,7 +29,7 @@ class TestAddrEdit : public QObject {
     Q_OBJECT
     Profile profile;
 
-private slots:
+  private slots:
     void cleanup() {
         SeamEnable(false);
         SeamReset();
@@ -61,9 +62,14 @@ void TestAddrEdit::templateAsDesigned() {
         const char* text;
         int edit;
         int y;
-    } rows[] = {{101, "Name:", 109, 8},          {102, "Address 1:", 110, 24},  {103, "Address 2:", 111, 40},
-                {104, "City:", 112, 56},          {105, "State/Province:", 113, 72}, {107, "Country:", 114, 88},
-                {106, "Postal Code:", 115, 104}, {108, "Attention:", 116, 120}};
+    } rows[] = {{101, "Name:", 109, 8},
+                {102, "Address 1:", 110, 24},
+                {103, "Address 2:", 111, 40},
+                {104, "City:", 112, 56},
+                {105, "State/Province:", 113, 72},
+                {107, "Country:", 114, 88},
+                {106, "Postal Code:", 115, 104},
+                {108, "Attention:", 116, 120}};
     for (const Row& r : rows) {
         char text[32];
         GetDlgItemText(dlg, r.label, text, sizeof text);
@@ -72,8 +78,10 @@ void TestAddrEdit::templateAsDesigned() {
         MapDialogRect(dlg, &want);
         HWND edit = GetDlgItem(dlg, r.edit);
         QVERIFY(edit);
-        QCOMPARE(edit->frame->geometry(), QRect(want.left, want.top, want.right - want.left, want.bottom - want.top));
-        QVERIFY(GetDlgItem(dlg, r.label)->frame->geometry().right() < edit->frame->geometry().left());
+        QCOMPARE(edit->frame->geometry(),
+                 QRect(want.left, want.top, want.right - want.left, want.bottom - want.top));
+        QVERIFY(GetDlgItem(dlg, r.label)->frame->geometry().right() <
+                edit->frame->geometry().left());
     }
     char ok[16], cancel[16];
     GetDlgItemText(dlg, IDOK, ok, sizeof ok);
@@ -90,15 +98,19 @@ void TestAddrEdit::requiredFields_data() {
     QTest::addColumn<QString>("message"); // empty: the check passes
     QStringList none(8);
     QTest::newRow("nothing required, all empty") << QByteArray("nnnnnnnnnn;") << none << "";
-    QTest::newRow("name and postal code, both empty") << QByteArray("fnnnnnfnnn") << none << "Name not entered";
+    QTest::newRow("name and postal code, both empty")
+        << QByteArray("fnnnnnfnnn") << none << "Name not entered";
     QTest::newRow("postal code after a name")
-        << QByteArray("fnnnnnfnnn") << QStringList{"Ann", "", "", "", "", "", "", ""} << "Postal code not entered";
+        << QByteArray("fnnnnnfnnn") << QStringList{"Ann", "", "", "", "", "", "", ""}
+        << "Postal code not entered";
     QTest::newRow("street") << QByteArray("nfnnnnnnnn") << none << "Street not entered";
     QTest::newRow("second street") << QByteArray("nnfnnnnnnn") << none << "Street not entered";
     QTest::newRow("city") << QByteArray("nnnfnnnnnn") << none << "City not entered";
     QTest::newRow("state") << QByteArray("nnnnfnnnnn") << none << "State not entered";
-    QTest::newRow("country reads as street") << QByteArray("nnnnnfnnnn") << none << "Street not entered";
-    QTest::newRow("attention reads as postal code") << QByteArray("nnnnnnnfnn") << none << "Postal code not entered";
+    QTest::newRow("country reads as street")
+        << QByteArray("nnnnnfnnnn") << none << "Street not entered";
+    QTest::newRow("attention reads as postal code")
+        << QByteArray("nnnnnnnfnn") << none << "Postal code not entered";
     QTest::newRow("all required, all given")
         << QByteArray("ffffffffff") << QStringList{"a", "b", "c", "d", "e", "f", "g", "h"} << "";
     QTest::newRow("upper-case F requires nothing") << QByteArray("FFFFFFFFFF") << none << "";
@@ -111,7 +123,8 @@ void TestAddrEdit::requiredFields() {
     profile.prepare("FE=" + fe + "\n");
     HWND dlg = openEditor();
     Fields f;
-    for (const QString& s : fields) f.push_back(s.toStdString());
+    for (const QString& s : fields)
+        f.push_back(s.toStdString());
     typeFields(dlg, f);
     bool passed = readAddressFields(dlg);
     QCOMPARE(passed, message.isEmpty());
@@ -148,7 +161,8 @@ void TestAddrEdit::requiredCheckKeepsTheDialogOpen() {
         QTest::mouseClick(GetDlgItem(dlg, IDOK)->frame.data(), Qt::LeftButton);
     };
     SeamQueue(a);
-    result = DialogBox(appInstance, "ADDR_DE", nullptr, reinterpret_cast<DLGPROC_T>(ADDRENTERMSGPROC));
+    result =
+        DialogBox(appInstance, "ADDR_DE", nullptr, reinterpret_cast<DLGPROC_T>(ADDRENTERMSGPROC));
     QCOMPARE(result, 1);
     QCOMPARE(messageBoxes(), std::vector<std::string>{"Required Field Error: Name not entered"});
     QCOMPARE(QString(addressRecord.name), QString("Ann"));
@@ -168,7 +182,8 @@ void TestAddrEdit::capacityCuts_data() {
     QTest::newRow("postal code of 25 keeps 19") << 6 << QString(25, '9') << QString(19, '9');
     QTest::newRow("attention of 49 kept whole") << 7 << QString(49, 'a') << QString(49, 'a');
     // 30 two-byte characters are 60 bytes; 49 bytes would end inside the 25th.
-    QTest::newRow("accents cut between characters") << 0 << QString(30, QChar(0xE9)) << QString(24, QChar(0xE9));
+    QTest::newRow("accents cut between characters")
+        << 0 << QString(30, QChar(0xE9)) << QString(24, QChar(0xE9));
 }
 
 void TestAddrEdit::capacityCuts() {
@@ -181,8 +196,8 @@ void TestAddrEdit::capacityCuts() {
     f[static_cast<size_t>(field)] = typed.toStdString();
     typeFields(dlg, f);
     QVERIFY(readAddressFields(dlg));
-    const char* got[8] = {addressRecord.name,    addressRecord.address1, addressRecord.address2,
-                          addressRecord.city,    addressRecord.state,    addressRecord.country,
+    const char* got[8] = {addressRecord.name,       addressRecord.address1, addressRecord.address2,
+                          addressRecord.city,       addressRecord.state,    addressRecord.country,
                           addressRecord.postalCode, addressRecord.attention};
     QCOMPARE(QString::fromUtf8(got[field]), kept);
     for (int i = 0; i < 8; ++i)
@@ -212,7 +227,8 @@ void TestAddrEdit::okCancelAndEmptyAtEveryOpening() {
             QTest::mouseClick(GetDlgItem(dlg, ok ? IDOK : IDCANCEL)->frame.data(), Qt::LeftButton);
         };
         SeamQueue(a);
-        return DialogBox(appInstance, "ADDR_DE", owner, reinterpret_cast<DLGPROC_T>(ADDRENTERMSGPROC));
+        return DialogBox(appInstance, "ADDR_DE", owner,
+                         reinterpret_cast<DLGPROC_T>(ADDRENTERMSGPROC));
     };
     std::strcpy(addressLines[0], "Before");
     QCOMPARE(script(false), 0);
@@ -229,7 +245,8 @@ void TestAddrEdit::okCancelAndEmptyAtEveryOpening() {
     esc.result = 1;
     esc.onDialog = [](HWND dlg) { PostMessage(dlg, WM_CLOSE, 0, 0); };
     SeamQueue(esc);
-    QCOMPARE(DialogBox(appInstance, "ADDR_DE", owner, reinterpret_cast<DLGPROC_T>(ADDRENTERMSGPROC)), 0);
+    QCOMPARE(
+        DialogBox(appInstance, "ADDR_DE", owner, reinterpret_cast<DLGPROC_T>(ADDRENTERMSGPROC)), 0);
     DestroyWindow(owner);
 }
 

@@ -19,7 +19,8 @@ namespace {
 
 QStringList q(const std::vector<std::string>& v) {
     QStringList l;
-    for (const std::string& s : v) l << QString::fromUtf8(s.c_str());
+    for (const std::string& s : v)
+        l << QString::fromUtf8(s.c_str());
     return l;
 }
 
@@ -30,7 +31,7 @@ class TestAddrFile : public QObject {
     ProfileFolder profile;
     HWND window = nullptr;
 
-private slots:
+  private slots:
     void init() {
         prepareAddrTest(profile);
         SeamReset();
@@ -49,17 +50,18 @@ private slots:
         // Blank runs, a tab, a line of blanks, UTF-8 names, lines of 99 and 150 bytes, a last
         // line without an end; the list sorts the entries without regard to case.
         QTest::newRow("crlf") << FIXTURES_DIR "/addresses_crlf.lbl"
-                              << QStringList{"Ann Archer ** 1 Oak Lane ** Flat 2 ** Leeds",
-                                             "Bob Baker **     ** 2 Elm Road",
-                                             "Last One ** No end",
-                                             QString(99, 'M') + " ** More",
-                                             "Q" + QString(98, 'q') + " ** " + QString(51, 'q'),
-                                             QString::fromUtf8("René Müller ** Hauptstraße 5 ** München"),
-                                             "Zoe Ziegler ** 7 Harbour Road ** Dunedin"};
+                              << QStringList{
+                                     "Ann Archer ** 1 Oak Lane ** Flat 2 ** Leeds",
+                                     "Bob Baker **     ** 2 Elm Road",
+                                     "Last One ** No end",
+                                     QString(99, 'M') + " ** More",
+                                     "Q" + QString(98, 'q') + " ** " + QString(51, 'q'),
+                                     QString::fromUtf8("René Müller ** Hauptstraße 5 ** München"),
+                                     "Zoe Ziegler ** 7 Harbour Road ** Dunedin"};
         // Line feeds alone: one blank line ends a record, as two do.
         QTest::newRow("lf") << FIXTURES_DIR "/addresses_lf.txt"
-                            << QStringList{"Jane Doe ** 12 Main St ** Springfield", "John Roe ** 3 High St",
-                                           "Mary Major ** 9 Low Rd"};
+                            << QStringList{"Jane Doe ** 12 Main St ** Springfield",
+                                           "John Roe ** 3 High St", "Mary Major ** 9 Low Rd"};
         QTest::newRow("empty") << FIXTURES_DIR "/empty.lbl" << QStringList{};
         QTest::newRow("missing") << FIXTURES_DIR "/no-such-file.lbl" << QStringList{};
         QTest::newRow("a folder") << FIXTURES_DIR << QStringList{};
@@ -69,7 +71,8 @@ private slots:
         QFETCH(QStringList, entries);
         window = openSelectionOn(file);
         QCOMPARE(q(listEntries(window)), entries);
-        QString count = QString("- Count=%1 label%2").arg(entries.size()).arg(entries.size() > 1 ? "s" : "");
+        QString count =
+            QString("- Count=%1 label%2").arg(entries.size()).arg(entries.size() > 1 ? "s" : "");
         QCOMPARE(QString::fromStdString(windowText(mainWindow)), "Mardex - File:" + file + count);
     }
 
@@ -84,7 +87,8 @@ private slots:
         const SeamShown& shown = SeamLog().back();
         QCOMPARE(shown.kind, SeamKind::MessageBox);
         QCOMPARE(QString::fromStdString(shown.caption), QString("ERROR"));
-        QCOMPARE(QString::fromStdString(shown.text), QString(MARDEX_BINARY " is not a text address file"));
+        QCOMPARE(QString::fromStdString(shown.text),
+                 QString(MARDEX_BINARY " is not a text address file"));
     }
 
     void chooseTakesThePathAndTheFilterList() {
@@ -132,7 +136,8 @@ private slots:
     void longPathsAreTakenWhole() {
         // A path of more than 255 characters names the file it names, and it loads.
         QString deep = profile.path("");
-        while (deep.size() < 300) deep += "/" + QString(40, 'd');
+        while (deep.size() < 300)
+            deep += "/" + QString(40, 'd');
         QVERIFY(QDir().mkpath(deep));
         QString path = deep + "/addresses.lbl";
         QVERIFY(QFile::copy(FIXTURES_DIR "/addresses_lf.txt", path));

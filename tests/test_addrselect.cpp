@@ -57,11 +57,11 @@ void cancelOnPageOne(long page, int) {
     if (page == 1 && printingDialog) SendMessage(printingDialog, WM_COMMAND, IDCANCEL, 0);
 }
 
-
 // The cell's lines as the page fill gave them.
 std::vector<std::string> cellLines(int k) {
     std::vector<std::string> v;
-    for (int j = 0; j < cellTable[k].lineCount; ++j) v.push_back(cellTable[k].lineText[j] ? cellTable[k].lineText[j] : "<none>");
+    for (int j = 0; j < cellTable[k].lineCount; ++j)
+        v.push_back(cellTable[k].lineText[j] ? cellTable[k].lineText[j] : "<none>");
     return v;
 }
 
@@ -70,7 +70,8 @@ void clickEntry(HWND list, int index) {
     auto* area = qobject_cast<QAbstractScrollArea*>(list->frame.data());
     QVERIFY(area);
     int rh = std::max(1, area->fontMetrics().height());
-    QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, index * rh + rh / 2));
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(20, index * rh + rh / 2));
     runQueuedMessages();
 }
 
@@ -104,7 +105,7 @@ class TestAddrSelect : public QObject {
         return out;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         // The program's classes, as start-up registers them.
         installResources();
@@ -127,9 +128,12 @@ private slots:
             int id;
             const char* text;
             int x, y, w, h;
-        } want[] = {{IDC_ADDR_CLOSE, "Close", 25, 15, 100, 30},        {IDC_ADDR_FONTS, "Fonts", 175, 15, 100, 30},
-                    {IDC_ADDR_SERIAL, "Serial Number...", 325, 15, 100, 30}, {IDC_ADDR_PRINT, "Print...", 25, 60, 100, 30},
-                    {IDC_ADDR_PRINTALL, "Print All...", 175, 60, 100, 30}, {IDC_ADDR_REPLICATE, "Replicate", 325, 60, 100, 30},
+        } want[] = {{IDC_ADDR_CLOSE, "Close", 25, 15, 100, 30},
+                    {IDC_ADDR_FONTS, "Fonts", 175, 15, 100, 30},
+                    {IDC_ADDR_SERIAL, "Serial Number...", 325, 15, 100, 30},
+                    {IDC_ADDR_PRINT, "Print...", 25, 60, 100, 30},
+                    {IDC_ADDR_PRINTALL, "Print All...", 175, 60, 100, 30},
+                    {IDC_ADDR_REPLICATE, "Replicate", 325, 60, 100, 30},
                     {IDC_ADDRESS_LIST, "", 25, 120, 450, 180}};
         for (const Want& w : want) {
             HWND c = GetDlgItem(window, w.id);
@@ -144,7 +148,8 @@ private slots:
         }
         // The buttons are created in the order of the table, the list first.
         std::vector<int> order;
-        for (HWND c : window->children) order.push_back(c->id);
+        for (HWND c : window->children)
+            order.push_back(c->id);
         QCOMPARE(order, (std::vector<int>{IDC_ADDRESS_LIST, 504, 120, 503, 509, 507, 123}));
         QCOMPARE(windowText(window), std::string(ADDRSELECT_TITLE));
     }
@@ -165,7 +170,8 @@ private slots:
         SendMessage(window, WM_COMMAND, IDC_ADDR_PRINT, 0);
         QCOMPARE(windowText(window), std::string("Mardex- TEST:T10 - Addresses selected = 0"));
         // Exactly the clicked entries were printed, in list order, and are no longer selected.
-        QCOMPARE(firstLines(lastDoc())[1], (std::vector<std::string>{"Name01", "Name04", "Name05"}));
+        QCOMPARE(firstLines(lastDoc())[1],
+                 (std::vector<std::string>{"Name01", "Name04", "Name05"}));
         QCOMPARE(SendMessage(list, LB_GETSELCOUNT, 0, 0), LRESULT(0));
         QCOMPARE(static_cast<int>(multiLabelMode), 1);
     }
@@ -219,7 +225,8 @@ private slots:
 
     void replicateFillsEveryCellOnce() {
         // A 3 x 10 sheet: all 30 cells get the one entry; it is deselected and counted once.
-        prepareAddrTest(profile, "Recorder,MARDEXREC,REC:", "LabelDef0=WIDE,T30,3,10,1,2.5,0,.1,.5,.2\n");
+        prepareAddrTest(profile,
+                        "Recorder,MARDEXREC,REC:", "LabelDef0=WIDE,T30,3,10,1,2.5,0,.1,.5,.2\n");
         window = openSelectionOn(kFile25);
         HWND list = selectionList(window);
         SendMessage(list, LB_SETSEL, TRUE, 6);
@@ -228,7 +235,8 @@ private slots:
         replicateMode = 1;
         QCOMPARE(static_cast<int>(fillAddressPage(window)), 1);
         replicateMode = 0;
-        for (int k = 0; k < 30; ++k) QCOMPARE(cellLines(k), (std::vector<std::string>{"Name07", "Street07", "Town07"}));
+        for (int k = 0; k < 30; ++k)
+            QCOMPARE(cellLines(k), (std::vector<std::string>{"Name07", "Street07", "Town07"}));
         QCOMPARE(static_cast<int>(addressesSelected), 0);
         QCOMPARE(SendMessage(list, LB_GETSEL, 6, 0), LRESULT(0));
         releaseAllCellLines();
@@ -252,9 +260,10 @@ private slots:
         QCOMPARE(pages[3].size(), size_t(5));
         QCOMPARE(pages[1].front(), std::string("Name01"));
         QCOMPARE(pages[3].back(), std::string("Name25"));
-        QCOMPARE(titlesPerPage, (std::vector<std::string>{"Mardex- TEST:T10 - Addresses selected = 16",
-                                                          "Mardex- TEST:T10 - Addresses selected = 6",
-                                                          "Mardex- TEST:T10 - Addresses selected = 1"}));
+        QCOMPARE(titlesPerPage,
+                 (std::vector<std::string>{"Mardex- TEST:T10 - Addresses selected = 16",
+                                           "Mardex- TEST:T10 - Addresses selected = 6",
+                                           "Mardex- TEST:T10 - Addresses selected = 1"}));
         QCOMPARE(windowText(window), std::string("Mardex- TEST:T10 - Addresses selected = 0"));
         QCOMPARE(static_cast<int>(serialNext), 12 + 25);
         QVERIFY(messages().empty());
@@ -274,10 +283,15 @@ private slots:
             QVERIFY(d.ended);
             QCOMPARE(d.pagesStarted, 6);
             std::vector<std::vector<std::string>> pages(7);
-            for (const RecordedText& t : d.texts) pages[t.page].push_back(t.text + "@" + std::to_string(t.x) + "," + std::to_string(t.y));
-            std::vector<int> order = c ? std::vector<int>{1, 2, 3, 1, 2, 3} : std::vector<int>{1, 1, 2, 2, 3, 3};
-            std::vector<std::vector<std::string>> first = {pages[0], pages[1], pages[c ? 2 : 3], pages[c ? 3 : 5]};
-            for (int k = 0; k < 6; ++k) QCOMPARE(pages[k + 1], first[order[k]]);
+            for (const RecordedText& t : d.texts)
+                pages[t.page].push_back(t.text + "@" + std::to_string(t.x) + "," +
+                                        std::to_string(t.y));
+            std::vector<int> order =
+                c ? std::vector<int>{1, 2, 3, 1, 2, 3} : std::vector<int>{1, 1, 2, 2, 3, 3};
+            std::vector<std::vector<std::string>> first = {pages[0], pages[1], pages[c ? 2 : 3],
+                                                           pages[c ? 3 : 5]};
+            for (int k = 0; k < 6; ++k)
+                QCOMPARE(pages[k + 1], first[order[k]]);
             QVERIFY(pages[1] != pages[c ? 2 : 3]);
             QCOMPARE(static_cast<int>(serialNext), 12 + 25);
         }
@@ -288,7 +302,8 @@ private slots:
         // (and the serial line), so every line of it lies inside the one-inch label.
         QFile f(QDir::temp().filePath("mardex-ten-lines.lbl"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("Short\r\nOne\r\n\r\nL1\r\nL2\r\nL3\r\nL4\r\nL5\r\nL6\r\nL7\r\nL8\r\nL9\r\nL10\r\n\r\n");
+        f.write("Short\r\nOne\r\n\r\nL1\r\nL2\r\nL3\r\nL4\r\nL5\r\nL6\r\nL7\r\nL8\r\nL9\r\nL10\r\n"
+                "\r\n");
         f.close();
         open(f.fileName());
         intelligentFonting = 1;
@@ -344,8 +359,9 @@ private slots:
         addressPageFilled = singleDuringPageTwo;
         SendMessage(window, WM_COMMAND, IDC_ADDR_PRINTALL, 0);
         QVERIFY(!QFile::exists(out));
-        QCOMPARE(messages(), (std::vector<std::string>{
-                                 "ERROR: The print job stopped before its last page: nothing was printed."}));
+        QCOMPARE(messages(),
+                 (std::vector<std::string>{
+                     "ERROR: The print job stopped before its last page: nothing was printed."}));
         QCOMPARE(SendMessage(selectionList(window), LB_GETSELCOUNT, 0, 0), LRESULT(5));
         QVERIFY(IsWindowEnabled(window));
         QVERIFY(!printingDialog);
@@ -378,7 +394,8 @@ private slots:
         startLabelIndex = 3;
         refreshSelectionTitle(window);
         QCOMPARE(windowText(window),
-                 std::string("Mardex - TEST:T10 - Addresses selected = 0 - next print starts at label 4"));
+                 std::string(
+                     "Mardex - TEST:T10 - Addresses selected = 0 - next print starts at label 4"));
         int16_t serialBefore = serialNext;
         SeamAnswer a;
         a.kind = SeamKind::PrintDialog;
@@ -462,7 +479,8 @@ private slots:
                 QVERIFY2(got, qPrintable(text));
                 QCOMPARE(got->page, page);
                 QVERIFY2(std::abs(got->xMin - devToPoints(x + aveW, 300)) < 1.0, qPrintable(text));
-                QVERIFY2(std::abs(got->yMin - devToPoints(y + (j + 1) * lineH, 300)) < 1.5, qPrintable(text));
+                QVERIFY2(std::abs(got->yMin - devToPoints(y + (j + 1) * lineH, 300)) < 1.5,
+                         qPrintable(text));
             }
         }
     }
@@ -479,7 +497,8 @@ private slots:
         QCOMPARE(d.pagesStarted, 1);
         QCOMPARE(firstLines(d)[1], std::vector<std::string>(10, "Name04"));
         int serials = 0;
-        for (const RecordedText& t : d.texts) serials += t.text.rfind("QuillSW", 0) == 0 ? 1 : 0;
+        for (const RecordedText& t : d.texts)
+            serials += t.text.rfind("QuillSW", 0) == 0 ? 1 : 0;
         QCOMPARE(serials, 10);
         QCOMPARE(static_cast<int>(replicateMode), 0);
         QCOMPARE(static_cast<int>(multiLabelMode), 1);
@@ -499,10 +518,12 @@ private slots:
         for (int selected : {2, 0}) {
             SeamReset();
             SendMessage(list, LB_SETSEL, FALSE, -1);
-            for (int i = 0; i < selected; ++i) SendMessage(list, LB_SETSEL, TRUE, i);
+            for (int i = 0; i < selected; ++i)
+                SendMessage(list, LB_SETSEL, TRUE, i);
             multiLabelMode = 0;
             SendMessage(window, WM_COMMAND, IDC_ADDR_REPLICATE, 0);
-            QCOMPARE(messages(), std::vector<std::string>{"Replicate Error: Only one selection allowed in replication"});
+            QCOMPARE(messages(), std::vector<std::string>{
+                                     "Replicate Error: Only one selection allowed in replication"});
             QVERIFY(!shown(SeamKind::PrintDialog));
             QCOMPARE(static_cast<int>(multiLabelMode), 1);
             QCOMPARE(static_cast<int>(replicateMode), 0);
@@ -538,11 +559,13 @@ private slots:
         QString path = profile.path("many.lbl");
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        for (int i = 0; i < 40000; ++i) f.write(QByteArray("A") + QByteArray::number(100000 + i) + "\r\n\r\n");
+        for (int i = 0; i < 40000; ++i)
+            f.write(QByteArray("A") + QByteArray::number(100000 + i) + "\r\n\r\n");
         f.close();
         serialNumbering = 0;
         window = openSelectionOn(path);
-        QCOMPARE(QString::fromStdString(windowText(mainWindow)), "Mardex - File:" + path + "- Count=40000 labels");
+        QCOMPARE(QString::fromStdString(windowText(mainWindow)),
+                 "Mardex - File:" + path + "- Count=40000 labels");
         SeamAnswer a;
         a.kind = SeamKind::PrintDialog;
         SeamQueue(a);
@@ -616,8 +639,8 @@ private slots:
         // The main window's File, Open: the dialog, then the selection window on the file.
         prepareAddrTest(profile);
         HWND recorder = mainWindow;
-        mainWindow = CreateWindow("MARDEX", "Mardex", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
-                                  appInstance, nullptr);
+        mainWindow = CreateWindow("MARDEX", "Mardex", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr,
+                                  nullptr, appInstance, nullptr);
         QVERIFY(mainWindow);
         SeamReset();
         SeamEnable(true);
@@ -640,7 +663,8 @@ private slots:
         QVERIFY(IsWindow(window));
         QCOMPARE(windowText(window), std::string(ADDRSELECT_TITLE));
         QCOMPARE(listEntries(window).size(), size_t(25));
-        QCOMPARE(QString::fromStdString(windowText(mainWindow)), "Mardex - File:" + kFile25 + "- Count=25 labels");
+        QCOMPARE(QString::fromStdString(windowText(mainWindow)),
+                 "Mardex - File:" + kFile25 + "- Count=25 labels");
         // The next Open starts in the folder of that file: a bare name there is found; its
         // window stands off the last one.
         a.path = "addresses_crlf.lbl";

@@ -31,8 +31,8 @@ Read readFile(const QString& path) {
     if (f == HFILE_ERROR) return r;
     std::string notice;
     readAnyAddressEntries(
-        f, path.toUtf8().constData(), [&r](const std::string& e) { r.entries << QString::fromStdString(e); },
-        notice);
+        f, path.toUtf8().constData(),
+        [&r](const std::string& e) { r.entries << QString::fromStdString(e); }, notice);
     _lclose(f);
     r.notice = QString::fromStdString(notice);
     return r;

@@ -50,7 +50,8 @@ ReadBack readBack(Kind kind, const QByteArray& bytes, const QByteArray& tail = Q
         QFile f(QString::fromLocal8Bit(path));
         if (!f.open(QIODevice::WriteOnly)) return out;
         f.write(bytes);
-        if (kind == SparseFile && !(f.resize(kFourGiB) && f.seek(kFourGiB) && f.write(tail) == tail.size()))
+        if (kind == SparseFile &&
+            !(f.resize(kFourGiB) && f.seek(kFourGiB) && f.write(tail) == tail.size()))
             return out;
     }
     HFILE h = _lopen(path.constData(), OF_READ);
@@ -60,11 +61,14 @@ ReadBack readBack(Kind kind, const QByteArray& bytes, const QByteArray& tail = Q
     return out;
 }
 
-std::vector<std::string> entriesOf(const QByteArray& bytes) { return readBack(PlainFile, bytes).entries; }
+std::vector<std::string> entriesOf(const QByteArray& bytes) {
+    return readBack(PlainFile, bytes).entries;
+}
 
 QStringList q(const std::vector<std::string>& v) {
     QStringList l;
-    for (const std::string& s : v) l << QString::fromStdString(s);
+    for (const std::string& s : v)
+        l << QString::fromStdString(s);
     return l;
 }
 
@@ -75,7 +79,7 @@ Q_DECLARE_METATYPE(AddressRead)
 
 class TestAddrText : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void readLineCounts() {
         QTemporaryDir dir;
         QFile f(dir.filePath("l.txt"));
@@ -115,73 +119,87 @@ private slots:
         const QStringList two{"Jane Doe ** 12 Main St", "Bob ** Elm Rd"};
         // Line ends: CR LF, LF and CR each end one line; one blank line ends a record.
         QTest::newRow("crlf, one blank line")
-            << PlainFile << QByteArray("Jane Doe\r\n12 Main St\r\n\r\nBob\r\nElm Rd\r\n") << none << ADDRESSES_READ << two;
+            << PlainFile << QByteArray("Jane Doe\r\n12 Main St\r\n\r\nBob\r\nElm Rd\r\n") << none
+            << ADDRESSES_READ << two;
         QTest::newRow("lf, one blank line")
-            << PlainFile << QByteArray("Jane Doe\n12 Main St\n\nBob\nElm Rd\n") << none << ADDRESSES_READ << two;
+            << PlainFile << QByteArray("Jane Doe\n12 Main St\n\nBob\nElm Rd\n") << none
+            << ADDRESSES_READ << two;
         QTest::newRow("cr, one blank line")
-            << PlainFile << QByteArray("Jane Doe\r12 Main St\r\rBob\rElm Rd\r") << none << ADDRESSES_READ << two;
+            << PlainFile << QByteArray("Jane Doe\r12 Main St\r\rBob\rElm Rd\r") << none
+            << ADDRESSES_READ << two;
         QTest::newRow("mixed line ends")
-            << PlainFile << QByteArray("Jane Doe\r\n12 Main St\n\rBob\rElm Rd\n") << none << ADDRESSES_READ << two;
+            << PlainFile << QByteArray("Jane Doe\r\n12 Main St\n\rBob\rElm Rd\n") << none
+            << ADDRESSES_READ << two;
         QTest::newRow("lf, two blank lines")
-            << PlainFile << QByteArray("Jane Doe\n12 Main St\n\n\nBob\nElm Rd\n") << none << ADDRESSES_READ << two;
+            << PlainFile << QByteArray("Jane Doe\n12 Main St\n\n\nBob\nElm Rd\n") << none
+            << ADDRESSES_READ << two;
         QTest::newRow("blank runs add nothing")
-            << PlainFile << QByteArray("\r\n\r\n\r\nJane\r\n\r\n\n\n\r\rBob\r\n\r\n\r\n") << none << ADDRESSES_READ
-            << QStringList{"Jane", "Bob"};
+            << PlainFile << QByteArray("\r\n\r\n\r\nJane\r\n\r\n\n\n\r\rBob\r\n\r\n\r\n") << none
+            << ADDRESSES_READ << QStringList{"Jane", "Bob"};
         QTest::newRow("line of blanks is a line")
-            << PlainFile << QByteArray("Jane\r\n   \r\nBob\r\n") << none << ADDRESSES_READ << QStringList{"Jane **     ** Bob"};
+            << PlainFile << QByteArray("Jane\r\n   \r\nBob\r\n") << none << ADDRESSES_READ
+            << QStringList{"Jane **     ** Bob"};
         QTest::newRow("tabs split a line, a line of tabs is blank")
             << PlainFile << QByteArray("Jane\t\tDoe\t\r\n\t\nBob\n") << none << ADDRESSES_READ
             << QStringList{"Jane ** Doe", "Bob"};
         QTest::newRow("last line without end kept")
-            << PlainFile << QByteArray("Jane\r\nMain") << none << ADDRESSES_READ << QStringList{"Jane ** Main"};
+            << PlainFile << QByteArray("Jane\r\nMain") << none << ADDRESSES_READ
+            << QStringList{"Jane ** Main"};
         QTest::newRow("one-letter last line without end")
-            << PlainFile << QByteArray("Jane\n\nB") << none << ADDRESSES_READ << QStringList{"Jane", "B"};
+            << PlainFile << QByteArray("Jane\n\nB") << none << ADDRESSES_READ
+            << QStringList{"Jane", "B"};
         QTest::newRow("99 bytes then crlf end only the line")
-            << PlainFile << QByteArray(99, 'a') + "\r\nBob\r\n" << none << ADDRESSES_READ
-            << QStringList{QString(99, 'a') + " ** Bob"};
+            << PlainFile << QByteArray(99, 'a') + "\r\nBob\r\n"
+            << none << ADDRESSES_READ << QStringList{QString(99, 'a') + " ** Bob"};
         QTest::newRow("150 bytes make two lines")
-            << PlainFile << QByteArray(150, 'b') + "\n" << none << ADDRESSES_READ
-            << QStringList{QString(99, 'b') + " ** " + QString(51, 'b')};
+            << PlainFile << QByteArray(150, 'b') + "\n"
+            << none << ADDRESSES_READ << QStringList{QString(99, 'b') + " ** " + QString(51, 'b')};
         QByteArray eleven;
-        for (int i = 0; i < 11; ++i) eleven += "L" + QByteArray::number(i) + "\n";
+        for (int i = 0; i < 11; ++i)
+            eleven += "L" + QByteArray::number(i) + "\n";
         QTest::newRow("more than ten lines go on in a new entry")
             << PlainFile << eleven << none << ADDRESSES_READ
             << QStringList{"L0 ** L1 ** L2 ** L3 ** L4 ** L5 ** L6 ** L7 ** L8 ** L9", "L10"};
-        QTest::newRow("empty file") << PlainFile << QByteArray() << none << ADDRESSES_READ << QStringList{};
+        QTest::newRow("empty file")
+            << PlainFile << QByteArray() << none << ADDRESSES_READ << QStringList{};
         // A byte-order mark is skipped at the start only.
         QTest::newRow("byte-order mark")
-            << PlainFile << QByteArray("\xEF\xBB\xBFZoe\n\nAnn \xEF\xBB\xBF\n") << none << ADDRESSES_READ
-            << QStringList{"Zoe", QString::fromUtf8("Ann \xEF\xBB\xBF")};
+            << PlainFile << QByteArray("\xEF\xBB\xBFZoe\n\nAnn \xEF\xBB\xBF\n") << none
+            << ADDRESSES_READ << QStringList{"Zoe", QString::fromUtf8("Ann \xEF\xBB\xBF")};
         // Not text: a NUL byte in the first block, or mostly bytes that are no UTF-8.
-        QTest::newRow("nul byte")
-            << PlainFile << QByteArray("Jane\r\n\r\nBob\0\r\n", 15) << none << ADDRESSES_NOT_TEXT << QStringList{};
+        QTest::newRow("nul byte") << PlainFile << QByteArray("Jane\r\n\r\nBob\0\r\n", 15) << none
+                                  << ADDRESSES_NOT_TEXT << QStringList{};
         QByteArray noUtf8;
-        for (int i = 0; i < 40; ++i) noUtf8 += static_cast<char>(0x80 + i * 3);
-        QTest::newRow("mostly not utf-8")
-            << PlainFile << "ab\n" + noUtf8 + "\n" << none << ADDRESSES_NOT_TEXT << QStringList{};
+        for (int i = 0; i < 40; ++i)
+            noUtf8 += static_cast<char>(0x80 + i * 3);
+        QTest::newRow("mostly not utf-8") << PlainFile << "ab\n" + noUtf8 + "\n"
+                                          << none << ADDRESSES_NOT_TEXT << QStringList{};
         QTest::newRow("a few latin-1 bytes are text")
             << PlainFile << QByteArray("Ren\xe9 M\xfcller\r\nParis\r\n") << none << ADDRESSES_READ
             << QStringList{QString::fromUtf8("Ren\xe9 M\xfcller ** Paris")};
         // Bytes from 0x80 up are text; a cut at 99 bytes keeps a character whole.
-        QTest::newRow("utf-8 names") << PlainFile << QByteArray("Ren\xc3\xa9 M\xc3\xbcller\r\n") << none
-                                     << ADDRESSES_READ << QStringList{QString::fromUtf8("René Müller")};
+        QTest::newRow("utf-8 names")
+            << PlainFile << QByteArray("Ren\xc3\xa9 M\xc3\xbcller\r\n") << none << ADDRESSES_READ
+            << QStringList{QString::fromUtf8("René Müller")};
         QTest::newRow("utf-8 at the cut")
-            << PlainFile << QByteArray(98, 'c') + "\xc3\xa9" + "d\r\n" << none << ADDRESSES_READ
+            << PlainFile << QByteArray(98, 'c') + "\xc3\xa9" + "d\r\n"
+            << none << ADDRESSES_READ
             << QStringList{QString(98, 'c') + " ** " + QString::fromUtf8("éd")};
         // An asterisk is text, in the entry and in the lines split back out of it.
         QTest::newRow("asterisks")
             << PlainFile << QByteArray("Apt *5 B\n**Gate 2\nLeeds *\n") << none << ADDRESSES_READ
             << QStringList{"Apt *5 B ** **Gate 2 ** Leeds *"};
-        // A file over 4 GiB is read to its end (its first record ends at its size modulo 2^32; blank
-        // lines fill the first block, the hole of NUL bytes starts after it).
+        // A file over 4 GiB is read to its end (its first record ends at its size modulo 2^32;
+        // blank lines fill the first block, the hole of NUL bytes starts after it).
         QTest::newRow("over 4 GiB")
-            << SparseFile << QByteArray("Ann Archy\n\n") + QByteArray(70000, '\n') << QByteArray("Bob Baker\n\n")
-            << ADDRESSES_READ
+            << SparseFile << QByteArray("Ann Archy\n\n") + QByteArray(70000, '\n')
+            << QByteArray("Bob Baker\n\n") << ADDRESSES_READ
             << QStringList{"Ann Archy", "Bob Baker"};
         // A FIFO is read as a stream with the same rules, to its writer's end.
-        QTest::newRow("stream")
-            << Fifo << QByteArray("\xEF\xBB\xBFJane Doe\n12 Main St\n\nBob\r\nElm Rd\r\n") << none << ADDRESSES_READ
-            << two;
+        QTest::newRow("stream") << Fifo
+                                << QByteArray(
+                                       "\xEF\xBB\xBFJane Doe\n12 Main St\n\nBob\r\nElm Rd\r\n")
+                                << none << ADDRESSES_READ << two;
     }
     void records() {
         QFETCH(Kind, kind);
@@ -201,7 +219,8 @@ private slots:
 
     void longEntriesKeptWhole() {
         QByteArray file;
-        for (int i = 0; i < 10; ++i) file += QByteArray(99, char('a' + i)) + "\r";
+        for (int i = 0; i < 10; ++i)
+            file += QByteArray(99, char('a' + i)) + "\r";
         file += "\r\r";
         std::vector<std::string> e = entriesOf(file);
         QCOMPARE(e.size(), size_t(1));
@@ -212,7 +231,8 @@ private slots:
         HFILE h = _lopen("/nonexistent/file.lbl", OF_READ);
         QCOMPARE(h, HFILE_ERROR);
         std::vector<std::string> out;
-        QCOMPARE(readAddressEntries(h, [&](const std::string& e) { out.push_back(e); }), ADDRESSES_FAILED);
+        QCOMPARE(readAddressEntries(h, [&](const std::string& e) { out.push_back(e); }),
+                 ADDRESSES_FAILED);
         QVERIFY(out.empty());
     }
 
@@ -223,12 +243,13 @@ private slots:
                                      << QStringList{"Jane Doe", "12 Main St", "Springfield"};
         QTest::newRow("one line") << "Bob" << QStringList{"Bob"};
         QTest::newRow("asterisk in a line") << "Unit *7B Street" << QStringList{"Unit *7B Street"};
-        QTest::newRow("asterisks next to a joiner") << "Bob * ** **x" << QStringList{"Bob *", "**x"};
+        QTest::newRow("asterisks next to a joiner")
+            << "Bob * ** **x" << QStringList{"Bob *", "**x"};
         QTest::newRow("joiner at the end") << "Bob ** " << QStringList{"Bob", ""};
         QTest::newRow("line of blanks") << "a **     ** b" << QStringList{"a", "   ", "b"};
-        QTest::newRow("at most ten lines") << "a ** b ** c ** d ** e ** f ** g ** h ** i ** j ** k ** l"
-                                           << QStringList{"a", "b", "c", "d", "e", "f", "g", "h",
-                                                          "i", "j"};
+        QTest::newRow("at most ten lines")
+            << "a ** b ** c ** d ** e ** f ** g ** h ** i ** j ** k ** l"
+            << QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
     }
     void splitting() {
         QFETCH(QString, entry);
@@ -240,17 +261,19 @@ private slots:
         QTest::addColumn<QStringList>("fields"); // name a1 a2 city state country postal attn
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("five lines")
-            << QStringList{"J. Smith", "Main Street 1", "", "Springfield", "IL", "USA", "12345", "Sales"}
-            << QStringList{"Attn: Sales", "J. Smith", "Main Street 1", "Springfield, IL 12345", "USA"};
+            << QStringList{"J. Smith", "Main Street 1", "",      "Springfield",
+                           "IL",       "USA",           "12345", "Sales"}
+            << QStringList{"Attn: Sales", "J. Smith", "Main Street 1", "Springfield, IL 12345",
+                           "USA"};
         QTest::newRow("all empty") << QStringList{"", "", "", "", "", "", "", ""} << QStringList{};
-        QTest::newRow("attention only") << QStringList{"", "", "", "", "", "", "", "Bob"}
-                                        << QStringList{"Attn: Bob"};
-        QTest::newRow("state only") << QStringList{"", "", "", "", "IL", "", "", ""}
-                                    << QStringList{", IL "};
-        QTest::newRow("city alone keeps separators") << QStringList{"", "", "", "Rome", "", "", "", ""}
-                                                     << QStringList{"Rome,  "};
-        QTest::newRow("no city line") << QStringList{"N", "A1", "", "", "", "Peru", "", ""}
-                                      << QStringList{"N", "A1", "Peru"};
+        QTest::newRow("attention only")
+            << QStringList{"", "", "", "", "", "", "", "Bob"} << QStringList{"Attn: Bob"};
+        QTest::newRow("state only")
+            << QStringList{"", "", "", "", "IL", "", "", ""} << QStringList{", IL "};
+        QTest::newRow("city alone keeps separators")
+            << QStringList{"", "", "", "Rome", "", "", "", ""} << QStringList{"Rome,  "};
+        QTest::newRow("no city line")
+            << QStringList{"N", "A1", "", "", "", "Peru", "", ""} << QStringList{"N", "A1", "Peru"};
         QString longCity = QString(49, 'c') + ", " + QString(34, 's') + " " + QString(19, 'p');
         QTest::newRow("city line cut to 99")
             << QStringList{"", "", "", QString(49, 'c'), QString(34, 's'), "", QString(19, 'p'), ""}
@@ -271,7 +294,8 @@ private slots:
         std::memset(addressLines, 'x', sizeof addressLines);
         int n = formatAddressLines();
         QStringList got;
-        for (int i = 0; i < n; ++i) got << QString(addressLines[i]);
+        for (int i = 0; i < n; ++i)
+            got << QString(addressLines[i]);
         QCOMPARE(got, lines);
         QCOMPARE(addressLines[n][0], '\0');
     }
@@ -279,18 +303,21 @@ private slots:
     void requiredFieldMessages() {
         int empty[8] = {0, 0, 0, 0, 0, 0, 0, 0};
         int filled[8] = {1, 1, 1, 1, 1, 1, 1, 1};
-        for (int16_t& f : requiredFields) f = 0;
+        for (int16_t& f : requiredFields)
+            f = 0;
         QVERIFY(!requiredFieldMessage(empty));
         requiredFields[0] = requiredFields[6] = 1;
         QCOMPARE(QString(requiredFieldMessage(empty)), QString("Name not entered"));
         QVERIFY(!requiredFieldMessage(filled));
-        for (int16_t& f : requiredFields) f = 0;
+        for (int16_t& f : requiredFields)
+            f = 0;
         requiredFields[5] = 1;
         QCOMPARE(QString(requiredFieldMessage(empty)), QString("Street not entered"));
         requiredFields[5] = 0;
         requiredFields[7] = 1;
         QCOMPARE(QString(requiredFieldMessage(empty)), QString("Postal code not entered"));
-        for (int16_t& f : requiredFields) f = 0;
+        for (int16_t& f : requiredFields)
+            f = 0;
     }
 };
 

@@ -29,7 +29,8 @@ QProcessEnvironment environment(const QString& dir) { return mardexEnvironment(d
 Run mardex(const QString& dir, const QStringList& args) { return runMardex(dir, args, true, dir); }
 
 // Words of a PDF per page whose text starts with prefix.
-std::map<int, QStringList> wordsByPage(const QString& pdf, const QString& prefix, int* pages = nullptr) {
+std::map<int, QStringList> wordsByPage(const QString& pdf, const QString& prefix,
+                                       int* pages = nullptr) {
     QVector<PdfWord> words;
     QVector<PdfPage> pp;
     std::map<int, QStringList> out;
@@ -42,7 +43,8 @@ std::map<int, QStringList> wordsByPage(const QString& pdf, const QString& prefix
 
 QStringList names(int from, int to) {
     QStringList l;
-    for (int n = from; n <= to; ++n) l << QString("Name%1").arg(n, 2, 10, QChar('0'));
+    for (int n = from; n <= to; ++n)
+        l << QString("Name%1").arg(n, 2, 10, QChar('0'));
     return l;
 }
 
@@ -53,16 +55,19 @@ class TestBatch : public QObject {
     ProfileFolder files;
     void profile(const QByteArray& text) { QVERIFY(files.put("Mardex.ini", text)); }
     QByteArray contents(const char* name = "Mardex.ini") { return files.contents(name); }
-    QStringList leftovers() { return QDir(files.dir()).entryList({"*.pdf", "*.part"}, QDir::Files | QDir::Hidden); }
+    QStringList leftovers() {
+        return QDir(files.dir()).entryList({"*.pdf", "*.part"}, QDir::Files | QDir::Hidden);
+    }
 
-private slots:
+  private slots:
     void init() {
         files.fresh();
         profile(kProfile);
     }
 
     void printsEveryAddressPageByPage() {
-        Run r = mardex(files.dir(), {"--print", kFile25, "--output", "labels.pdf", "--label-def", "0"});
+        Run r =
+            mardex(files.dir(), {"--print", kFile25, "--output", "labels.pdf", "--label-def", "0"});
         QCOMPARE(r.status, 0);
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err)); // no progress line: not a terminal
         int pages = 0;
@@ -79,7 +84,8 @@ private slots:
     }
 
     void copiesAndReplication() {
-        Run r = mardex(files.dir(), {"--print", kFile25, "--output", "copies.pdf", "--label-def", "0", "--copies", "2"});
+        Run r = mardex(files.dir(), {"--print", kFile25, "--output", "copies.pdf", "--label-def",
+                                     "0", "--copies", "2"});
         QCOMPARE(r.status, 0);
         int pages = 0;
         std::map<int, QStringList> got = wordsByPage(files.path("copies.pdf"), "Name", &pages);
@@ -87,7 +93,8 @@ private slots:
         QCOMPARE(got[4], got[1]);
         QCOMPARE(got[6], names(21, 25));
 
-        r = mardex(files.dir(), {"--print", kFile25, "--output", "one.pdf", "--label-def", "0", "--replicate"});
+        r = mardex(files.dir(),
+                   {"--print", kFile25, "--output", "one.pdf", "--label-def", "0", "--replicate"});
         QCOMPARE(r.status, 0);
         got = wordsByPage(files.path("one.pdf"), "Name", &pages);
         QCOMPARE(pages, 1);
@@ -107,14 +114,17 @@ private slots:
         QProcess p;
         p.setProcessEnvironment(environment(files.dir()));
         p.setWorkingDirectory(files.dir());
-        QString command = QString("'%1' --print '%2' --output tty.pdf --label-def 0").arg(MARDEX_BINARY, kFile25);
+        QString command =
+            QString("'%1' --print '%2' --output tty.pdf --label-def 0").arg(MARDEX_BINARY, kFile25);
         p.start("script", {"-qec", command, "/dev/null"});
         QVERIFY(p.waitForFinished(120000));
         QCOMPARE(p.exitCode(), 0);
         QString tty = QString::fromUtf8(p.readAllStandardOutput());
-        QVERIFY2(tty.contains("\rmardex: 0 of 3 pages done\rmardex: 1 of 3 pages done\rmardex: 2 of 3 pages done"
-                              "\rmardex: 3 of 3 pages done"),
-                 qPrintable(tty));
+        QVERIFY2(
+            tty.contains(
+                "\rmardex: 0 of 3 pages done\rmardex: 1 of 3 pages done\rmardex: 2 of 3 pages done"
+                "\rmardex: 3 of 3 pages done"),
+            qPrintable(tty));
         QVERIFY(QFile::exists(files.path("tty.pdf")));
     }
 
@@ -124,34 +134,45 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
         QByteArray ok = kProfile;
-        QTest::newRow("missing file") << QStringList{"--print", "/no/such.lbl", "--output", "x.pdf"} << ok << 1
-                                      << "cannot read the address file /no/such.lbl: No such file or directory";
-        QTest::newRow("a folder") << QStringList{"--print", "/tmp", "--output", "x.pdf"} << ok << 1 << "it is a folder";
+        QTest::newRow("missing file")
+            << QStringList{"--print", "/no/such.lbl", "--output", "x.pdf"} << ok << 1
+            << "cannot read the address file /no/such.lbl: No such file or directory";
+        QTest::newRow("a folder") << QStringList{"--print", "/tmp", "--output", "x.pdf"} << ok << 1
+                                  << "it is a folder";
         // Not text: refused at once, named, for devices that never end as for a program.
-        QTest::newRow("a program") << QStringList{"--print", MARDEX_BINARY, "--output", "x.pdf"} << ok << 1
-                                   << MARDEX_BINARY " is not a text address file";
-        QTest::newRow("/dev/zero") << QStringList{"--print", "/dev/zero", "--output", "x.pdf"} << ok << 1
-                                   << "ERROR: /dev/zero is not a text address file";
-        QTest::newRow("/dev/urandom") << QStringList{"--print", "/dev/urandom", "--output", "x.pdf"} << ok << 1
-                                      << "ERROR: /dev/urandom is not a text address file";
-        QTest::newRow("no addresses") << QStringList{"--print", FIXTURES_DIR "/empty.lbl", "--output", "x.pdf"} << ok
-                                      << 1 << "holds no addresses; nothing was printed";
-        QTest::newRow("unknown queue") << QStringList{"--print", kFile25, "--printer", "no-such-queue"} << ok << 1
-                                       << "ERROR: Cannot create printer DC!\nmardex: the print job failed";
+        QTest::newRow("a program") << QStringList{"--print", MARDEX_BINARY, "--output", "x.pdf"}
+                                   << ok << 1 << MARDEX_BINARY " is not a text address file";
+        QTest::newRow("/dev/zero") << QStringList{"--print", "/dev/zero", "--output", "x.pdf"} << ok
+                                   << 1 << "ERROR: /dev/zero is not a text address file";
+        QTest::newRow("/dev/urandom")
+            << QStringList{"--print", "/dev/urandom", "--output", "x.pdf"} << ok << 1
+            << "ERROR: /dev/urandom is not a text address file";
+        QTest::newRow("no addresses")
+            << QStringList{"--print", FIXTURES_DIR "/empty.lbl", "--output", "x.pdf"} << ok << 1
+            << "holds no addresses; nothing was printed";
+        QTest::newRow("unknown queue")
+            << QStringList{"--print", kFile25, "--printer", "no-such-queue"} << ok << 1
+            << "ERROR: Cannot create printer DC!\nmardex: the print job failed";
         QTest::newRow("output folder missing")
-            << QStringList{"--print", kFile25, "--output", "/no/such/dir/x.pdf", "--label-def", "0"} << ok << 1
-            << "ERROR: STARTDOC escape problem";
-        QTest::newRow("layout without labels") << QStringList{"--print", kFile25, "--output", "x.pdf"}
-                                               << QByteArray("[Mardex]\nInitRows=0\n") << 1 << "has no labels";
-        QTest::newRow("definition not listed") << QStringList{"--print", kFile25, "--output", "x.pdf", "--label-def", "4"}
-                                               << ok << 2 << "not in the list";
-        QTest::newRow("output and printer") << QStringList{"--print", kFile25, "--output", "x.pdf", "--printer", "q"}
-                                            << ok << 2 << "--output and --printer go separately";
-        QTest::newRow("no copies") << QStringList{"--print", kFile25, "--copies", "0"} << ok << 2 << "from 1 to 9999";
-        QTest::newRow("output without print") << QStringList{"--output", "x.pdf"} << ok << 2 << "go with --print FILE";
-        QTest::newRow("print without file") << QStringList{"--print"} << ok << 2 << "--print needs a value";
-        QTest::newRow("with show-settings") << QStringList{"--print", kFile25, "--show-settings"} << ok << 2
-                                            << "go separately";
+            << QStringList{"--print", kFile25, "--output", "/no/such/dir/x.pdf", "--label-def", "0"}
+            << ok << 1 << "ERROR: STARTDOC escape problem";
+        QTest::newRow("layout without labels")
+            << QStringList{"--print", kFile25, "--output", "x.pdf"}
+            << QByteArray("[Mardex]\nInitRows=0\n") << 1 << "has no labels";
+        QTest::newRow("definition not listed")
+            << QStringList{"--print", kFile25, "--output", "x.pdf", "--label-def", "4"} << ok << 2
+            << "not in the list";
+        QTest::newRow("output and printer")
+            << QStringList{"--print", kFile25, "--output", "x.pdf", "--printer", "q"} << ok << 2
+            << "--output and --printer go separately";
+        QTest::newRow("no copies")
+            << QStringList{"--print", kFile25, "--copies", "0"} << ok << 2 << "from 1 to 9999";
+        QTest::newRow("output without print")
+            << QStringList{"--output", "x.pdf"} << ok << 2 << "go with --print FILE";
+        QTest::newRow("print without file")
+            << QStringList{"--print"} << ok << 2 << "--print needs a value";
+        QTest::newRow("with show-settings")
+            << QStringList{"--print", kFile25, "--show-settings"} << ok << 2 << "go separately";
     }
     void refusals() {
         QFETCH(QStringList, args);
@@ -170,13 +191,15 @@ private slots:
     void interruptAbandonsTheDocument() {
         QFile big(files.path("big.lbl"));
         QVERIFY(big.open(QIODevice::WriteOnly));
-        for (int i = 0; i < 20000; ++i) big.write("Person " + QByteArray::number(i) + "\r\nSome Street\r\nTown\r\n\r\n");
+        for (int i = 0; i < 20000; ++i)
+            big.write("Person " + QByteArray::number(i) + "\r\nSome Street\r\nTown\r\n\r\n");
         big.close();
         QProcess p;
         p.setProcessEnvironment(environment(files.dir()));
         p.setWorkingDirectory(files.dir());
         profile(kProfile + "SerialNumberStart=100\n");
-        p.start(MARDEX_BINARY, {"--print", files.path("big.lbl"), "--output", "big.pdf", "--label-def", "0"});
+        p.start(MARDEX_BINARY,
+                {"--print", files.path("big.lbl"), "--output", "big.pdf", "--label-def", "0"});
         QVERIFY(p.waitForStarted());
         QTest::qWait(700);
         QCOMPARE(p.state(), QProcess::Running);
@@ -187,7 +210,8 @@ private slots:
         QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("interrupted"));
         QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(",")));
         // Nothing was delivered, so no serial number was used up.
-        QVERIFY2(contents().contains("SerialNumberStart=100\n") || !contents().contains("SerialNumberStart"),
+        QVERIFY2(contents().contains("SerialNumberStart=100\n") ||
+                     !contents().contains("SerialNumberStart"),
                  contents().constData());
     }
 
@@ -196,15 +220,18 @@ private slots:
         profile(kProfile + "SerialNumberStart=32760\n");
         QFile big(files.path("many.lbl"));
         QVERIFY(big.open(QIODevice::WriteOnly));
-        for (int i = 0; i < 400; ++i) big.write("Person " + QByteArray::number(i) + "\r\nStreet\r\n\r\n");
+        for (int i = 0; i < 400; ++i)
+            big.write("Person " + QByteArray::number(i) + "\r\nStreet\r\n\r\n");
         big.close();
         QProcess a, b;
         for (QProcess* p : {&a, &b}) {
             p->setProcessEnvironment(environment(files.dir()));
             p->setWorkingDirectory(files.dir());
         }
-        a.start(MARDEX_BINARY, {"--print", files.path("many.lbl"), "--output", "a.pdf", "--label-def", "0"});
-        b.start(MARDEX_BINARY, {"--print", files.path("many.lbl"), "--output", "b.pdf", "--label-def", "0"});
+        a.start(MARDEX_BINARY,
+                {"--print", files.path("many.lbl"), "--output", "a.pdf", "--label-def", "0"});
+        b.start(MARDEX_BINARY,
+                {"--print", files.path("many.lbl"), "--output", "b.pdf", "--label-def", "0"});
         QVERIFY(a.waitForFinished(120000) && b.waitForFinished(120000));
         QCOMPARE(a.exitCode(), 0);
         QCOMPARE(b.exitCode(), 0);
@@ -230,7 +257,8 @@ private slots:
     }
 
     void paperByName() {
-        Run r = mardex(files.dir(), {"--print", kFile25, "--output", "a5.pdf", "--label-def", "0", "--paper", "a5"});
+        Run r = mardex(files.dir(), {"--print", kFile25, "--output", "a5.pdf", "--label-def", "0",
+                                     "--paper", "a5"});
         QCOMPARE(r.status, 0);
         QVector<PdfWord> words;
         QVector<PdfPage> pages;
@@ -268,7 +296,9 @@ private slots:
         p.start(MARDEX_BINARY, {"--print", fifo, "--output", "fifo.pdf", "--label-def", "0"});
         QVERIFY(p.waitForStarted());
         if (writer) {
-            feed.start("sh", {"-c", "while :; do printf 'Name\\nStreet\\n\\n'; sleep 0.01; done > \"$0\"", fifo});
+            feed.start("sh",
+                       {"-c", "while :; do printf 'Name\\nStreet\\n\\n'; sleep 0.01; done > \"$0\"",
+                        fifo});
             QVERIFY(feed.waitForStarted());
         }
         QTest::qWait(700);
@@ -286,14 +316,16 @@ private slots:
         QVERIFY2(ended, "the job went on after the signal");
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 130);
-        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("interrupted; nothing was printed"));
+        QVERIFY(QString::fromUtf8(p.readAllStandardError())
+                    .contains("interrupted; nothing was printed"));
         QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(",")));
     }
 
     void usageNamesThePrintOptions() {
         Run r = mardex(files.dir(), {"--help"});
         QCOMPARE(r.status, 0);
-        for (const char* o : {"--print FILE", "--output OUT.pdf", "--printer QUEUE", "--copies N", "--replicate"})
+        for (const char* o :
+             {"--print FILE", "--output OUT.pdf", "--printer QUEUE", "--copies N", "--replicate"})
             QVERIFY2(r.out.contains(o), o);
     }
 };

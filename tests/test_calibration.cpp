@@ -33,7 +33,8 @@ bool renderPage(const QString& pdf, int dpi, GreyPage& page) {
     int pos = 0;
     while (head.size() < 4 && pos < out.size()) {
         int end = pos;
-        while (end < out.size() && !QChar(out[end]).isSpace()) ++end;
+        while (end < out.size() && !QChar(out[end]).isSpace())
+            ++end;
         head << out.mid(pos, end - pos);
         pos = end + 1;
     }
@@ -49,7 +50,8 @@ int darkestLine(const GreyPage& g, bool row, int around, int from, int to) {
     int best = -1, bestCount = 0;
     for (int k = around - 30; k <= around + 30; ++k) {
         int count = 0;
-        for (int t = from; t <= to; ++t) count += row ? g.dark(t, k) : g.dark(k, t);
+        for (int t = from; t <= to; ++t)
+            count += row ? g.dark(t, k) : g.dark(k, t);
         if (count > bestCount) best = k, bestCount = count;
     }
     return best;
@@ -66,7 +68,7 @@ class TestCalibration : public QObject {
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(dir.isValid());
         qputenv("MARDEX_PROFILE_DIR", dir.path().toLocal8Bit());
@@ -78,7 +80,8 @@ private slots:
         QTest::addColumn<QString>("stored"); // as formatCalibration writes it back
         QTest::newRow("offsets only") << ".03,-.02" << true << ".03,-.02,1,1";
         QTest::newRow("all four") << ".03,-.02,1,1.002" << true << ".03,-.02,1,1.002";
-        QTest::newRow("leading zeros and blanks") << " 0.030 , -0.020 ,1.000, 0.998" << true << ".03,-.02,1,.998";
+        QTest::newRow("leading zeros and blanks")
+            << " 0.030 , -0.020 ,1.000, 0.998" << true << ".03,-.02,1,.998";
         QTest::newRow("whole numbers") << "1,-1,1,1" << true << "1,-1,1,1";
         QTest::newRow("three fields") << ".1,.1,1" << false << "";
         QTest::newRow("five fields") << ".1,.1,1,1,1" << false << "";
@@ -197,7 +200,9 @@ private slots:
         QVERIFY(renderPage(pdf, r, g));
         QCOMPARE(g.width, int(8.5 * r));
         QCOMPARE(g.height, 11 * r);
-        struct Cross { int x, y; };
+        struct Cross {
+            int x, y;
+        };
         for (Cross c : {Cross{r, r}, Cross{g.width - r, g.height - r}}) {
             QVERIFY(qAbs(darkestLine(g, true, c.y, c.x - r / 5, c.x + r / 5) - c.y) <= 1);
             QVERIFY(qAbs(darkestLine(g, false, c.x, c.y - r / 5, c.y + r / 5) - c.x) <= 1);
@@ -216,7 +221,8 @@ private slots:
         };
         int first, last;
         extent(2.0, first, last);
-        QVERIFY2(qAbs(first - r) <= 1 && qAbs(last - 7 * r) <= 1, qPrintable(QString("%1..%2").arg(first).arg(last)));
+        QVERIFY2(qAbs(first - r) <= 1 && qAbs(last - 7 * r) <= 1,
+                 qPrintable(QString("%1..%2").arg(first).arg(last)));
         extent(2.6, first, last);
         QVERIFY2(qAbs(first - r) <= 1 && qAbs(last - (r + qRound(150 * r / 25.4))) <= 1,
                  qPrintable(QString("%1..%2").arg(first).arg(last)));
@@ -224,9 +230,9 @@ private slots:
 
     void impossibleMeasures() {
         Calibration c{7, 7, 1, 1};
-        QVERIFY(!calibrationFromCrosses(1, 1, 1, 1, 0, 0, 8.5, 11, c));   // both crosses on one spot
+        QVERIFY(!calibrationFromCrosses(1, 1, 1, 1, 0, 0, 8.5, 11, c)); // both crosses on one spot
         QVERIFY(!calibrationFromCrosses(7.5, 10, 1, 1, 0, 0, 8.5, 11, c)); // swapped
-        QVERIFY(!calibrationFromCrosses(1, 1, 7.5, 10, 0, 0, 2, 2, c));     // no room for two crosses
+        QVERIFY(!calibrationFromCrosses(1, 1, 7.5, 10, 0, 0, 2, 2, c)); // no room for two crosses
         QCOMPARE(c.dx, 7.0);
     }
 };

@@ -30,7 +30,7 @@ QStringList dataLines() {
 class TestCatalog : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void everyLineOfTheDataIsASheet() {
         const QStringList lines = dataLines();
         QVERIFY(!lines.isEmpty());
@@ -57,8 +57,8 @@ private slots:
         QFETCH(int, index);
         QFETCH(QString, source);
         const CatalogSheet& s = catalogSheets()[size_t(index)];
-        QRegularExpressionMatch count =
-            QRegularExpression(QStringLiteral("^(\\d+) per sheet")).match(QString::fromStdString(s.description));
+        QRegularExpressionMatch count = QRegularExpression(QStringLiteral("^(\\d+) per sheet"))
+                                            .match(QString::fromStdString(s.description));
         QVERIFY2(count.hasMatch(), s.description.c_str());
         QCOMPARE(s.rows * s.columns, count.captured(1).toInt());
 
@@ -82,10 +82,12 @@ private slots:
                      gap = f[10].toDouble() / perInch;
         const double exactX = left + (s.columns - 1) * (w + gap), exactY = top + (s.rows - 1) * h;
         const double halfMm = dpi * 0.5 / 25.4;
-        QVERIFY2(std::fabs(cellOriginX(last, dpi) - exactX * dpi) <= halfMm,
-                 qPrintable(QString("x %1 against %2").arg(cellOriginX(last, dpi)).arg(exactX * dpi)));
-        QVERIFY2(std::fabs(cellOriginY(last, dpi) - exactY * dpi) <= halfMm,
-                 qPrintable(QString("y %1 against %2").arg(cellOriginY(last, dpi)).arg(exactY * dpi)));
+        QVERIFY2(
+            std::fabs(cellOriginX(last, dpi) - exactX * dpi) <= halfMm,
+            qPrintable(QString("x %1 against %2").arg(cellOriginX(last, dpi)).arg(exactX * dpi)));
+        QVERIFY2(
+            std::fabs(cellOriginY(last, dpi) - exactY * dpi) <= halfMm,
+            qPrintable(QString("y %1 against %2").arg(cellOriginY(last, dpi)).arg(exactY * dpi)));
     }
 
     void textsOfALine_data() {
@@ -97,9 +99,11 @@ private slots:
                                                 << "3.901 1.5 .60 .18 .10";
         QTest::newRow("thirds") << "B|P|d|Letter|4|15|1.75|0.6667|0.5|0.28125|0.3125|in"
                                 << "1.75 .6667 .50 .28 .31";
-        QTest::newRow("no margins") << "B|P|d|Letter|1|2|8.5|5.5|0|0|0|in" << "8.5 5.5 0 0 0";
-        QTest::newRow("blanks around fields") << " B | P | d | A4 | 3 | 8 | 70 | 36 | 4.5 | 0 | 0 | mm "
-                                              << "2.755 1.417 .18 0 0";
+        QTest::newRow("no margins") << "B|P|d|Letter|1|2|8.5|5.5|0|0|0|in"
+                                    << "8.5 5.5 0 0 0";
+        QTest::newRow("blanks around fields")
+            << " B | P | d | A4 | 3 | 8 | 70 | 36 | 4.5 | 0 | 0 | mm "
+            << "2.755 1.417 .18 0 0";
     }
     void textsOfALine() {
         QFETCH(QString, line);
@@ -109,8 +113,8 @@ private slots:
         std::vector<CatalogSheet> s = parseCatalog(text.constData(), &rejected);
         QCOMPARE(rejected, 0);
         QCOMPARE(int(s.size()), 1);
-        QString got = QString::fromStdString(s[0].width + " " + s[0].height + " " + s[0].topMargin + " " +
-                                             s[0].leftMargin + " " + s[0].columnGap);
+        QString got = QString::fromStdString(s[0].width + " " + s[0].height + " " + s[0].topMargin +
+                                             " " + s[0].leftMargin + " " + s[0].columnGap);
         QCOMPARE(got, expected);
     }
 

@@ -18,8 +18,10 @@ Run mardex(const QString& profileDir, const QStringList& args) {
 // The value of the line "name: value", or a marker when the line is missing.
 QString value(const QString& out, const QString& name) {
     for (const QString& line : out.split('\n'))
-        if (line.startsWith(name + ": ")) return line.mid(name.size() + 2);
-        else if (line == name + ":") return QString("");
+        if (line.startsWith(name + ": "))
+            return line.mid(name.size() + 2);
+        else if (line == name + ":")
+            return QString("");
     return "<missing>";
 }
 
@@ -38,7 +40,7 @@ class TestCli : public QObject {
     void profile(const QByteArray& text) { QVERIFY(files.put("Mardex.ini", text)); }
     QByteArray contents() { return files.contents(); }
 
-private slots:
+  private slots:
     void init() { files.fresh(); }
 
     void defaultsInOrder() {
@@ -46,17 +48,27 @@ private slots:
         QCOMPARE(r.status, 0);
         QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
         QStringList names;
-        for (const QString& l : lines) names << l.left(l.indexOf(':'));
-        QStringList fields{"productCode", "brand", "height", "width", "rows", "columns",
-                           "labelType", "cellCount", "topMargin", "leftMargin", "columnGap",
-                           "rowGap", "chosenDefNumber"};
+        for (const QString& l : lines)
+            names << l.left(l.indexOf(':'));
+        QStringList fields{"productCode", "brand",     "height",         "width",     "rows",
+                           "columns",     "labelType", "cellCount",      "topMargin", "leftMargin",
+                           "columnGap",   "rowGap",    "chosenDefNumber"};
         QStringList expected{"profile"};
-        for (const QString& f : fields) expected << "currentLayout." + f;
-        for (const QString& f : fields) expected << "defaultLayout." + f;
-        expected << "serialNumbering" << "serialNext" << "serialPrefix" << "serialFillChar"
-                 << "saveSerial" << "intelligentFonting" << "requiredFields" << "labelDefCount"
+        for (const QString& f : fields)
+            expected << "currentLayout." + f;
+        for (const QString& f : fields)
+            expected << "defaultLayout." + f;
+        expected << "serialNumbering"
+                 << "serialNext"
+                 << "serialPrefix"
+                 << "serialFillChar"
+                 << "saveSerial"
+                 << "intelligentFonting"
+                 << "requiredFields"
+                 << "labelDefCount"
                  << "currentDefNumber";
-        for (int k = 0; k < 10; ++k) expected << "cell." + QString::number(k);
+        for (int k = 0; k < 10; ++k)
+            expected << "cell." + QString::number(k);
         QCOMPARE(names, expected);
         QCOMPARE(value(r.out, "profile"), QDir(files.dir()).filePath("Mardex.ini"));
         QCOMPARE(value(r.out, "currentLayout.brand"), QString("AVERY"));
@@ -136,12 +148,14 @@ private slots:
     void largeDisplayNumbers() {
         QByteArray text = "[Mardex]\n";
         for (int i = 0; i < 10002; ++i)
-            text += "LabelDef" + QByteArray::number(i) + "=B" + QByteArray::number(i) + ",P,2,5,2,4,1,.1,.1,.1\n";
+            text += "LabelDef" + QByteArray::number(i) + "=B" + QByteArray::number(i) +
+                    ",P,2,5,2,4,1,.1,.1,.1\n";
         profile(text);
         Run r = mardex(files.dir(), {"--show-settings", "--label-def", "10001"});
         QCOMPARE(r.status, 0);
         QCOMPARE(valuesOf(r.out, "labelDef").size(), 10002);
-        QVERIFY(valuesOf(r.out, "labelDef").contains("B10001:P\\t-\\t2\\t5           \\t\\t\\t\\t\\t-10002:"));
+        QVERIFY(valuesOf(r.out, "labelDef")
+                    .contains("B10001:P\\t-\\t2\\t5           \\t\\t\\t\\t\\t-10002:"));
         QCOMPARE(value(r.out, "currentLayout.brand"), QString("B10001"));
     }
 
@@ -181,12 +195,16 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing") << QStringList{"no-such.csv"} << 1 << "cannot read the address file no-such.csv";
+        QTest::newRow("missing") << QStringList{"no-such.csv"} << 1
+                                 << "cannot read the address file no-such.csv";
         QTest::newRow("a folder") << QStringList{"/tmp"} << 1 << "it is a folder";
-        QTest::newRow("two files") << QStringList{FIXTURES_DIR "/card_40.vcf", "b.csv"} << 2 << "only one address file";
-        QTest::newRow("with --print") << QStringList{FIXTURES_DIR "/card_40.vcf", "--print", FIXTURES_DIR "/card_40.vcf"}
-                                      << 2 << "use --print FILE";
-        QTest::newRow("readable, no display") << QStringList{FIXTURES_DIR "/card_40.vcf"} << 1 << "no display";
+        QTest::newRow("two files")
+            << QStringList{FIXTURES_DIR "/card_40.vcf", "b.csv"} << 2 << "only one address file";
+        QTest::newRow("with --print")
+            << QStringList{FIXTURES_DIR "/card_40.vcf", "--print", FIXTURES_DIR "/card_40.vcf"} << 2
+            << "use --print FILE";
+        QTest::newRow("readable, no display")
+            << QStringList{FIXTURES_DIR "/card_40.vcf"} << 1 << "no display";
     }
     void addressFileToOpen() {
         QFETCH(QStringList, args);

@@ -24,13 +24,14 @@ namespace {
 
 const QString kFile25 = FIXTURES_DIR "/addresses_25.lbl";
 // Two sheets; the start-up default is sheet A.
-const QByteArray kProfile = "[Mardex]\n"
-                            "LabelDef0=AAA,A1,2,5,1,4,1,.2,.5,.15\n"
-                            "LabelDef1=BBB,B2,3,7,1.5,2.5,1,.1,.4,.2\n"
-                            "InitProductCode=A1\nInitBrand=AAA\nInitCols=2\nInitRows=5\nInitType=0\n"
-                            "FE=nnnnnnnnnn;\nInitWidth=4\nInitHeight=1\n";
-const char* const kInitKeys[] = {"InitProductCode", "InitBrand", "InitCols", "InitRows",
-                                 "InitType", "InitWidth", "InitHeight"};
+const QByteArray kProfile =
+    "[Mardex]\n"
+    "LabelDef0=AAA,A1,2,5,1,4,1,.2,.5,.15\n"
+    "LabelDef1=BBB,B2,3,7,1.5,2.5,1,.1,.4,.2\n"
+    "InitProductCode=A1\nInitBrand=AAA\nInitCols=2\nInitRows=5\nInitType=0\n"
+    "FE=nnnnnnnnnn;\nInitWidth=4\nInitHeight=1\n";
+const char* const kInitKeys[] = {"InitProductCode", "InitBrand", "InitCols",  "InitRows",
+                                 "InitType",        "InitWidth", "InitHeight"};
 const QStringList kSheetA = {"A1", "AAA", "2", "5", "0", "4", "1"};
 const QStringList kSheetB = {"B2", "BBB", "3", "7", "0", "2.5", "1.5"};
 
@@ -58,7 +59,9 @@ QStringList parts(const QString& dir) {
     return QDir(dir).entryList({".*.part"}, QDir::Files | QDir::Hidden);
 }
 
-bool run(const QString& program, const QStringList& args) { return QProcess::execute(program, args) == 0; }
+bool run(const QString& program, const QStringList& args) {
+    return QProcess::execute(program, args) == 0;
+}
 
 // A tmpfs of 64 KB mounted on dir, or an empty string with the reason when mounting is not
 // permitted here.
@@ -67,7 +70,8 @@ QString mountSmall(const QString& dir, bool* mounted) {
     QProcess p;
     p.start("mount", {"-t", "tmpfs", "-o", "size=64k,mode=0755", "tmpfs", dir});
     if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return "mounting a tmpfs is not permitted here: " + QString::fromUtf8(p.readAllStandardError()).trimmed();
+        return "mounting a tmpfs is not permitted here: " +
+               QString::fromUtf8(p.readAllStandardError()).trimmed();
     *mounted = true;
     return QString();
 }
@@ -107,20 +111,23 @@ class TestFailingWrites : public QObject {
                      const QStringList& extraEnv = {}) {
         QProcess p;
         QProcessEnvironment env = mardexEnvironment(profileDir, true);
-        for (const QString& e : extraEnv) env.insert(e.section('=', 0, 0), e.section('=', 1));
+        for (const QString& e : extraEnv)
+            env.insert(e.section('=', 0, 0), e.section('=', 1));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir->path());
         p.start(MARDEX_BINARY, args);
         p.waitForFinished(120000);
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+                QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
     }
     QStringList hook() const {
         // The hook is not built with the sanitizers; ASan need not come first for it.
-        return {"LD_PRELOAD=" RENAMEHOOK_LIB, "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+        return {"LD_PRELOAD=" RENAMEHOOK_LIB,
+                "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
     }
 
-private slots:
+  private slots:
     void init() {
         dir = new QTemporaryDir;
         QVERIFY(writeAll(path("Mardex.ini"), kProfile));
@@ -139,21 +146,30 @@ private slots:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("kind"); // "profile" or "pdf"
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("profile on a full disk") << "full" << "profile" << QStringList{"No space left on device"};
-        QTest::newRow("profile in a read-only folder") << "readonly" << "profile"
-                                                       << QStringList{"Read-only file system"};
+        QTest::newRow("profile on a full disk")
+            << "full"
+            << "profile" << QStringList{"No space left on device"};
+        QTest::newRow("profile in a read-only folder")
+            << "readonly"
+            << "profile" << QStringList{"Read-only file system"};
         QTest::newRow("profile through a link of another user")
-            << "foreign link" << "profile" << QStringList{"a link that belongs to another user"};
+            << "foreign link"
+            << "profile" << QStringList{"a link that belongs to another user"};
         QTest::newRow("profile through a link to a file of another user")
-            << "foreign target" << "profile" << QStringList{"a file that belongs to another user"};
-        QTest::newRow("PDF on a full disk") << "full" << "pdf"
-                                            << QStringList{"ERROR: EndDoc function problem", "No space left on device"};
+            << "foreign target"
+            << "profile" << QStringList{"a file that belongs to another user"};
+        QTest::newRow("PDF on a full disk")
+            << "full"
+            << "pdf" << QStringList{"ERROR: EndDoc function problem", "No space left on device"};
         QTest::newRow("PDF into a read-only folder")
-            << "readonly" << "pdf" << QStringList{"ERROR: STARTDOC escape problem", "Read-only file system"};
+            << "readonly"
+            << "pdf" << QStringList{"ERROR: STARTDOC escape problem", "Read-only file system"};
         QTest::newRow("PDF into a missing folder")
-            << "missing" << "pdf" << QStringList{"ERROR: STARTDOC escape problem", "No such file or directory"};
+            << "missing"
+            << "pdf" << QStringList{"ERROR: STARTDOC escape problem", "No such file or directory"};
         QTest::newRow("PDF name longer than the system allows")
-            << "long name" << "pdf" << QStringList{"ERROR: STARTDOC escape problem", "File name too long"};
+            << "long name"
+            << "pdf" << QStringList{"ERROR: STARTDOC escape problem", "File name too long"};
     }
     void refusedWrites() {
         QFETCH(QString, setup);
@@ -173,10 +189,14 @@ private slots:
             keep = profileDir + "/Mardex.ini";
             QVERIFY(writeAll(keep, kProfile));
         } else {
-            output = (setup == "missing" ? path("no/such/folder") : needsMount ? small : dir->path()) + "/out.pdf";
+            output = (setup == "missing" ? path("no/such/folder")
+                      : needsMount       ? small
+                                         : dir->path()) +
+                     "/out.pdf";
             if (setup == "long name") output = path(QString(300, 'n') + ".pdf");
             keep = output;
-            if (setup != "missing" && setup != "long name") QVERIFY(writeAll(keep, "%PDF-1.4 an earlier good file\n"));
+            if (setup != "missing" && setup != "long name")
+                QVERIFY(writeAll(keep, "%PDF-1.4 an earlier good file\n"));
         }
         if (setup == "full") fillUp(small);
         if (setup == "readonly") QVERIFY(run("mount", {"-o", "remount,ro", small}));
@@ -188,16 +208,20 @@ private slots:
             if (setup == "foreign link")
                 QCOMPARE(::lchown(QFile::encodeName(keep).constData(), nobody.uid, nobody.gid), 0);
             else
-                QCOMPARE(::chown(QFile::encodeName(path("target.ini")).constData(), nobody.uid, nobody.gid), 0);
+                QCOMPARE(::chown(QFile::encodeName(path("target.ini")).constData(), nobody.uid,
+                                 nobody.gid),
+                         0);
         }
         const QByteArray before = readAll(keep);
         const QByteArray profileBefore = readAll(profileDir + "/Mardex.ini");
 
-        MardexRun r = kind == "profile"
-                          ? mardex(profileDir, {"--show-settings", "--label-def", "1", "--as-default"})
-                          : mardex(profileDir, {"--print", kFile25, "--output", output, "--label-def", "0"});
+        MardexRun r =
+            kind == "profile"
+                ? mardex(profileDir, {"--show-settings", "--label-def", "1", "--as-default"})
+                : mardex(profileDir, {"--print", kFile25, "--output", output, "--label-def", "0"});
         QCOMPARE(r.status, 1);
-        for (const QString& m : messages) QVERIFY2(r.err.contains(m), qPrintable(r.err));
+        for (const QString& m : messages)
+            QVERIFY2(r.err.contains(m), qPrintable(r.err));
         QCOMPARE(readAll(keep), before);
         if (needsRoot) QVERIFY(QFileInfo(keep).isSymLink());
         // A failed job keeps no serial number; the profile is as it was.
@@ -225,7 +249,8 @@ private slots:
         Nobody nobody;
         QFile::remove(path("Mardex.ini"));
         QVERIFY(writeAll(path("Mardex.ini"), kProfile));
-        QCOMPARE(::chown(QFile::encodeName(path("Mardex.ini")).constData(), nobody.uid, nobody.gid), 0);
+        QCOMPARE(::chown(QFile::encodeName(path("Mardex.ini")).constData(), nobody.uid, nobody.gid),
+                 0);
         QCOMPARE(::chmod(QFile::encodeName(path("Mardex.ini")).constData(), 0604), 0);
         r = mardex(dir->path(), {"--show-settings", "--label-def", "1", "--as-default"});
         QCOMPARE(r.status, 0);
@@ -240,10 +265,12 @@ private slots:
     // is used whole.
     void longOutputPathTakenWhole() {
         QString deep = dir->path();
-        while (deep.size() < 1500) deep += "/" + QString(120, QChar('d'));
+        while (deep.size() < 1500)
+            deep += "/" + QString(120, QChar('d'));
         QVERIFY(QDir().mkpath(deep));
         const QString output = deep + "/" + QString(251, QChar('n')) + ".pdf";
-        MardexRun r = mardex(dir->path(), {"--print", kFile25, "--output", output, "--label-def", "0"});
+        MardexRun r =
+            mardex(dir->path(), {"--print", kFile25, "--output", output, "--label-def", "0"});
         QCOMPARE(r.status, 0);
         QVERIFY2(output.toUtf8().size() > 1500, "the path is long");
         QVector<PdfWord> words;
@@ -257,8 +284,9 @@ private slots:
     void killDuringTheDefaults() {
         for (int k = 1; k <= 8; ++k) {
             QVERIFY(writeAll(path("Mardex.ini"), kProfile));
-            MardexRun r = mardex(dir->path(), {"--show-settings", "--label-def", "1", "--as-default"},
-                                 hook() << QString("MARDEX_TEST_KILL_AT_RENAME=%1").arg(k));
+            MardexRun r =
+                mardex(dir->path(), {"--show-settings", "--label-def", "1", "--as-default"},
+                       hook() << QString("MARDEX_TEST_KILL_AT_RENAME=%1").arg(k));
             QStringList now = initValues(readAll(path("Mardex.ini")));
             QVERIFY2(now == kSheetA || now == kSheetB,
                      qPrintable(QString("killed after rename %1: %2").arg(k).arg(now.join(","))));
@@ -272,13 +300,15 @@ private slots:
     void twoDefaultsAtOnce() {
         QProcess slow;
         QProcessEnvironment env = mardexEnvironment(dir->path(), true);
-        for (const QString& e : hook()) env.insert(e.section('=', 0, 0), e.section('=', 1));
+        for (const QString& e : hook())
+            env.insert(e.section('=', 0, 0), e.section('=', 1));
         env.insert("MARDEX_TEST_RENAME_DELAY_MS", "60");
         slow.setProcessEnvironment(env);
         slow.start(MARDEX_BINARY, {"--show-settings", "--label-def", "0", "--as-default"});
         QVERIFY(slow.waitForStarted());
         QTest::qWait(180);
-        MardexRun fast = mardex(dir->path(), {"--show-settings", "--label-def", "1", "--as-default"});
+        MardexRun fast =
+            mardex(dir->path(), {"--show-settings", "--label-def", "1", "--as-default"});
         if (slow.state() != QProcess::NotRunning) QVERIFY(slow.waitForFinished(60000));
         QCOMPARE(slow.exitStatus(), QProcess::NormalExit);
         QCOMPARE(slow.exitCode(), 0);
@@ -293,13 +323,16 @@ private slots:
         // A job killed half-way leaves its spool file behind.
         QFile big(path("big.lbl"));
         QVERIFY(big.open(QIODevice::WriteOnly));
-        for (int i = 0; i < 20000; ++i) big.write("Person " + QByteArray::number(i) + "\nSome Street\nTown\n\n");
+        for (int i = 0; i < 20000; ++i)
+            big.write("Person " + QByteArray::number(i) + "\nSome Street\nTown\n\n");
         big.close();
         QProcess killed;
         killed.setProcessEnvironment(mardexEnvironment(dir->path(), true));
-        killed.start(MARDEX_BINARY, {"--print", path("big.lbl"), "--output", path("big.pdf"), "--label-def", "0"});
+        killed.start(MARDEX_BINARY,
+                     {"--print", path("big.lbl"), "--output", path("big.pdf"), "--label-def", "0"});
         QVERIFY(killed.waitForStarted());
-        for (int i = 0; i < 300 && parts(dir->path()).isEmpty(); ++i) QTest::qWait(100);
+        for (int i = 0; i < 300 && parts(dir->path()).isEmpty(); ++i)
+            QTest::qWait(100);
         killed.kill();
         QVERIFY(killed.waitForFinished(30000));
         const QStringList left = parts(dir->path());
@@ -313,7 +346,8 @@ private slots:
         QVERIFY(held >= 0);
         QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
         QVERIFY(writeAll(path("keep.part"), "not ours")); // another name pattern: left alone
-        MardexRun r = mardex(dir->path(), {"--print", kFile25, "--output", path("new.pdf"), "--label-def", "0"});
+        MardexRun r = mardex(dir->path(),
+                             {"--print", kFile25, "--output", path("new.pdf"), "--label-def", "0"});
         ::close(held);
         QCOMPARE(r.status, 0);
         QVERIFY(!QFile::exists(path(left.first())));

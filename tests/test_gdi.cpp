@@ -49,7 +49,7 @@ LOGFONT font(int height, int weight = 0) {
 
 class TestGdi : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void rectangleDrawsFrameAndFill();
     void linesFromCurrentPosition();
     void fontHeightRules_data();
@@ -145,7 +145,8 @@ void TestGdi::textTopLeftAtPosition() {
     // A capital's ink starts at the left edge and below the top by the internal leading.
     QVERIFY2(std::abs(box.left() - 50) <= 4, qPrintable(QString::number(box.left())));
     QVERIFY(box.top() >= 20 && box.top() <= 20 + tm.tmInternalLeading + 6);
-    QVERIFY2(std::abs(box.bottom() - (20 + tm.tmAscent)) <= 1, qPrintable(QString::number(box.bottom())));
+    QVERIFY2(std::abs(box.bottom() - (20 + tm.tmAscent)) <= 1,
+             qPrintable(QString::number(box.bottom())));
     QVERIFY(box.right() <= 50 + LOWORD(ext));
     QCOMPARE(static_cast<int>(HIWORD(ext)), tm.tmHeight);
 }

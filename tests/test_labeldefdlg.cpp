@@ -16,8 +16,9 @@ const char* const fiveDefs = "LabelDef0=AVERY,5163,2,5,2,4,1,.19,.5,.16\n"
                              "LabelDef4=GAMMA,9,3,3,3,3,1,.1,.2,.3\n";
 
 // The nine fields in the order of the Add table.
-const int addOrder[] = {IDC_LDEF_PRODUCT, IDC_LDEF_BRAND, IDC_LDEF_HEIGHT, IDC_LDEF_WIDTH, IDC_LDEF_GAP,
-                        IDC_LDEF_ROWS,    IDC_LDEF_COLUMNS, IDC_LDEF_TOP,  IDC_LDEF_LEFT};
+const int addOrder[] = {IDC_LDEF_PRODUCT, IDC_LDEF_BRAND, IDC_LDEF_HEIGHT,
+                        IDC_LDEF_WIDTH,   IDC_LDEF_GAP,   IDC_LDEF_ROWS,
+                        IDC_LDEF_COLUMNS, IDC_LDEF_TOP,   IDC_LDEF_LEFT};
 
 // Types a definition into the nine fields: product, brand, height, width, gap, rows, columns,
 // top, left.
@@ -72,7 +73,7 @@ class TestLabelDefDialog : public QObject {
     Q_OBJECT
     DialogProfile p;
 
-private slots:
+  private slots:
     void cleanup() { SeamReset(); }
 
     // The template as drawn, the opening, and typing that stops at what Add keeps.
@@ -115,7 +116,8 @@ private slots:
                 typeInto(dlg, c.id, c.typed);
                 QCOMPARE(QString::fromStdString(textOf(dlg, c.id)), c.kept);
             }
-            QVERIFY2(textsThatDoNotFit(dlg).isEmpty(), qPrintable(textsThatDoNotFit(dlg).join(", ")));
+            QVERIFY2(textsThatDoNotFit(dlg).isEmpty(),
+                     qPrintable(textsThatDoNotFit(dlg).join(", ")));
             saveScreenshot(dlg, "label_def.png");
             clickOn(dlg, IDOK);
         });
@@ -130,9 +132,11 @@ private slots:
             typeDefinition(dlg, {"5163", "avery", "2", "4", ".19", "5", "2", ".5", ".16"});
             clickOn(dlg, IDC_LDEF_ADD);
             QCOMPARE(p.key("LabelDef0"), std::string("AVERY,5163,2,5,2,4,1,.19,.5,.16"));
-            QCOMPARE(listLines(dlg), QStringList({"AVERY:5163\t-\t2\t5           \t\t\t\t\t-    1:"}));
+            QCOMPARE(listLines(dlg),
+                     QStringList({"AVERY:5163\t-\t2\t5           \t\t\t\t\t-    1:"}));
             QCOMPARE(helpContext, DWORD(2117));
-            for (int id : addOrder) QCOMPARE(textOf(dlg, id), std::string()); // emptied
+            for (int id : addOrder)
+                QCOMPARE(textOf(dlg, id), std::string()); // emptied
             QCOMPARE(GetDlgCtrlID(GetFocus()), IDC_LDEF_BRAND);
             typeDefinition(dlg, {"5160", "AVERY", "1", "2.63", ".12", "10", "3", ".5", ".19"});
             clickOn(dlg, IDC_LDEF_ADD);
@@ -162,14 +166,17 @@ private slots:
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("message");
         QTest::newRow("height empty")
-            << QStringList{"5163", "AVERY", "", "4", ".19", "5", "2", ".5", ".16"} << "LABEL HEIGHT";
+            << QStringList{"5163", "AVERY", "", "4", ".19", "5", "2", ".5", ".16"}
+            << "LABEL HEIGHT";
         QTest::newRow("everything empty") << QStringList{} << "LABEL PRODUCT CODE";
         QTest::newRow("product empty, height empty")
-            << QStringList{"", "AVERY", "", "4", ".19", "5", "2", ".5", ".16"} << "LABEL PRODUCT CODE";
+            << QStringList{"", "AVERY", "", "4", ".19", "5", "2", ".5", ".16"}
+            << "LABEL PRODUCT CODE";
         QTest::newRow("left margin empty")
             << QStringList{"5163", "AVERY", "2", "4", ".19", "5", "2", ".5", ""} << "LEFT MARGIN";
         QTest::newRow("comma in the brand")
-            << QStringList{"5163", "SMITH, JONES", "2", "4", ".19", "5", "2", ".5", ".16"} << "LABEL BRAND";
+            << QStringList{"5163", "SMITH, JONES", "2", "4", ".19", "5", "2", ".5", ".16"}
+            << "LABEL BRAND";
         QTest::newRow("comma in the gap")
             << QStringList{"5163", "AVERY", "2", "4", ".1,9", "5", "2", ".5", ".16"}
             << "MARGINS BETWEEN COLUMNS";
@@ -182,9 +189,11 @@ private slots:
         label([&](HWND dlg) {
             typeDefinition(dlg, values);
             clickOn(dlg, IDC_LDEF_ADD);
-            QCOMPARE(messageBoxes(), std::vector<std::string>{"Critical error in field...: " + message.toStdString()});
+            QCOMPARE(messageBoxes(), std::vector<std::string>{"Critical error in field...: " +
+                                                              message.toStdString()});
             QCOMPARE(SeamLog().back().style, UINT(MB_OK));
-            for (int id : addOrder) QCOMPARE(textOf(dlg, id), std::string());
+            for (int id : addOrder)
+                QCOMPARE(textOf(dlg, id), std::string());
             QCOMPARE(helpContext, DWORD(2117));
             QCOMPARE(listLines(dlg).size(), 5);
             clickOn(dlg, IDOK);
@@ -225,12 +234,13 @@ private slots:
                 {IDC_LDEF_BRAND, "ACME"}, {IDC_LDEF_PRODUCT, "100"}, {IDC_LDEF_ROWS, "10"},
                 {IDC_LDEF_COLUMNS, "3"},  {IDC_LDEF_HEIGHT, "1"},    {IDC_LDEF_WIDTH, "2.63"},
                 {IDC_LDEF_GAP, ".12"},    {IDC_LDEF_TOP, ".5"},      {IDC_LDEF_LEFT, ".19"}};
-            for (auto [id, text] : shown) QCOMPARE(textOf(dlg, id), std::string(text));
+            for (auto [id, text] : shown)
+                QCOMPARE(textOf(dlg, id), std::string(text));
             QCOMPARE(currentDefNumber, int16_t(1));
             QCOMPARE(helpContext, DWORD(1103)); // a selection leaves it
-            QCOMPARE(p.key("InitBrand") + " " + p.key("InitProductCode") + " " + p.key("InitCols") + " " +
-                         p.key("InitRows") + " " + p.key("InitType") + " " + p.key("InitWidth") + " " +
-                         p.key("InitHeight") + " " + p.key("FE"),
+            QCOMPARE(p.key("InitBrand") + " " + p.key("InitProductCode") + " " + p.key("InitCols") +
+                         " " + p.key("InitRows") + " " + p.key("InitType") + " " +
+                         p.key("InitWidth") + " " + p.key("InitHeight") + " " + p.key("FE"),
                      std::string("ACME 100 3 10 0 2.63 1 nnnnnnnnnn;"));
             clickOn(dlg, IDCANCEL);
         });
@@ -251,7 +261,10 @@ private slots:
             clickLine(dlg, indexOfLine(dlg, "GAMMA:9"));
             clickOn(dlg, IDOK);
         });
-        QCOMPARE(QString("%1 %2 %3").arg(currentLayout.brand.c_str()).arg(currentLayout.columns).arg(currentLayout.cellCount),
+        QCOMPARE(QString("%1 %2 %3")
+                     .arg(currentLayout.brand.c_str())
+                     .arg(currentLayout.columns)
+                     .arg(currentLayout.cellCount),
                  QString("GAMMA 3 9"));
         QCOMPARE(p.file(), before);
     }
@@ -263,7 +276,8 @@ private slots:
         QByteArray before = p.file();
         label([&](HWND dlg) {
             clickOn(dlg, IDC_LDEF_DELETE);
-            QCOMPARE(messageBoxes(), std::vector<std::string>{"Delete Error: No Label definition chosen"});
+            QCOMPARE(messageBoxes(),
+                     std::vector<std::string>{"Delete Error: No Label definition chosen"});
             clickLine(dlg, indexOfLine(dlg, "ZED:7"));
             answerMessageBox(IDNO);
             clickOn(dlg, IDC_LDEF_DELETE);
@@ -285,7 +299,8 @@ private slots:
                      std::string("ZED 1 0"));
             clickOn(dlg, IDOK);
         });
-        QCOMPARE(p.file(), QByteArray(before).replace("ZED,7,1,1,1,1,1,1,1,1", "BLANK,BLANK,0,0,0,0,0,0,0,0"));
+        QCOMPARE(p.file(), QByteArray(before).replace("ZED,7,1,1,1,1,1,1,1,1",
+                                                      "BLANK,BLANK,0,0,0,0,0,0,0,0"));
     }
 
     // F1 in the dialog: the focused field names the topic; on OK or Cancel the last command or

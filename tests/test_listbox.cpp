@@ -74,19 +74,48 @@ class TestListBox : public QObject {
     void sortPutsAccentedLettersBesideTheirBaseLetter() {
         // Case is ignored for every letter; an accent weighs only between texts that are
         // otherwise equal (unaccented first); texts equal but for case keep their arrival order.
-        const std::vector<std::string> arrival = {
-            "Zoe", "\u00c9mile", "\u00e9ric", "\u00c5sa", "Emile", "anna", "\u00c9RIC", "Eve", "Stra\u00dfe",
-            "Strasse", "Strauss", "\u00d8re", "Oscar", "\u03a9mega", "\u03c9mega",
-            "Mr and Mrs Smith ** \u00c9lan Road", "MR AND MRS SMITH ** Elan Road", "Mr and Mrs Smith ** Ewe"};
-        const std::vector<std::string> want = {
-            "anna", "\u00c5sa", "Emile", "\u00c9mile", "\u00e9ric", "\u00c9RIC", "Eve",
-            "MR AND MRS SMITH ** Elan Road", "Mr and Mrs Smith ** \u00c9lan Road", "Mr and Mrs Smith ** Ewe",
-            "\u00d8re", "Oscar", "Strasse", "Stra\u00dfe", "Strauss", "Zoe", "\u03a9mega", "\u03c9mega"};
+        const std::vector<std::string> arrival = {"Zoe",
+                                                  "\u00c9mile",
+                                                  "\u00e9ric",
+                                                  "\u00c5sa",
+                                                  "Emile",
+                                                  "anna",
+                                                  "\u00c9RIC",
+                                                  "Eve",
+                                                  "Stra\u00dfe",
+                                                  "Strasse",
+                                                  "Strauss",
+                                                  "\u00d8re",
+                                                  "Oscar",
+                                                  "\u03a9mega",
+                                                  "\u03c9mega",
+                                                  "Mr and Mrs Smith ** \u00c9lan Road",
+                                                  "MR AND MRS SMITH ** Elan Road",
+                                                  "Mr and Mrs Smith ** Ewe"};
+        const std::vector<std::string> want = {"anna",
+                                               "\u00c5sa",
+                                               "Emile",
+                                               "\u00c9mile",
+                                               "\u00e9ric",
+                                               "\u00c9RIC",
+                                               "Eve",
+                                               "MR AND MRS SMITH ** Elan Road",
+                                               "Mr and Mrs Smith ** \u00c9lan Road",
+                                               "Mr and Mrs Smith ** Ewe",
+                                               "\u00d8re",
+                                               "Oscar",
+                                               "Strasse",
+                                               "Stra\u00dfe",
+                                               "Strauss",
+                                               "Zoe",
+                                               "\u03a9mega",
+                                               "\u03c9mega"};
         // One by one with redraw on, and all at once with redraw off: the same order.
         for (bool redraw : {true, false}) {
             HWND list = makeList(LBS_SORT | LBS_NOTIFY);
             SendMessage(list, WM_SETREDRAW, redraw, 0);
-            for (const std::string& s : arrival) add(list, s.c_str());
+            for (const std::string& s : arrival)
+                add(list, s.c_str());
             SendMessage(list, WM_SETREDRAW, TRUE, 0);
             QCOMPARE(all(list), want);
             DestroyWindow(list);

@@ -26,7 +26,8 @@ struct SerialState {
 };
 
 SerialState serialState() {
-    return {serialNumbering, serialNext, serialIncrement, serialPrefix.c_str(), serialFillChar.c_str(), saveSerial};
+    return {serialNumbering,        serialNext, serialIncrement, serialPrefix.c_str(),
+            serialFillChar.c_str(), saveSerial};
 }
 
 char* toString(const SerialState& s) {
@@ -69,7 +70,7 @@ class TestPrefs : public QObject {
     Q_OBJECT
     DialogProfile p;
 
-private slots:
+  private slots:
     void cleanup() { SeamReset(); }
 
     // ON_SERIAL from the main menu: it shows the state; OK writes SerialNumber; Cancel keeps
@@ -80,7 +81,8 @@ private slots:
         answerOnSerial(mainWindow, [&](HWND dlg) {
             QCOMPARE(helpContext, DWORD(1120));
             QVERIFY(ticked(dlg, IDC_SERIAL_ON) && !ticked(dlg, IDC_SERIAL_OFF));
-            QVERIFY2(textsThatDoNotFit(dlg).isEmpty(), qPrintable(textsThatDoNotFit(dlg).join(", ")));
+            QVERIFY2(textsThatDoNotFit(dlg).isEmpty(),
+                     qPrintable(textsThatDoNotFit(dlg).join(", ")));
             saveScreenshot(dlg, "on_serial.png");
             clickOn(dlg, IDOK);
         });
@@ -174,7 +176,8 @@ private slots:
                          textOf(set, IDC_SERIAL_STEP) + "|" + textOf(set, IDC_SERIAL_NEXT),
                      std::string("||1|1"));
             QVERIFY(!ticked(set, IDC_SERIAL_SAVE_LAST));
-            QVERIFY2(textsThatDoNotFit(set).isEmpty(), qPrintable(textsThatDoNotFit(set).join(", ")));
+            QVERIFY2(textsThatDoNotFit(set).isEmpty(),
+                     qPrintable(textsThatDoNotFit(set).join(", ")));
             typeInto(set, IDC_SERIAL_PREFIX, "INV-");
             typeInto(set, IDC_SERIAL_NEXT, "123");
             saveScreenshot(set, "serialnumset.png");
@@ -190,17 +193,19 @@ private slots:
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QStringList>("typed"); // prefix, filler, next, step ("-" leaves a field)
         QTest::addColumn<QString>("state");
-        QTest::newRow("all typed") << QByteArray() << QStringList{"INV-", "0", "500", "5"}
-                                   << "1 500 5 INV- 0 0";
-        QTest::newRow("next and step empty") << QByteArray("SerialNumberStart=77\nIncrementSerial=3\n")
-                                             << QStringList{"-", "-", "", ""} << "1 77 1   0";
+        QTest::newRow("all typed")
+            << QByteArray() << QStringList{"INV-", "0", "500", "5"} << "1 500 5 INV- 0 0";
+        QTest::newRow("next and step empty")
+            << QByteArray("SerialNumberStart=77\nIncrementSerial=3\n")
+            << QStringList{"-", "-", "", ""} << "1 77 1   0";
         QTest::newRow("next and step 0") << QByteArray("SerialNumberStart=77\n")
                                          << QStringList{"-", "-", "0", "0"} << "1 77 1   0";
-        QTest::newRow("not numbers") << QByteArray() << QStringList{"-", "-", "abc", "x"} << "1 1 1   0";
+        QTest::newRow("not numbers")
+            << QByteArray() << QStringList{"-", "-", "abc", "x"} << "1 1 1   0";
         QTest::newRow("filler keeps its first character")
             << QByteArray() << QStringList{"-", "#-+", "-", "-"} << "1 1 1  # 0";
-        QTest::newRow("negative next number") << QByteArray() << QStringList{"-", "-", "-5", "-"}
-                                              << "1 -5 1   0";
+        QTest::newRow("negative next number")
+            << QByteArray() << QStringList{"-", "-", "-5", "-"} << "1 -5 1   0";
         QTest::newRow("stored settings kept")
             << QByteArray("SerialNumberPrefix=AB\nSerialNumberFillChar=0\nSaveSerialNumberValue=1\n"
                           "IncrementSerial=2\nSerialNumberStart=9\n")
@@ -213,7 +218,8 @@ private slots:
         p.prepare("SerialNumber=0\n" + stored);
         QByteArray file = p.file();
         serialSettings([&](HWND set) {
-            const int ids[] = {IDC_SERIAL_PREFIX, IDC_SERIAL_FILLER, IDC_SERIAL_NEXT, IDC_SERIAL_STEP};
+            const int ids[] = {IDC_SERIAL_PREFIX, IDC_SERIAL_FILLER, IDC_SERIAL_NEXT,
+                               IDC_SERIAL_STEP};
             for (int i = 0; i < 4; ++i)
                 if (typed[i] != "-") typeInto(set, ids[i], typed[i]);
             clickOn(set, IDOK);
@@ -240,8 +246,9 @@ private slots:
             clickOn(set, IDC_SERIAL_AS_DEFAULT);
             clickOn(set, IDOK);
         });
-        QCOMPARE(p.file(), QByteArray("[Mardex]\nSerialNumberFillChar=0\nIncrementSerial=2\n"
-                                      "SaveSerialNumberValue=1\nSerialNumberPrefix=P\nSerialNumber=1\n"));
+        QCOMPARE(p.file(),
+                 QByteArray("[Mardex]\nSerialNumberFillChar=0\nIncrementSerial=2\n"
+                            "SaveSerialNumberValue=1\nSerialNumberPrefix=P\nSerialNumber=1\n"));
         QCOMPARE(serialNext, int16_t(900));
     }
 
@@ -251,7 +258,10 @@ private slots:
         const struct {
             bool active, asDefault;
             const char* key;
-        } rows[] = {{true, false, "<none>"}, {true, true, "1"}, {false, true, "0"}, {false, false, "<none>"}};
+        } rows[] = {{true, false, "<none>"},
+                    {true, true, "1"},
+                    {false, true, "0"},
+                    {false, false, "<none>"}};
         for (const auto& r : rows) {
             p.prepare();
             intelligentFonting = 1;
@@ -275,7 +285,8 @@ private slots:
         intelligentFonting = 1;
         answerDialog([&](HWND dlg) {
             QVERIFY(ticked(dlg, IDC_PREF_ACTIVE) && !ticked(dlg, IDC_PREF_SERIAL_STATE));
-            QVERIFY2(textsThatDoNotFit(dlg).isEmpty(), qPrintable(textsThatDoNotFit(dlg).join(", ")));
+            QVERIFY2(textsThatDoNotFit(dlg).isEmpty(),
+                     qPrintable(textsThatDoNotFit(dlg).join(", ")));
             saveScreenshot(dlg, "settings.png");
             answerOnSerial(dlg, [&](HWND on) {
                 clickOn(on, IDC_SERIAL_ON);
@@ -341,10 +352,10 @@ private slots:
     // its dialogs (OK and Cancel give the dialog's own).
     void everyContextHasATopic() {
         p.prepare();
-        std::vector<int> ids = {1102, 1201, 1103, 1118, 1105, 1127, 1119, 1120, 1123, 1126, 1108, 2117,
-                                1180, 1181, 1182, 1183, 1184, 1190, 1191, 1192};
-        for (const char* name :
-             {"LABEL_DEF", "ON_SERIAL", "SERIALNUMSET", "SETTINGS", "ADDR_DE", "SHEETCATALOG", "CALIBRATE"}) {
+        std::vector<int> ids = {1102, 1201, 1103, 1118, 1105, 1127, 1119, 1120, 1123, 1126,
+                                1108, 2117, 1180, 1181, 1182, 1183, 1184, 1190, 1191, 1192};
+        for (const char* name : {"LABEL_DEF", "ON_SERIAL", "SERIALNUMSET", "SETTINGS", "ADDR_DE",
+                                 "SHEETCATALOG", "CALIBRATE"}) {
             const DLGTEMPLATEDEF* t = FindDialogTemplate(name);
             QVERIFY2(t, name);
             for (int i = 0; i < t->itemCount; ++i)
@@ -408,7 +419,8 @@ private slots:
                     if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) dlg = d;
                 QVERIFY(dlg);
                 QApplication::setActiveWindow(dlg); // offscreen, nothing activates it
-                field = *c.fieldName ? dlg->findChild<QWidget*>(c.fieldName) : dlg->findChild<QComboBox*>();
+                field = *c.fieldName ? dlg->findChild<QWidget*>(c.fieldName)
+                                     : dlg->findChild<QComboBox*>();
                 for (QDialogButtonBox* box : dlg->findChildren<QDialogButtonBox*>())
                     for (QAbstractButton* b : box->buttons())
                         if (box->buttonRole(b) == QDialogButtonBox::RejectRole) cancel = b;

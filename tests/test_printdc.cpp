@@ -41,7 +41,7 @@ QStringList filesIn(const QString& dir) {
 
 class TestPrintDC : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void pdfGeometry_data();
     void pdfGeometry();
@@ -56,13 +56,11 @@ private slots:
     void globalBlocks();
     void defaultPrinterEntry();
 
-private:
+  private:
     ProfileFolder profile;
 };
 
-void TestPrintDC::initTestCase() {
-    QVERIFY(profile.fresh());
-}
+void TestPrintDC::initTestCase() { QVERIFY(profile.fresh()); }
 
 void TestPrintDC::pdfGeometry_data() {
     QTest::addColumn<int>("dpi");
@@ -291,7 +289,8 @@ void TestPrintDC::globalBlocks() {
     QVERIFY(h);
     auto* p = static_cast<unsigned char*>(GlobalLock(h));
     QVERIFY(p);
-    for (int i = 0; i < 100; ++i) QCOMPARE(int(p[i]), 0);
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(int(p[i]), 0);
     QCOMPARE(GlobalSize(h), DWORD(100));
     QVERIFY(!GlobalUnlock(h));
     QVERIFY(!GlobalFree(h));

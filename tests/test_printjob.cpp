@@ -33,7 +33,8 @@ const char* kRecorder = "Recorder,MARDEXREC,REC:";
 
 void fill(int k, std::vector<std::string> lines) {
     LabelCell& c = cellTable[k];
-    for (size_t j = 0; j < lines.size(); ++j) QVERIFY(setCellLine(c, static_cast<int>(j), lines[j].c_str()));
+    for (size_t j = 0; j < lines.size(); ++j)
+        QVERIFY(setCellLine(c, static_cast<int>(j), lines[j].c_str()));
     c.lineCount = static_cast<int16_t>(lines.size());
 }
 
@@ -52,19 +53,22 @@ std::vector<Text> textsOf(const RecordedDoc& d, int page = 0) {
 
 char* toString(const std::vector<Text>& v) {
     QString s;
-    for (const Text& t : v) s += QString("(%1,%2 %3) ").arg(t.x).arg(t.y).arg(t.text.c_str());
+    for (const Text& t : v)
+        s += QString("(%1,%2 %3) ").arg(t.x).arg(t.y).arg(t.text.c_str());
     return qstrdup(s.toUtf8().constData());
 }
 
 // What one label must look like: the serial number ending one average width inside the right
 // edge, fillers every average width to its left down to the lines' left edge, then the lines.
-std::vector<Text> expectedLabel(int x, int y, int width, int aveW, int lineH, const std::string& serial,
-                                const std::string& fillChar, const std::vector<std::string>& lines) {
+std::vector<Text> expectedLabel(int x, int y, int width, int aveW, int lineH,
+                                const std::string& serial, const std::string& fillChar,
+                                const std::vector<std::string>& lines) {
     std::vector<Text> out;
     int s = 0;
     if (!serial.empty()) {
         s = 1;
-        int xs = x + width - static_cast<int>(serial.size()) * aveW - aveW; // model: every char aveW
+        int xs =
+            x + width - static_cast<int>(serial.size()) * aveW - aveW; // model: every char aveW
         out.push_back({xs, y, serial});
         if (!fillChar.empty())
             for (int k = 1;; ++k) {
@@ -131,7 +135,7 @@ class TestPrintJob : public QObject {
         return docs.empty() ? none : docs.back();
     }
 
-private slots:
+  private slots:
     void initTestCase() { installResources(); }
     void cleanup() {
         SeamEnable(false);
@@ -187,7 +191,8 @@ void TestPrintJob::inchesToDeviceTable_data() {
     QTest::newRow("2.3") << "2.3" << 300 << 689;
     QTest::newRow("point alone") << "." << 300 << 0;
     QTest::newRow("one digit is an integer") << "5" << 600 << 3000;
-    QTest::newRow("16-bit product") << "9" << 8000 << static_cast<int>(static_cast<int16_t>(72000 - 65536));
+    QTest::newRow("16-bit product")
+        << "9" << 8000 << static_cast<int>(static_cast<int16_t>(72000 - 65536));
     QTest::newRow("blanks and sign") << " -.5" << 300 << -150;
     QTest::newRow("not a number") << "ab" << 300 << 0;
     QTest::newRow("600 dpi") << ".15" << 600 << 89;
@@ -225,8 +230,10 @@ void TestPrintJob::positionsOfEveryText() {
     std::vector<Text> want;
     auto add = [&](const std::vector<Text>& v) { want.insert(want.end(), v.begin(), v.end()); };
     // Cell 3: row 1, column 1: x = 1 x (1200 + 60) + 44, y = 1 x 300 + 150.
-    add(expectedLabel(44, 150, width, aveW, lineH, "QuillSW12", "*", {"Ann Archer", "1 Oak Lane", "Leeds"}));
-    add(expectedLabel(1304, 450, width, aveW, lineH, "QuillSW13", "*", {"Bob Baker", "2 Elm Road"}));
+    add(expectedLabel(44, 150, width, aveW, lineH, "QuillSW12", "*",
+                      {"Ann Archer", "1 Oak Lane", "Leeds"}));
+    add(expectedLabel(1304, 450, width, aveW, lineH, "QuillSW13", "*",
+                      {"Bob Baker", "2 Elm Road"}));
     add(expectedLabel(1304, 1350, width, aveW, lineH, "QuillSW14", "*", {"Cy Cole"}));
     const RecordedDoc& d = lastDoc();
     QCOMPARE(textsOf(d), want);
@@ -237,7 +244,8 @@ void TestPrintJob::positionsOfEveryText() {
     // The printed cells are empty and hold no texts.
     for (int k = 0; k < currentLayout.cellCount; ++k) {
         QCOMPARE(static_cast<int>(cellTable[k].lineCount), 0);
-        for (char* t : cellTable[k].lineText) QVERIFY(!t);
+        for (char* t : cellTable[k].lineText)
+            QVERIFY(!t);
     }
     QVERIFY(messages().empty());
 }
@@ -308,7 +316,8 @@ void TestPrintJob::fittedFonts() {
     QCOMPARE(QString(lf.lfFaceName), QString("DejaVu Serif"));
     QVERIFY(lf.lfItalic);
     const RecordedDoc& d = lastDoc();
-    for (const RecordedText& t : d.texts) QCOMPARE(t.fontHeight, -24);
+    for (const RecordedText& t : d.texts)
+        QCOMPARE(t.fontHeight, -24);
     // Lines at the fitted font's line height (30) and average width (15).
     QCOMPARE(d.texts.back().x, 44 + 15);
     QCOMPARE(d.texts.back().y, 150 + 2 * 30);
@@ -390,7 +399,8 @@ void TestPrintJob::cancelledFontDialogChangesNothing() {
     prepare("Office Laser,LASER,LPT1:");
     chooseFonts(nullptr);
     bool shown = false;
-    for (const SeamShown& s : SeamLog()) shown |= s.kind == SeamKind::FontDialog;
+    for (const SeamShown& s : SeamLog())
+        shown |= s.kind == SeamKind::FontDialog;
     QVERIFY(!shown);
 }
 
@@ -453,7 +463,8 @@ void TestPrintJob::fontDialogOpensOnTheFontInUse() {
     QCOMPARE(chosenFont.lfHeight, 0);
 
     // A font kept in the profile: the dialog opens on it, sized for the printer.
-    profile.put("Mardex.ini", QByteArray("[Mardex]\n") + kDefinition + "FontFace=DejaVu Sans Mono\nFontSize=9\n");
+    profile.put("Mardex.ini",
+                QByteArray("[Mardex]\n") + kDefinition + "FontFace=DejaVu Sans Mono\nFontSize=9\n");
     loadSettings();
     SeamQueue(a);
     chooseFonts(nullptr);
@@ -470,7 +481,8 @@ void TestPrintJob::spoiledFontKeysAreIgnored_data() {
     QTest::newRow("size not a number") << QByteArray("FontFace=Serif\nFontSize=twelve\n");
     QTest::newRow("size zero") << QByteArray("FontFace=Serif\nFontSize=0\n");
     QTest::newRow("no face") << QByteArray("FontSize=12\n");
-    QTest::newRow("face too long") << QByteArray("FontFace=" + QByteArray(40, 'F') + "\nFontSize=12\n");
+    QTest::newRow("face too long")
+        << QByteArray("FontFace=" + QByteArray(40, 'F') + "\nFontSize=12\n");
 }
 
 void TestPrintJob::spoiledFontKeysAreIgnored() {
@@ -527,7 +539,8 @@ void TestPrintJob::singleMultipleAndEmptySheet() {
     runPrintJob(nullptr, 1);
     std::vector<Text> got = textsOf(lastDoc());
     QCOMPARE(got.back(), (Text{1304 + 31, 2 * 300 + 150 + 62, "chosen"}));
-    for (const Text& t : got) QVERIFY(t.text != "before" && t.text != "after");
+    for (const Text& t : got)
+        QVERIFY(t.text != "before" && t.text != "after");
     QCOMPARE(static_cast<int>(serialNext), 13);
 
     // Multiple: every cell with lines, in table order.
@@ -739,14 +752,18 @@ void TestPrintJob::pdfPositionsReadBack() {
     struct Want {
         const char* text;
         int x, y;
-    } want[] = {{"Ann", 44 + aveW, 150 + lineH}, {"Oak", 44 + aveW, 150 + 2 * lineH},
+    } want[] = {{"Ann", 44 + aveW, 150 + lineH},
+                {"Oak", 44 + aveW, 150 + 2 * lineH},
                 // cell 5: row 2, column 1
-                {"Bob", 1304 + aveW, 750 + lineH}, {"Elm", 1304 + aveW, 750 + 2 * lineH}};
+                {"Bob", 1304 + aveW, 750 + lineH},
+                {"Elm", 1304 + aveW, 750 + 2 * lineH}};
     for (const Want& w : want) {
         PdfWord got = find(w.text);
         QVERIFY2(!got.text.isEmpty(), w.text);
-        QVERIFY2(std::abs(got.xMin - devToPoints(w.x, 300)) < 1.0, qPrintable(QString("%1 x %2").arg(w.text).arg(got.xMin)));
-        QVERIFY2(std::abs(got.yMin - devToPoints(w.y, 300)) < 1.5, qPrintable(QString("%1 y %2").arg(w.text).arg(got.yMin)));
+        QVERIFY2(std::abs(got.xMin - devToPoints(w.x, 300)) < 1.0,
+                 qPrintable(QString("%1 x %2").arg(w.text).arg(got.xMin)));
+        QVERIFY2(std::abs(got.yMin - devToPoints(w.y, 300)) < 1.5,
+                 qPrintable(QString("%1 y %2").arg(w.text).arg(got.yMin)));
     }
     // The serial number ends one average width inside the label's right edge; the fillers
     // reach down to the lines' left edge.
@@ -756,8 +773,10 @@ void TestPrintJob::pdfPositionsReadBack() {
     QVERIFY(std::abs(serial.yMin - devToPoints(750, 300)) < 1.5);
     double leftmost = 1e9;
     for (const PdfWord& w : words)
-        if (w.text.startsWith('*') && std::abs(w.yMin - serial.yMin) < 0.5) leftmost = std::min(leftmost, w.xMin);
-    QVERIFY2(leftmost > devToPoints(1304, 300) - 0.5 && leftmost < devToPoints(1304 + aveW, 300) + 1.0,
+        if (w.text.startsWith('*') && std::abs(w.yMin - serial.yMin) < 0.5)
+            leftmost = std::min(leftmost, w.xMin);
+    QVERIFY2(leftmost > devToPoints(1304, 300) - 0.5 &&
+                 leftmost < devToPoints(1304 + aveW, 300) + 1.0,
              qPrintable(QString::number(leftmost)));
     Q_UNUSED(extent);
 }
@@ -776,7 +795,8 @@ void TestPrintJob::cancelledPdfJobLeavesNoFile() {
     QTimer::singleShot(0, [] { SendMessage(printingDialog, WM_COMMAND, IDCANCEL, 0); });
     QCOMPARE(static_cast<int>(printLabels(nullptr)), 1);
     QVERIFY(!QFile::exists(out));
-    QStringList left = QDir(profile.dir()).entryList({"*.part", "*.pdf"}, QDir::Files | QDir::Hidden);
+    QStringList left =
+        QDir(profile.dir()).entryList({"*.part", "*.pdf"}, QDir::Files | QDir::Hidden);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(",")));
 }
 
@@ -794,12 +814,17 @@ void TestPrintJob::labelTextsStayInsideTheirCells() {
     } cells[] = {{44, 150}, {1304, 150}};
     bool cut = false, hidden = false;
     for (const RecordedText& t : lastDoc().texts) {
-        const Cell& c = t.x >= 1304 - 31 * 40 && t.x < 1304 + 1200 && t.text != longLine && !(t.x < 1244) ? cells[1] : cells[0];
+        const Cell& c =
+            t.x >= 1304 - 31 * 40 && t.x < 1304 + 1200 && t.text != longLine && !(t.x < 1244)
+                ? cells[1]
+                : cells[0];
         if (t.shown.empty()) {
             hidden = true;
             continue;
         }
-        QVERIFY2(t.shownX >= c.x && t.shownX + static_cast<int>(t.shown.size()) * aveW <= c.x + 1200, t.text.c_str());
+        QVERIFY2(t.shownX >= c.x &&
+                     t.shownX + static_cast<int>(t.shown.size()) * aveW <= c.x + 1200,
+                 t.text.c_str());
         QVERIFY2(t.y >= c.y && t.y < c.y + 300, t.text.c_str());
         if (t.text == longLine) {
             cut = t.shown.size() < longLine.size();
@@ -826,9 +851,11 @@ void TestPrintJob::labelTextsStayInsideTheirCells() {
     for (const PdfWord& w : words) {
         double right = devToPoints(44 + 1200, 300) + 0.01;
         double top = devToPoints(w.yMin < devToPoints(450, 300) - 5 ? 150 : 450, 300) - 0.01;
-        QVERIFY2(w.xMax <= right, qPrintable(QString("%1 %2 %3").arg(w.text).arg(w.xMax).arg(right)));
+        QVERIFY2(w.xMax <= right,
+                 qPrintable(QString("%1 %2 %3").arg(w.text).arg(w.xMax).arg(right)));
         // pdftotext boxes a word by its font's whole height, a little beyond the line itself.
-        QVERIFY2(w.yMin >= top - 1.5 && w.yMax <= top + devToPoints(300, 300) + 1.5, qPrintable(w.text));
+        QVERIFY2(w.yMin >= top - 1.5 && w.yMax <= top + devToPoints(300, 300) + 1.5,
+                 qPrintable(w.text));
         QVERIFY(w.text != "tail");
     }
 }
@@ -912,16 +939,19 @@ void TestPrintJob::pdfPrinterAsksWhereToSave() {
     };
     // The first time: the documents folder, the document's name.
     QCOMPARE(print("PRNCDLG.pdf"), 1);
-    QCOMPARE(QString::fromStdString(lastShown(SeamKind::SaveFileDialog).text), docs + "/PRNCDLG.pdf");
+    QCOMPARE(QString::fromStdString(lastShown(SeamKind::SaveFileDialog).text),
+             docs + "/PRNCDLG.pdf");
     QVERIFY(QFile::exists(docs + "/PRNCDLG.pdf"));
     qint64 size = QFileInfo(docs + "/PRNCDLG.pdf").size();
     // Next time a name not taken yet; choosing the taken one asks first, and No prints nothing.
     SeamReset();
     SeamEnable(true);
     QCOMPARE(print("PRNCDLG.pdf", IDNO), 0);
-    QCOMPARE(QString::fromStdString(lastShown(SeamKind::SaveFileDialog).text), docs + "/PRNCDLG-2.pdf");
+    QCOMPARE(QString::fromStdString(lastShown(SeamKind::SaveFileDialog).text),
+             docs + "/PRNCDLG-2.pdf");
     SeamShown question = lastShown(SeamKind::MessageBox);
-    QCOMPARE(QString::fromStdString(question.text), docs + "/PRNCDLG.pdf already exists.\nDo you want to replace it?");
+    QCOMPARE(QString::fromStdString(question.text),
+             docs + "/PRNCDLG.pdf already exists.\nDo you want to replace it?");
     QCOMPARE(QFileInfo(docs + "/PRNCDLG.pdf").size(), size);
     QVERIFY(cellTable[0].lineCount > 0); // nothing printed: the label is still there
     // Yes replaces it; another folder chosen is where the next dialog starts.
@@ -930,7 +960,8 @@ void TestPrintJob::pdfPrinterAsksWhereToSave() {
     QCOMPARE(print(other.toStdString()), 1);
     QVERIFY(QFile::exists(other));
     QCOMPARE(print("PRNCDLG.pdf"), 1);
-    QCOMPARE(QString::fromStdString(lastShown(SeamKind::SaveFileDialog).text), home.filePath("elsewhere") + "/PRNCDLG.pdf");
+    QCOMPARE(QString::fromStdString(lastShown(SeamKind::SaveFileDialog).text),
+             home.filePath("elsewhere") + "/PRNCDLG.pdf");
     QVERIFY(QFile::exists(home.filePath("elsewhere") + "/PRNCDLG.pdf"));
     qputenv("HOME", oldHome);
 }

@@ -24,7 +24,7 @@ class TestProfile : public QObject {
         return buf;
     }
 
-private slots:
+  private slots:
     void init() { files.fresh(); }
 
     void reads_data() {
@@ -35,21 +35,29 @@ private slots:
         QTest::addColumn<QString>("expected");
         QByteArray basic = "; settings\n[Mardex]\nInitBrand=ACME\n  InitWidth  =  12.345  \n"
                            "FE=fff\nInitBrand=SECOND\n[Other]\nInitBrand=OTHER\n";
-        QTest::newRow("case of section and key") << basic << "mARDEX" << "initbrand" << 256 << "ACME";
-        QTest::newRow("blanks trimmed") << basic << "Mardex" << "InitWidth" << 256 << "12.345";
-        QTest::newRow("cut to size - 1") << basic << "Mardex" << "InitWidth" << 6 << "12.34";
-        QTest::newRow("first duplicate counts") << basic << "Mardex" << "InitBrand" << 256 << "ACME";
-        QTest::newRow("other section") << basic << "Other" << "InitBrand" << 256 << "OTHER";
-        QTest::newRow("missing key gives default") << basic << "Mardex" << "Nope" << 256 << "dflt";
-        QTest::newRow("missing section gives default") << basic << "None" << "FE" << 256 << "dflt";
-        QTest::newRow("crlf") << QByteArray("[Mardex]\r\nFE=fnf\r\nX=1\r\n") << "Mardex" << "FE"
-                              << 256 << "fnf";
-        QTest::newRow("no final newline") << QByteArray("[Mardex]\nFE=last") << "Mardex" << "FE"
-                                          << 256 << "last";
+        QTest::newRow("case of section and key") << basic << "mARDEX"
+                                                 << "initbrand" << 256 << "ACME";
+        QTest::newRow("blanks trimmed") << basic << "Mardex"
+                                        << "InitWidth" << 256 << "12.345";
+        QTest::newRow("cut to size - 1") << basic << "Mardex"
+                                         << "InitWidth" << 6 << "12.34";
+        QTest::newRow("first duplicate counts") << basic << "Mardex"
+                                                << "InitBrand" << 256 << "ACME";
+        QTest::newRow("other section") << basic << "Other"
+                                       << "InitBrand" << 256 << "OTHER";
+        QTest::newRow("missing key gives default") << basic << "Mardex"
+                                                   << "Nope" << 256 << "dflt";
+        QTest::newRow("missing section gives default") << basic << "None"
+                                                       << "FE" << 256 << "dflt";
+        QTest::newRow("crlf") << QByteArray("[Mardex]\r\nFE=fnf\r\nX=1\r\n") << "Mardex"
+                              << "FE" << 256 << "fnf";
+        QTest::newRow("no final newline") << QByteArray("[Mardex]\nFE=last") << "Mardex"
+                                          << "FE" << 256 << "last";
         QTest::newRow("value with equals sign") << QByteArray("[Mardex]\nK=a=b\n") << "Mardex"
                                                 << "K" << 256 << "a=b";
-        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[Mardex]\nInitBrand=ACME\n") << "Mardex"
-                                         << "InitBrand" << 256 << "ACME";
+        QTest::newRow("byte-order mark")
+            << QByteArray("\xEF\xBB\xBF[Mardex]\nInitBrand=ACME\n") << "Mardex"
+            << "InitBrand" << 256 << "ACME";
         QTest::newRow("utf-8 not split") << QByteArray("[Mardex]\nK=ab\xc3\xa9z\n") << "Mardex"
                                          << "K" << 4 << "ab";
     }
@@ -60,8 +68,8 @@ private slots:
         QFETCH(int, size);
         QFETCH(QString, expected);
         put("Mardex.ini", file);
-        QCOMPARE(QString::fromStdString(get(section.toUtf8().constData(), key.toUtf8().constData(),
-                                            "dflt", size)),
+        QCOMPARE(QString::fromStdString(
+                     get(section.toUtf8().constData(), key.toUtf8().constData(), "dflt", size)),
                  expected);
     }
 
@@ -118,7 +126,8 @@ private slots:
         // A write finds the section behind the mark, so no second [Mardex] appears.
         put("Mardex.ini", "\xEF\xBB\xBF[Mardex]\nInitBrand=ACME\n");
         QVERIFY(WritePrivateProfileString("Mardex", "InitCols", "4", "Mardex.ini"));
-        QCOMPARE(contents("Mardex.ini"), QByteArray("\xEF\xBB\xBF[Mardex]\nInitBrand=ACME\nInitCols=4\n"));
+        QCOMPARE(contents("Mardex.ini"),
+                 QByteArray("\xEF\xBB\xBF[Mardex]\nInitBrand=ACME\nInitCols=4\n"));
     }
 
     // Several keys in one replacement: replaced where they stand, removed, or added after the
@@ -131,10 +140,10 @@ private slots:
         QTest::newRow("in place, removed, added before blank lines")
             << QByteArray("[Mardex]\r\nB=old\r\nA=0\r\n\r\n[X]\r\nC=other\r\n")
             << QByteArray("[Mardex]\r\na=4\r\nC=x y\r\n\r\n[X]\r\nC=other\r\n");
-        QTest::newRow("last line without its end") << QByteArray("[Mardex]\nA=0")
-                                                    << QByteArray("[Mardex]\na=4\nC=x y\n");
-        QTest::newRow("section added after others") << QByteArray("[Other]\nA=9\n")
-                                                    << QByteArray("[Other]\nA=9\n[Mardex]\nC=x y\na=4\n");
+        QTest::newRow("last line without its end")
+            << QByteArray("[Mardex]\nA=0") << QByteArray("[Mardex]\na=4\nC=x y\n");
+        QTest::newRow("section added after others")
+            << QByteArray("[Other]\nA=9\n") << QByteArray("[Other]\nA=9\n[Mardex]\nC=x y\na=4\n");
     }
     void groupedWrites() {
         QFETCH(QByteArray, before);
@@ -150,7 +159,8 @@ private slots:
 
     void garbageIsReadAndKept() {
         QByteArray garbage;
-        for (int i = 0; i < 4096; ++i) garbage.append(static_cast<char>((i * 7919) % 256));
+        for (int i = 0; i < 4096; ++i)
+            garbage.append(static_cast<char>((i * 7919) % 256));
         QByteArray longLine(2 * 1024 * 1024, 'x');
         QByteArray file = garbage + "\n[Mardex]\nA=" + longLine + "\nB=2\n" + garbage;
         put("Mardex.ini", file);
@@ -201,7 +211,8 @@ private slots:
 
     void fileServiceReadsByteByByte() {
         QByteArray data;
-        for (int i = 0; i < 200000; ++i) data.append(static_cast<char>(i % 251));
+        for (int i = 0; i < 200000; ++i)
+            data.append(static_cast<char>(i % 251));
         put("data.bin", data);
         HFILE h = _lopen(path("data.bin").toLocal8Bit().constData(), OF_READ);
         QVERIFY(h != HFILE_ERROR);
@@ -209,7 +220,8 @@ private slots:
         QCOMPARE(_llseek(h, 0, SEEK_FROM_START), int64_t(0));
         QByteArray back;
         char c;
-        while (_lread(h, &c, 1) == 1) back.append(c);
+        while (_lread(h, &c, 1) == 1)
+            back.append(c);
         QCOMPARE(back, data);
         QCOMPARE(_lread(h, &c, 1), 0u);
         QCOMPARE(_llseek(h, 70000, SEEK_FROM_START), int64_t(70000));
@@ -230,7 +242,8 @@ private slots:
         const int64_t at = int64_t(1) << 32;
         QFile f(path("big.bin"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        QVERIFY(f.write("head") == 4 && f.resize(at) && f.seek(at) && f.write("Bob Baker\n\n") == 11);
+        QVERIFY(f.write("head") == 4 && f.resize(at) && f.seek(at) &&
+                f.write("Bob Baker\n\n") == 11);
         f.close();
         HFILE h = _lopen(path("big.bin").toLocal8Bit().constData(), OF_READ);
         QVERIFY(h != HFILE_ERROR);

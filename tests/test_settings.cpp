@@ -47,7 +47,7 @@ class TestSettings : public QObject {
         return "";
     }
 
-private slots:
+  private slots:
     void init() {
         files.fresh();
         resetSessionState();
@@ -78,7 +78,8 @@ private slots:
         QCOMPARE(QString(serialFillChar), QString("*"));
         QCOMPARE(saveSerial, int16_t(1));
         QCOMPARE(intelligentFonting, int16_t(1));
-        for (int k = 0; k < 10; ++k) QCOMPARE(requiredFields[k], int16_t(0));
+        for (int k = 0; k < 10; ++k)
+            QCOMPARE(requiredFields[k], int16_t(0));
         QCOMPARE(cellTable[7].row, int16_t(3));
         QCOMPARE(cellTable[7].column, int16_t(1));
         QCOMPARE(cellTable[9].row, int16_t(4));
@@ -91,25 +92,34 @@ private slots:
         QTest::addColumn<QString>("layout");
         QTest::addColumn<QString>("fe");
         QTest::addColumn<QString>("serial");
-        QTest::newRow("4 x 10 sheet") << QByteArray("InitCols=4\nInitRows=10\n")
-                                      << "5163|AVERY|2|4|10|4|1|40|||||0" << "0000000000"
-                                      << "1 12 QuillSW * 1 1";
+        QTest::newRow("4 x 10 sheet")
+            << QByteArray("InitCols=4\nInitRows=10\n") << "5163|AVERY|2|4|10|4|1|40|||||0"
+            << "0000000000"
+            << "1 12 QuillSW * 1 1";
         QTest::newRow("capacity cuts")
             << QByteArray("InitWidth=12.345\nInitHeight=1.23456\nSerialNumberFillChar=#-\n"
-                          "InitBrand=" + QByteArray(60, 'B') + "\n")
-            << "5163|" + QString(49, 'B') + "|1.234|12.34|5|2|1|10|||||0" << "0000000000"
+                          "InitBrand=" +
+                          QByteArray(60, 'B') + "\n")
+            << "5163|" + QString(49, 'B') + "|1.234|12.34|5|2|1|10|||||0"
+            << "0000000000"
             << "1 12 QuillSW # 1 1";
-        QTest::newRow("FE mixed") << QByteArray("FE=fnfnnnnnnf\n") << "5163|AVERY|2|4|5|2|1|10|.5|.16|.19||0"
-                                  << "1010000001" << "1 12 QuillSW * 1 1";
-        QTest::newRow("FE short") << QByteArray("FE=fff\n") << "5163|AVERY|2|4|5|2|1|10|.5|.16|.19||0"
-                                  << "1110000000" << "1 12 QuillSW * 1 1";
-        QTest::newRow("FE upper case") << QByteArray("FE=FFFFFFFFFF\n")
-                                       << "5163|AVERY|2|4|5|2|1|10|.5|.16|.19||0" << "0000000000"
-                                       << "1 12 QuillSW * 1 1";
+        QTest::newRow("FE mixed") << QByteArray("FE=fnfnnnnnnf\n")
+                                  << "5163|AVERY|2|4|5|2|1|10|.5|.16|.19||0"
+                                  << "1010000001"
+                                  << "1 12 QuillSW * 1 1";
+        QTest::newRow("FE short") << QByteArray("FE=fff\n")
+                                  << "5163|AVERY|2|4|5|2|1|10|.5|.16|.19||0"
+                                  << "1110000000"
+                                  << "1 12 QuillSW * 1 1";
+        QTest::newRow("FE upper case")
+            << QByteArray("FE=FFFFFFFFFF\n") << "5163|AVERY|2|4|5|2|1|10|.5|.16|.19||0"
+            << "0000000000"
+            << "1 12 QuillSW * 1 1";
         QTest::newRow("serial keys") << QByteArray("SerialNumber=0\nSerialNumberStart=-5\n"
                                                    "SerialNumberPrefix=\nSaveSerialNumberValue=0\n"
                                                    "IntelligentFonting=0\n")
-                                     << "5163|AVERY|2|4|5|2|1|10|.5|.16|.19||0" << "0000000000"
+                                     << "5163|AVERY|2|4|5|2|1|10|.5|.16|.19||0"
+                                     << "0000000000"
                                      << "0 -5  * 0 0";
         // Margins of the default come from the first stored definition of the same sheet (brand,
         // product, columns and rows); definition 0 differs in its rows.
@@ -117,19 +127,26 @@ private slots:
             << QByteArray("InitBrand=ACME\nInitProductCode=9\nInitCols=3\nInitRows=10\n"
                           "LabelDef0=ACME,9,3,9,1,2,1,.1,.2,.3\n"
                           "LabelDef1=ACME,9,3,10,1,2.63,1,.12,.45,.19\n")
-            << "9|ACME|2|4|10|3|1|30|.45|.19|.12||0" << "0000000000" << "1 12 QuillSW * 1 1";
+            << "9|ACME|2|4|10|3|1|30|.45|.19|.12||0"
+            << "0000000000"
+            << "1 12 QuillSW * 1 1";
         QTest::newRow("stored 5163 before the built-in margins")
             << QByteArray("LabelDef0=AVERY,5163,2,5,2,4,1,.2,.4,.3\n")
-            << "5163|AVERY|2|4|5|2|1|10|.4|.3|.2||0" << "0000000000" << "1 12 QuillSW * 1 1";
+            << "5163|AVERY|2|4|5|2|1|10|.4|.3|.2||0"
+            << "0000000000"
+            << "1 12 QuillSW * 1 1";
         // A sheet larger than the cell table never becomes current; one that fills it does.
         QTest::newRow("150 labels fill the table")
             << QByteArray("InitCols=10\nInitRows=15\n") << "5163|AVERY|2|4|15|10|1|150|||||0"
-            << "0000000000" << "1 12 QuillSW * 1 1";
-        QTest::newRow("too many labels") << QByteArray("InitCols=256\nInitRows=256\n")
-                                         << "5163|AVERY|2|4|5|2|1|10|.5|.16|.19||0" << "0000000000"
-                                         << "1 12 QuillSW * 1 1";
+            << "0000000000"
+            << "1 12 QuillSW * 1 1";
+        QTest::newRow("too many labels")
+            << QByteArray("InitCols=256\nInitRows=256\n") << "5163|AVERY|2|4|5|2|1|10|.5|.16|.19||0"
+            << "0000000000"
+            << "1 12 QuillSW * 1 1";
         QTest::newRow("garbage") << QByteArray("\x01\x02\xff[[[\n=\n==x\nInitType=7\n")
-                                 << "5163|AVERY|2|4|5|2|7|10|.5|.16|.19||0" << "0000000000"
+                                 << "5163|AVERY|2|4|5|2|7|10|.5|.16|.19||0"
+                                 << "0000000000"
                                  << "1 12 QuillSW * 1 1";
     }
     void handWrittenProfiles() {
@@ -142,7 +159,8 @@ private slots:
         loadSettings();
         QCOMPARE(fields(currentLayout), layout);
         QString flags;
-        for (int k = 0; k < 10; ++k) flags += QString::number(requiredFields[k]);
+        for (int k = 0; k < 10; ++k)
+            flags += QString::number(requiredFields[k]);
         QCOMPARE(flags, fe);
         QCOMPARE(QString("%1 %2 %3 %4 %5 %6")
                      .arg(serialNumbering)
@@ -183,9 +201,9 @@ private slots:
 
     void loadSkipsAndStops() {
         profile("LabelDef0=AVERY,5163,2,5,2,4,1,.19,.5,.16\n"
-                "LabelDef1=SHORT,1,1,1,1,1\n"            // 18 characters: skipped
+                "LabelDef1=SHORT,1,1,1,1,1\n" // 18 characters: skipped
                 "LabelDef2=ACME,100,3,10,1,2.63,1,.12,.5,.19\n"
-                "LabelDef4=LATE,1,1,1,1,1,1,1,1,1\n");   // after a gap: never read
+                "LabelDef4=LATE,1,1,1,1,1,1,1,1,1\n"); // after a gap: never read
         loadSettings();
         QCOMPARE(labelDefCount, int16_t(3));
         QCOMPARE(labelDefs.size(), size_t(3));
@@ -194,9 +212,9 @@ private slots:
         QCOMPARE(labelDefs[2].displayNumber, int16_t(3));
         const LabelDefRecord& d = labelDefs[0];
         QCOMPARE(QString("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10")
-                     .arg(d.brand.c_str(), d.productCode.c_str(), d.columns.c_str(),
-                          d.rows.c_str(), d.height.c_str(), d.width.c_str(), d.spare.c_str(),
-                          d.columnGap.c_str(), d.topMargin.c_str())
+                     .arg(d.brand.c_str(), d.productCode.c_str(), d.columns.c_str(), d.rows.c_str(),
+                          d.height.c_str(), d.width.c_str(), d.spare.c_str(), d.columnGap.c_str(),
+                          d.topMargin.c_str())
                      .arg(d.leftMargin.c_str()),
                  QString("AVERY|5163|2|5|2|4|1|.19|.5|.16"));
         QCOMPARE(formatLabelDefLine(d),
@@ -232,13 +250,14 @@ private slots:
                 "LabelDef1=LONG,88,12345678901,123456,1234567,2,1,.19,0.12345678,0.125\n");
         loadLabelDefs();
         const LabelDefRecord& a = labelDefs[0];
-        QCOMPARE(QString("%1|%2|%3|%4|%5|%6|%7").arg(a.rows.c_str(), a.height.c_str(),
-                     a.width.c_str(), a.spare.c_str(), a.columnGap.c_str(), a.topMargin.c_str(),
-                     a.leftMargin.c_str()),
+        QCOMPARE(QString("%1|%2|%3|%4|%5|%6|%7")
+                     .arg(a.rows.c_str(), a.height.c_str(), a.width.c_str(), a.spare.c_str(),
+                          a.columnGap.c_str(), a.topMargin.c_str(), a.leftMargin.c_str()),
                  QString("3|1.5|||||"));
         const LabelDefRecord& b = labelDefs[1];
-        QCOMPARE(QString("%1|%2|%3|%4|%5|%6").arg(b.columns.c_str(), b.rows.c_str(),
-                     b.height.c_str(), b.width.c_str(), b.topMargin.c_str(), b.leftMargin.c_str()),
+        QCOMPARE(QString("%1|%2|%3|%4|%5|%6")
+                     .arg(b.columns.c_str(), b.rows.c_str(), b.height.c_str(), b.width.c_str(),
+                          b.topMargin.c_str(), b.leftMargin.c_str()),
                  QString("123456789|1234|12345|2|0.12345678|0.125"));
     }
 
@@ -349,8 +368,10 @@ private slots:
         serialNumbering = 1;
         serialNext = 99;
         QCOMPARE(writeSerialDefaults(), 1);
-        QCOMPARE(contents(), QByteArray("[Mardex]\nSerialNumberStart=40\nSerialNumber=1\nSerialNumberFillChar=#\n"
-                                        "IncrementSerial=5\nSaveSerialNumberValue=0\nSerialNumberPrefix=INV-\n"));
+        QCOMPARE(
+            contents(),
+            QByteArray("[Mardex]\nSerialNumberStart=40\nSerialNumber=1\nSerialNumberFillChar=#\n"
+                       "IncrementSerial=5\nSaveSerialNumberValue=0\nSerialNumberPrefix=INV-\n"));
     }
 };
 

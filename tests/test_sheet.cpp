@@ -32,18 +32,24 @@ QVector<PdfWord> wordsOf(const QString& pdf) {
 QVector<PdfWord> find(const QVector<PdfWord>& words, const QString& text) {
     QVector<PdfWord> out;
     for (const PdfWord& w : words)
-        if (w.text == text || (text.startsWith("QuillSW") && w.text.endsWith(text))) out.push_back(w);
+        if (w.text == text || (text.startsWith("QuillSW") && w.text.endsWith(text)))
+            out.push_back(w);
     return out;
 }
 
-bool near(double points, int units, double tolerance) { return std::abs(points - devToPoints(units, 300)) < tolerance; }
+bool near(double points, int units, double tolerance) {
+    return std::abs(points - devToPoints(units, 300)) < tolerance;
+}
 
 // A word stands at device position (x, y): within a point across and a point and a half down.
-bool standsAt(const PdfWord& w, int x, int y) { return near(w.xMin, x, 1.0) && near(w.yMin, y, 1.5); }
+bool standsAt(const PdfWord& w, int x, int y) {
+    return near(w.xMin, x, 1.0) && near(w.yMin, y, 1.5);
+}
 
 QString describe(const QVector<PdfWord>& words) {
     QStringList s;
-    for (const PdfWord& w : words) s << QString("%1@%2,%3").arg(w.text).arg(w.xMin).arg(w.yMin);
+    for (const PdfWord& w : words)
+        s << QString("%1@%2,%3").arg(w.text).arg(w.xMin).arg(w.yMin);
     return s.join(" ");
 }
 
@@ -53,9 +59,11 @@ bool isDark(QRgb c) { return qRed(c) < 110 && qGreen(c) < 110 && qBlue(c) < 110;
 // Red pixels in row y of the picture, from x0 on, in the first run of them.
 int redRun(const QImage& img, int y, int x0) {
     int x = x0;
-    while (x < img.width() && !isRed(img.pixel(x, y))) ++x;
+    while (x < img.width() && !isRed(img.pixel(x, y)))
+        ++x;
     int n = 0;
-    while (x < img.width() && isRed(img.pixel(x, y))) ++x, ++n;
+    while (x < img.width() && isRed(img.pixel(x, y)))
+        ++x, ++n;
     return n;
 }
 
@@ -74,7 +82,7 @@ class TestSheet : public QObject {
     HWND sheetOf(int k) { return GetParent(cellTable[k].window); }
     bool marked(int k) { return GetWindowWord(cellTable[k].window, CELL_MARK_WORD) != 0; }
 
-private slots:
+  private slots:
     void init() {
         profile.prepare();
         main = makeMainWindow();
@@ -144,7 +152,8 @@ void TestSheet::geometryInEveryMode() {
     for (int k = 0; k < 10; ++k) {
         HWND cell = cellTable[k].window;
         QVERIFY(cell && GetParent(cell) == sheet);
-        QCOMPARE(cell->frame->geometry(), QRect(11 + (k % 2) * 296, 30 + (k / 2) * cellHeight, 282, cellHeight));
+        QCOMPARE(cell->frame->geometry(),
+                 QRect(11 + (k % 2) * 296, 30 + (k / 2) * cellHeight, 282, cellHeight));
         QVERIFY(!marked(k));
     }
     QCOMPARE(cellTable[5].window->frame->pos(), QPoint(307, 30 + 2 * cellHeight));
@@ -164,14 +173,16 @@ void TestSheet::geometryInEveryMode() {
         QCOMPARE(QString(text), texts[i]);
     }
     // Closed by its Close button when it has one, else by the system menu.
-    if (!printText.isEmpty()) click(GetDlgItem(sheet, IDC_SHEET_CLOSE));
+    if (!printText.isEmpty())
+        click(GetDlgItem(sheet, IDC_SHEET_CLOSE));
     else {
         PostMessage(sheet, WM_SYSCOMMAND, SC_CLOSE, 0);
         runQueuedMessages();
     }
     QVERIFY(!IsWindow(sheet));
     QVERIFY(IsWindowEnabled(main));
-    for (int k = 0; k < 10; ++k) QVERIFY(!cellTable[k].window);
+    for (int k = 0; k < 10; ++k)
+        QVERIFY(!cellTable[k].window);
     QCOMPARE(shownCount(SeamKind::PrintDialog), 0);
 }
 
@@ -188,7 +199,8 @@ void TestSheet::openedFromTheMainWindow() {
     GetClientRect(GetDesktopWindow(), &desk);
     GetWindowRect(sheet, &win);
     int w = desk.right / 5 * 3, h = desk.bottom - 40;
-    QCOMPARE(QList<int>({int(win.left), int(win.top), int(win.right - win.left), int(win.bottom - win.top)}),
+    QCOMPARE(QList<int>({int(win.left), int(win.top), int(win.right - win.left),
+                         int(win.bottom - win.top)}),
              QList<int>({int(desk.right / 5), 40, w, h}));
     QCOMPARE(GetParent(sheet), main);
     QVERIFY(!IsWindowEnabled(main));
@@ -223,8 +235,9 @@ void TestSheet::quickCommandsOfTheMainWindow() {
     currentLayout.brand = "AVERY";
     currentLayout.productCode = "5163";
     replicateMode = static_cast<int16_t>(replicateBefore);
-    HWND frame = CreateWindow(mainClassName, "Mardex", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, 0,
-                              CW_USEDEFAULT, 0, nullptr, nullptr, appInstance, nullptr);
+    HWND frame =
+        CreateWindow(mainClassName, "Mardex", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, 0,
+                     CW_USEDEFAULT, 0, nullptr, nullptr, appInstance, nullptr);
     QVERIFY(frame);
     mainWindow = frame;
     runQueuedMessages();
@@ -270,7 +283,8 @@ void TestSheet::singleClickPrintsThatCell() {
     for (const Want& w : want) {
         QVector<PdfWord> got = find(words, w.text);
         QVERIFY2(got.size() == 1, qPrintable(describe(words)));
-        QVERIFY2(standsAt(got[0], originX(5) + aveW, originY(5) + w.line * lineH), qPrintable(describe(got)));
+        QVERIFY2(standsAt(got[0], originX(5) + aveW, originY(5) + w.line * lineH),
+                 qPrintable(describe(got)));
     }
     QVector<PdfWord> serial = find(words, "QuillSW12");
     QCOMPARE(serial.size(), 1);
@@ -344,7 +358,8 @@ void TestSheet::replicateFillsEverySheetLabel() {
     QCOMPARE(dee.size(), 10);
     for (int k = 0; k < 10; ++k) {
         bool found = false;
-        for (const PdfWord& w : dee) found = found || standsAt(w, originX(k) + aveW, originY(k) + lineH);
+        for (const PdfWord& w : dee)
+            found = found || standsAt(w, originX(k) + aveW, originY(k) + lineH);
         QVERIFY2(found, qPrintable(QString("label %1: %2").arg(k).arg(describe(dee))));
         QVector<PdfWord> serial = find(words, QString("QuillSW%1").arg(12 + k));
         QCOMPARE(serial.size(), 1);
@@ -381,7 +396,8 @@ void TestSheet::clickWithoutAddress() {
     clickCell(7);
     QCOMPARE(shownCount(SeamKind::Dialog, "ADDR_DE"), fileOpen ? 0 : 1);
     QCOMPARE(shownCount(SeamKind::PrintDialog), 0);
-    for (int k = 0; k < 10; ++k) QCOMPARE(static_cast<int>(cellTable[k].lineCount), 0);
+    for (int k = 0; k < 10; ++k)
+        QCOMPARE(static_cast<int>(cellTable[k].lineCount), 0);
     QCOMPARE(QString(addressLines[0]), QString("Old"));
     QCOMPARE(static_cast<int>(replicateMode), 0);
     if (multi == 0) QCOMPARE(static_cast<int>(singleCellIndex), 7);
@@ -457,7 +473,8 @@ void TestSheet::singleAndReplicateSheetsStartWithoutLeftovers() {
     answerEditor(kSmith);
     SeamQueue(cancel);
     clickCell(0);
-    for (int k = 0; k < 10; ++k) QCOMPARE(static_cast<int>(cellTable[k].lineCount), 3);
+    for (int k = 0; k < 10; ++k)
+        QCOMPARE(static_cast<int>(cellTable[k].lineCount), 3);
 
     for (int replicate : {0, 1}) {
         replicateMode = static_cast<int16_t>(replicate);
@@ -558,7 +575,8 @@ void TestSheet::maxLineCountOnlyGrows() {
     multiLabelMode = 1;
     maxLineCount = 0;
     HWND sheet = openSheet(main);
-    answerEditor({"A", "B", "C", "D", "", "F", "", "G"}); // attention, name, two streets, city line, country
+    answerEditor(
+        {"A", "B", "C", "D", "", "F", "", "G"}); // attention, name, two streets, city line, country
     clickCell(0);
     QCOMPARE(static_cast<int>(lastLineCount), 6);
     QCOMPARE(static_cast<int>(maxLineCount), 6);
@@ -580,7 +598,8 @@ void TestSheet::layoutBeyondTheCellTable() {
     replicateMode = 1;
     HWND sheet = openSheet(main);
     int cells = 0;
-    for (HWND c : sheet->children) cells += c->className == "LabelWin";
+    for (HWND c : sheet->children)
+        cells += c->className == "LabelWin";
     QCOMPARE(cells, CELL_TABLE_SIZE);
     answerEditor({"Gus"});
     SeamAnswer cancel;
@@ -589,7 +608,8 @@ void TestSheet::layoutBeyondTheCellTable() {
     SeamQueue(cancel);
     clickCell(CELL_TABLE_SIZE - 1);
     QVERIFY(!IsWindow(sheet));
-    for (int k = 0; k < CELL_TABLE_SIZE; ++k) QCOMPARE(QString(cellTable[k].lineText[0]), QString("Gus"));
+    for (int k = 0; k < CELL_TABLE_SIZE; ++k)
+        QCOMPARE(QString(cellTable[k].lineText[0]), QString("Gus"));
     // A cell count gone negative lays out no cell at all.
     currentLayout.cellCount = -4;
     multiLabelMode = 0;
@@ -611,7 +631,8 @@ void TestSheet::paintingOfMarkedCells() {
     for (int wide = 0; wide < 2; ++wide) {
         // A sheet closed unprinted keeps its lines; start each sheet from an empty table.
         releaseAllCellLines();
-        for (LabelCell& c : cellTable) c.lineCount = 0;
+        for (LabelCell& c : cellTable)
+            c.lineCount = 0;
         applyExampleLayout(5, wide ? 4 : 3);
         multiLabelMode = 1;
         HWND sheet = openSheet(main);
@@ -634,8 +655,10 @@ void TestSheet::paintingOfMarkedCells() {
                         if (first < 0) first = y;
                         last = y;
                     }
-            QVERIFY2(first >= tm.tmHeight && first < 2 * tm.tmHeight, qPrintable(QString("first %1, height %2").arg(first).arg(tm.tmHeight)));
-            QVERIFY2(last >= 2 * tm.tmHeight + tm.tmExternalLeading, qPrintable(QString("last %1").arg(last)));
+            QVERIFY2(first >= tm.tmHeight && first < 2 * tm.tmHeight,
+                     qPrintable(QString("first %1, height %2").arg(first).arg(tm.tmHeight)));
+            QVERIFY2(last >= 2 * tm.tmHeight + tm.tmExternalLeading,
+                     qPrintable(QString("last %1").arg(last)));
             // An empty cell shows the outline on white only.
             QImage empty = widgetOf(cellTable[1].window)->grab().toImage();
             QVERIFY(!isRed(empty.pixel(empty.width() / 2, empty.height() / 2)));
@@ -643,7 +666,8 @@ void TestSheet::paintingOfMarkedCells() {
         }
         SendMessage(sheet, WM_CLOSE, 0, 0);
     }
-    QVERIFY2(runs[0] >= 4 && runs[1] >= 1 && runs[1] <= 2, qPrintable(QString("%1 %2").arg(runs[0]).arg(runs[1])));
+    QVERIFY2(runs[0] >= 4 && runs[1] >= 1 && runs[1] <= 2,
+             qPrintable(QString("%1 %2").arg(runs[0]).arg(runs[1])));
 }
 
 void TestSheet::screenshots() {
@@ -654,7 +678,8 @@ void TestSheet::screenshots() {
     a.kind = SeamKind::Dialog;
     a.onDialog = [&](HWND dlg) {
         ShowWindow(dlg, SW_SHOWNORMAL);
-        typeFields(dlg, {"J. Smith", "Main Street 1", "", "Springfield", "IL", "USA", "12345", "Sales"});
+        typeFields(dlg,
+                   {"J. Smith", "Main Street 1", "", "Springfield", "IL", "USA", "12345", "Sales"});
         QVERIFY(dlg->frame->grab().save(editorPng));
         QTest::mouseClick(GetDlgItem(dlg, IDOK)->frame.data(), Qt::LeftButton);
     };

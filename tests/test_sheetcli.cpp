@@ -27,7 +27,8 @@ std::map<QString, At> positions(const QString& pdf, const QString& prefix = "Nam
     std::map<QString, At> out;
     if (!readPdfWords(pdf, words)) return out;
     for (const PdfWord& w : words)
-        if (w.text.startsWith(prefix) && !out.count(w.text)) out[w.text] = At{w.page, w.xMin, w.yMin};
+        if (w.text.startsWith(prefix) && !out.count(w.text))
+            out[w.text] = At{w.page, w.xMin, w.yMin};
     return out;
 }
 
@@ -48,9 +49,11 @@ class TestSheetCli : public QObject {
         QFile f(dir->filePath("Mardex.ini"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    MardexRun mardex(const QStringList& args) { return runMardex(dir->path(), args, true, dir->path()); }
+    MardexRun mardex(const QStringList& args) {
+        return runMardex(dir->path(), args, true, dir->path());
+    }
 
-private slots:
+  private slots:
     void init() {
         dir = new QTemporaryDir;
         profile("[Mardex]\nSerialNumberStart=100\n");
@@ -63,7 +66,8 @@ private slots:
         QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
         QVERIFY(lines.size() > 40);
         QVERIFY(lines[0].startsWith("brand"));
-        QVERIFY2(r.out.contains(QRegularExpression("AVERY +5160 +Letter +3x10 +2.625 +1 +.50 +.19 +.13 +30 per sheet")),
+        QVERIFY2(r.out.contains(QRegularExpression(
+                     "AVERY +5160 +Letter +3x10 +2.625 +1 +.50 +.19 +.13 +30 per sheet")),
                  qPrintable(r.out));
         QVERIFY(r.out.contains(QRegularExpression("AVERY +L7160 +A4 +3x7 ")));
     }
@@ -71,12 +75,14 @@ private slots:
     // A sheet of the catalogue prints exactly where the same figures typed as a definition
     // print, and nothing is stored.
     void sheetPrintsAtItsPositions() {
-        profile("[Mardex]\nSerialNumberStart=100\nLabelDef0=AVERY,5160,3,10,1,2.625,1,.13,.50,.19\n");
+        profile(
+            "[Mardex]\nSerialNumberStart=100\nLabelDef0=AVERY,5160,3,10,1,2.625,1,.13,.50,.19\n");
         MardexRun r = mardex({"--print", kFile25, "--sheet", "5160", "--output", "sheet.pdf"});
         QCOMPARE(r.status, 0);
         r = mardex({"--print", kFile25, "--label-def", "0", "--output", "typed.pdf"});
         QCOMPARE(r.status, 0);
-        std::map<QString, At> a = positions(dir->filePath("sheet.pdf")), b = positions(dir->filePath("typed.pdf"));
+        std::map<QString, At> a = positions(dir->filePath("sheet.pdf")),
+                              b = positions(dir->filePath("typed.pdf"));
         QCOMPARE(int(a.size()), 25);
         for (const auto& [word, at] : a) {
             QCOMPARE(at.page, b[word].page);
@@ -96,19 +102,27 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown sheet") << QStringList{"--print", kFile25, "--sheet", "9999", "--output", "x.pdf"} << 2
-                                       << "no sheet 9999 in the catalogue";
+        QTest::newRow("unknown sheet")
+            << QStringList{"--print", kFile25, "--sheet", "9999", "--output", "x.pdf"} << 2
+            << "no sheet 9999 in the catalogue";
         QTest::newRow("start past the sheet")
-            << QStringList{"--print", kFile25, "--sheet", "5163", "--start-at", "11", "--output", "x.pdf"} << 2
-            << "--start-at 11 is not a label of the sheet in use (1 to 10)";
-        QTest::newRow("start at 0") << QStringList{"--print", kFile25, "--start-at", "0"} << 2 << "from 1";
+            << QStringList{"--print",    kFile25, "--sheet",  "5163",
+                           "--start-at", "11",    "--output", "x.pdf"}
+            << 2 << "--start-at 11 is not a label of the sheet in use (1 to 10)";
+        QTest::newRow("start at 0")
+            << QStringList{"--print", kFile25, "--start-at", "0"} << 2 << "from 1";
         QTest::newRow("start with replicate")
-            << QStringList{"--print", kFile25, "--start-at", "2", "--replicate"} << 2 << "--start-at goes with --print";
-        QTest::newRow("sheet and definition") << QStringList{"--print", kFile25, "--sheet", "5160", "--label-def", "0"}
-                                              << 2 << "go separately";
-        QTest::newRow("calibration text") << QStringList{"--calibrate", "PDF", "1;2"} << 2 << "is no correction";
-        QTest::newRow("calibration scale") << QStringList{"--calibrate", "PDF", "0,0,3,1"} << 2 << "is no correction";
-        QTest::newRow("two modes") << QStringList{"--list-sheets", "--calibration-page"} << 2 << "go separately";
+            << QStringList{"--print", kFile25, "--start-at", "2", "--replicate"} << 2
+            << "--start-at goes with --print";
+        QTest::newRow("sheet and definition")
+            << QStringList{"--print", kFile25, "--sheet", "5160", "--label-def", "0"} << 2
+            << "go separately";
+        QTest::newRow("calibration text")
+            << QStringList{"--calibrate", "PDF", "1;2"} << 2 << "is no correction";
+        QTest::newRow("calibration scale")
+            << QStringList{"--calibrate", "PDF", "0,0,3,1"} << 2 << "is no correction";
+        QTest::newRow("two modes")
+            << QStringList{"--list-sheets", "--calibration-page"} << 2 << "go separately";
     }
     void sheetRefusals() {
         QFETCH(QStringList, args);
@@ -129,10 +143,12 @@ private slots:
         MardexRun r = mardex({"--print", kFile25, "--sheet", "5163", "--output", "full.pdf"});
         QCOMPARE(r.status, 0);
         QVERIFY(contents().contains("SerialNumberStart=125"));
-        r = mardex({"--print", kFile25, "--sheet", "5163", "--start-at", "4", "--output", "part.pdf"});
+        r = mardex(
+            {"--print", kFile25, "--sheet", "5163", "--start-at", "4", "--output", "part.pdf"});
         QCOMPARE(r.status, 0);
         QVERIFY(contents().contains("SerialNumberStart=150"));
-        std::map<QString, At> full = positions(dir->filePath("full.pdf")), part = positions(dir->filePath("part.pdf"));
+        std::map<QString, At> full = positions(dir->filePath("full.pdf")),
+                              part = positions(dir->filePath("part.pdf"));
         QCOMPARE(int(part.size()), 25);
         for (int n = 1; n <= 7; ++n) {
             QCOMPARE(part[name(n)].page, 1);
@@ -167,7 +183,8 @@ private slots:
         QVERIFY(r.out.contains("calibration.PDF: .1,-.05,1.01,.99\n"));
         r = mardex({"--print", kFile25, "--sheet", "5160", "--output", "moved.pdf"});
         QCOMPARE(r.status, 0);
-        std::map<QString, At> plain = positions(dir->filePath("plain.pdf")), moved = positions(dir->filePath("moved.pdf"));
+        std::map<QString, At> plain = positions(dir->filePath("plain.pdf")),
+                              moved = positions(dir->filePath("moved.pdf"));
         QCOMPARE(int(moved.size()), 25);
         const double unit = 72.0 / 300;
         for (const auto& [word, at] : plain) {
@@ -193,7 +210,8 @@ private slots:
         QVector<PdfWord> words;
         QVERIFY(readPdfWords(dir->filePath("cal.pdf"), words));
         QString text;
-        for (const PdfWord& w : words) text += w.text + " ";
+        for (const PdfWord& w : words)
+            text += w.text + " ";
         QVERIFY2(text.contains("Measure from the LEFT edge of the paper"), qPrintable(text));
         QVERIFY(text.contains("A at 1.000 in across, 1.000 in down;"));
         QVERIFY(text.contains("B at 7.500 in across, 10.000 in down."));

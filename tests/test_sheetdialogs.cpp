@@ -30,8 +30,9 @@ std::string text(HWND dialog, int id) {
 HWND makeLabelFields() {
     HWND host = createRecorderWindow("Label");
     for (int id = 303; id <= 311; ++id)
-        CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10 + 20 * (id - 303), 100, 18, host,
-                     reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), appInstance, nullptr);
+        CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10 + 20 * (id - 303), 100,
+                     18, host, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), appInstance,
+                     nullptr);
     SetDlgItemText(host, 307, "OLD");
     return host;
 }
@@ -59,7 +60,7 @@ class TestSheetDialogs : public QObject {
     Q_OBJECT
     Profile profile;
 
-private slots:
+  private slots:
     void init() { profile.prepare(); }
     void cleanup() {
         SeamEnable(false);
@@ -74,7 +75,8 @@ private slots:
         a.onDialog = [&](HWND dlg) {
             ShowWindow(dlg, SW_SHOWNORMAL);
             QCOMPARE(listCount(dlg), all);
-            QCOMPARE(text(dlg, IDC_CATALOG_COUNT), std::to_string(all) + " of " + std::to_string(all) + " sheets");
+            QCOMPARE(text(dlg, IDC_CATALOG_COUNT),
+                     std::to_string(all) + " of " + std::to_string(all) + " sheets");
             typeInto(GetDlgItem(dlg, IDC_CATALOG_FILTER), "a4 63.5 38.1");
             QCOMPARE(listCount(dlg), 2); // L7160 and J8160
             QCOMPARE(text(dlg, IDC_CATALOG_COUNT), "2 of " + std::to_string(all) + " sheets");
@@ -86,8 +88,10 @@ private slots:
         QCOMPARE(chooseCatalogSheet(host), 1);
         // J8160: 3 x 7 labels of 63.5 x 38.1 mm.
         std::vector<std::string> fields;
-        for (int id = 303; id <= 311; ++id) fields.push_back(text(host, id));
-        QCOMPARE(fields, (std::vector<std::string>{"7", "3", "1.5", "2.5", "AVERY", "J8160", ".60", ".28", ".10"}));
+        for (int id = 303; id <= 311; ++id)
+            fields.push_back(text(host, id));
+        QCOMPARE(fields, (std::vector<std::string>{"7", "3", "1.5", "2.5", "AVERY", "J8160", ".60",
+                                                   ".28", ".10"}));
         DestroyWindow(host);
     }
 
@@ -110,7 +114,8 @@ private slots:
         };
         SeamQueue(a);
         QCOMPARE(chooseCatalogSheet(host), 0);
-        QCOMPARE(messageBoxTexts(), (std::vector<std::string>{"Choose a sheet in the list, or Cancel."}));
+        QCOMPARE(messageBoxTexts(),
+                 (std::vector<std::string>{"Choose a sheet in the list, or Cancel."}));
         QCOMPARE(text(host, 307), std::string("OLD"));
         QCOMPARE(text(host, 308), std::string(""));
         DestroyWindow(host);
@@ -125,8 +130,9 @@ private slots:
         a.onDialog = [&](HWND dlg) {
             ShowWindow(dlg, SW_SHOWNORMAL);
             QCOMPARE(text(dlg, IDC_CAL_PRINTER), std::string("Printer: PDF"));
-            QCOMPARE(text(dlg, IDC_CAL_EXPECTED),
-                     std::string("On exact paper A lands at 1.000, 1.000 in, B at 7.500, 10.000 in."));
+            QCOMPARE(
+                text(dlg, IDC_CAL_EXPECTED),
+                std::string("On exact paper A lands at 1.000, 1.000 in, B at 7.500, 10.000 in."));
             QCOMPARE(text(dlg, IDC_CAL_RIGHT), std::string("0"));
             QCOMPARE(text(dlg, IDC_CAL_SCALEX), std::string("1"));
             SetDlgItemText(dlg, IDC_CAL_AX, "1.042");

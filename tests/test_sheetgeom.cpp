@@ -17,7 +17,7 @@ class TestSheetGeom : public QObject {
         layOutCellTable();
     }
 
-private slots:
+  private slots:
     void marginTexts_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("hundredths");
@@ -58,17 +58,24 @@ private slots:
         // top, left, gap, cell width and height, x and y of cell 5
         QTest::addColumn<QList<int>>("expected");
         // 60 x 999 = 59940 wraps to -5596; / 100 gives -55; (660 + 110) / 5 = 154.
-        QTest::newRow(".999 top wraps") << ".999" << "" << "" << 0
-                                        << QList<int>({-55, 0, 0, 300, 154, 300, 253});
+        QTest::newRow(".999 top wraps") << ".999"
+                                        << ""
+                                        << "" << 0 << QList<int>({-55, 0, 0, 300, 154, 300, 253});
         // 60 x -50 / 100 = -30: the cells start above the client area.
-        QTest::newRow("negative top") << ".-50" << ".15" << ".19" << 0
-                                      << QList<int>({-30, 11, 14, 282, 144, 307, 258});
+        QTest::newRow("negative top")
+            << ".-50"
+            << ".15"
+            << ".19" << 0 << QList<int>({-30, 11, 14, 282, 144, 307, 258});
         // 75 x -5 = -375; / 100 truncates to -3, not -4.
-        QTest::newRow("negative left") << ".50" << ".-5" << ".19" << 1
-                                       << QList<int>({30, -3, 14, 296, 100, 307, 230});
+        QTest::newRow("negative left")
+            << ".50"
+            << ".-5"
+            << ".19" << 1 << QList<int>({30, -3, 14, 296, 100, 307, 230});
         // 75 x -19 / 100 = -14: the cells overlap by the gap.
-        QTest::newRow("negative gap") << ".50" << ".15" << ".-19" << 1
-                                      << QList<int>({30, 11, -14, 296, 100, 293, 230});
+        QTest::newRow("negative gap")
+            << ".50"
+            << ".15"
+            << ".-19" << 1 << QList<int>({30, 11, -14, 296, 100, 293, 230});
     }
     void sixteenBitMargins() {
         QFETCH(QString, top);
@@ -90,7 +97,8 @@ private slots:
         layout(5, 1, "", "", "");
         multiLabelMode = 0;
         SheetGeometry g = computeSheetGeometry(600, 660);
-        QCOMPARE(QList<int>({g.top, g.left, g.cellWidth, g.cellHeight}), QList<int>({0, 0, 600, 132}));
+        QCOMPARE(QList<int>({g.top, g.left, g.cellWidth, g.cellHeight}),
+                 QList<int>({0, 0, 600, 132}));
         // A gap with one column changes nothing.
         layout(5, 1, "", "", ".50");
         QCOMPARE(int(computeSheetGeometry(600, 660).cellWidth), 600);

@@ -31,8 +31,9 @@ static int failed(const char* what) {
 // Prints one page with a 10-point word at one inch across and one and a half inches down on the
 // printer named by entry, and reads the word's box back from the PDF (waiting for cups-pdf when
 // outDir is given). False when nothing comes back.
-static bool printProbe(const char* driver, const char* device, const char* port, const QString& pdfPath,
-                       const QString& outDir, PdfWord& word, PdfPage& page, int& dpi, QString& file) {
+static bool printProbe(const char* driver, const char* device, const char* port,
+                       const QString& pdfPath, const QString& outDir, PdfWord& word, PdfPage& page,
+                       int& dpi, QString& file) {
     HDC dc = CreateDC(driver, device, port, nullptr);
     if (!dc) return false;
     dpi = GetDeviceCaps(dc, LOGPIXELSY);
@@ -72,8 +73,8 @@ static bool printProbe(const char* driver, const char* device, const char* port,
     if (!readPdfWords(file, words, &pages) || words.isEmpty() || pages.isEmpty()) return false;
     word = words[0];
     page = pages[0];
-    std::printf("%s: %d dpi, page %.1f x %.1f pt, word at %.2f, %.2f to %.2f, %.2f\n", device, dpi, page.width,
-                page.height, word.xMin, word.yMin, word.xMax, word.yMax);
+    std::printf("%s: %d dpi, page %.1f x %.1f pt, word at %.2f, %.2f to %.2f, %.2f\n", device, dpi,
+                page.width, page.height, word.xMin, word.yMin, word.xMax, word.yMax);
     return true;
 }
 
@@ -82,7 +83,8 @@ static bool inkBox(const QString& pdf, const QString& prefix, QRect& box) {
     QProcess render;
     render.start("pdftoppm", {"-r", "300", "-f", "1", "-l", "1", "-gray", "-png", pdf, prefix});
     if (!render.waitForFinished(60000) || render.exitCode() != 0) return false;
-    QStringList found = QFileInfo(prefix).dir().entryList({QFileInfo(prefix).fileName() + "*.png"}, QDir::Files);
+    QStringList found =
+        QFileInfo(prefix).dir().entryList({QFileInfo(prefix).fileName() + "*.png"}, QDir::Files);
     if (found.isEmpty()) return false;
     QImage img(QFileInfo(prefix).dir().filePath(found[0]));
     int left = img.width(), top = img.height(), right = -1, bottom = -1;
@@ -111,40 +113,49 @@ static int compareQueues(const QString& plain, const QString& plainOut, const QS
     PdfPage refPage, pa, pb;
     int refDpi = 0, dpiA = 0, dpiB = 0;
     QString fileRef, fileA, fileB;
-    if (!printProbe(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, tmp + "/probe.pdf", QString(), ref,
-                    refPage, refDpi, fileRef))
+    if (!printProbe(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, tmp + "/probe.pdf",
+                    QString(), ref, refPage, refDpi, fileRef))
         return failed("the PDF printer's probe");
     QByteArray qa = plain.toUtf8(), qb = margins.toUtf8();
-    if (!printProbe(CUPS_PRINTER_DRIVER, qa.constData(), CUPS_PRINTER_PORT, QString(), plainOut, a, pa, dpiA, fileA))
+    if (!printProbe(CUPS_PRINTER_DRIVER, qa.constData(), CUPS_PRINTER_PORT, QString(), plainOut, a,
+                    pa, dpiA, fileA))
         return failed("the probe on the queue without margins");
-    if (!printProbe(CUPS_PRINTER_DRIVER, qb.constData(), CUPS_PRINTER_PORT, QString(), marginsOut, b, pb, dpiB, fileB))
+    if (!printProbe(CUPS_PRINTER_DRIVER, qb.constData(), CUPS_PRINTER_PORT, QString(), marginsOut,
+                    b, pb, dpiB, fileB))
         return failed("the probe on the queue with margins");
     QRect inkRef, inkA, inkB;
     if (!inkBox(fileRef, tmp + "/ref", inkRef) || !inkBox(fileA, tmp + "/plain", inkA) ||
         !inkBox(fileB, tmp + "/margins", inkB))
         return failed("pdftoppm");
-    std::printf("ink at 300 dpi: PDF printer (%d, %d) %d x %d, no margins (%d, %d) %d x %d, margins (%d, %d) %d x %d\n",
-                inkRef.left(), inkRef.top(), inkRef.width(), inkRef.height(), inkA.left(), inkA.top(), inkA.width(),
-                inkA.height(), inkB.left(), inkB.top(), inkB.width(), inkB.height());
+    std::printf("ink at 300 dpi: PDF printer (%d, %d) %d x %d, no margins (%d, %d) %d x %d, "
+                "margins (%d, %d) %d x %d\n",
+                inkRef.left(), inkRef.top(), inkRef.width(), inkRef.height(), inkA.left(),
+                inkA.top(), inkA.width(), inkA.height(), inkB.left(), inkB.top(), inkB.width(),
+                inkB.height());
     auto near = [](double got, double want, double tol) { return std::abs(got - want) <= tol; };
     if (!near(inkA.left(), inkRef.left(), 1) || !near(inkA.top(), inkRef.top(), 1))
         return failed("the queue without margins does not print where the PDF printer does");
     if (!near(inkB.left(), inkRef.left() + 75, 1) || !near(inkB.top(), inkRef.top() + 150, 1))
         return failed("the queue with margins is not shifted by its margins");
     double unit = 72.0 / 300;
-    std::printf("pdftotext: the margins queue's word is %.2f pt right of and %.2f pt below the other queue's\n",
+    std::printf("pdftotext: the margins queue's word is %.2f pt right of and %.2f pt below the "
+                "other queue's\n",
                 b.xMin - a.xMin, b.yMin - a.yMin);
     if (!near(b.xMin - a.xMin, 18, unit) || !near(b.yMin - a.yMin, 36, unit))
         return failed("the two queues' words are not exactly the margins apart");
-    if (!near(pa.width, 595.3, 1) || !near(pa.height, 841.9, 1)) return failed("the cups-pdf queue's page is not its A4");
-    if (!near(pb.width, 612, 1) || !near(pb.height, 792, 1)) return failed("the margins queue's page is not its Letter");
+    if (!near(pa.width, 595.3, 1) || !near(pa.height, 841.9, 1))
+        return failed("the cups-pdf queue's page is not its A4");
+    if (!near(pb.width, 612, 1) || !near(pb.height, 792, 1))
+        return failed("the margins queue's page is not its Letter");
     // The height of the capitals shows the size; the width may differ by the rounding of each
     // letter's advance to the device's units (eleven letters at 300 and at 1200 dpi).
     double widthTol = inkRef.width() * 0.03;
     if (!near(inkA.height(), inkRef.height(), 1) || !near(inkB.height(), inkRef.height(), 1) ||
-        !near(inkA.width(), inkRef.width(), widthTol) || !near(inkB.width(), inkRef.width(), widthTol))
+        !near(inkA.width(), inkRef.width(), widthTol) ||
+        !near(inkB.width(), inkRef.width(), widthTol))
         return failed("the 10-point word does not print at 10 points on both queues");
-    std::printf("OK: both queues print where the PDF printer does, the second shifted by its margins\n");
+    std::printf(
+        "OK: both queues print where the PDF printer does, the second shifted by its margins\n");
     return 0;
 }
 
@@ -162,7 +173,8 @@ static int dialogStartsOnThePrinterInUse(const QString& profileDir, const QStrin
             auto* dlg = qobject_cast<QPrintDialog*>(w);
             if (!dlg || !dlg->isVisible()) continue;
             found = true;
-            for (QComboBox* box : dlg->findChildren<QComboBox*>("printers")) current = box->currentText();
+            for (QComboBox* box : dlg->findChildren<QComboBox*>("printers"))
+                current = box->currentText();
             rangeOffered = false;
             for (QRadioButton* r : dlg->findChildren<QRadioButton*>())
                 if (r->objectName() == "printRange" || r->objectName() == "pagesRadioButton")
@@ -177,10 +189,11 @@ static int dialogStartsOnThePrinterInUse(const QString& profileDir, const QStrin
     pd.nCopies = 1;
     PrintDlg(&pd);
     QFile::remove(profileDir + "/win.ini");
-    std::printf("Print dialog: starts on \"%s\", page range offered: %d (picture %s)\n", qPrintable(current),
-                rangeOffered, qPrintable(shot));
+    std::printf("Print dialog: starts on \"%s\", page range offered: %d (picture %s)\n",
+                qPrintable(current), rangeOffered, qPrintable(shot));
     if (!found) return failed("no Print dialog was shown");
-    if (!current.contains("PDF")) return failed("the Print dialog does not start on the PDF printer in use");
+    if (!current.contains("PDF"))
+        return failed("the Print dialog does not start on the PDF printer in use");
     if (rangeOffered) return failed("the Print dialog offers a page range");
     return 0;
 }
@@ -196,7 +209,8 @@ int main(int argc, char** argv) {
     char entry[64];
     GetProfileString("windows", "device", "", entry, sizeof entry);
     std::printf("default printer entry: %s\n", entry);
-    if (QString(entry) != queue + ",CUPS,CUPS:") return failed("the default entry is not the CUPS queue");
+    if (QString(entry) != queue + ",CUPS,CUPS:")
+        return failed("the default entry is not the CUPS queue");
 
     HDC dc = createPrinterDC();
     if (!dc) return failed("createPrinterDC gave no device context on the queue");
@@ -254,7 +268,8 @@ int main(int argc, char** argv) {
     if (!readPdfWords(QDir(outDir).filePath(pdfs[0]), words, &pages)) return failed("pdftotext");
     std::printf("%d pages\n", static_cast<int>(pages.size()));
     for (const PdfWord& w : words) {
-        std::printf("  page %d  x %.2f  y %.2f  (%d glyphs)\n", w.page, w.xMin, w.yMin, static_cast<int>(w.text.size()));
+        std::printf("  page %d  x %.2f  y %.2f  (%d glyphs)\n", w.page, w.xMin, w.yMin,
+                    static_cast<int>(w.text.size()));
         if (w.text.contains("ABANDONED")) return failed("the abandoned job's text was printed");
     }
     if (pages.size() != 2) return failed("the PDF does not have two pages");
@@ -279,14 +294,20 @@ int main(int argc, char** argv) {
                 }
         double wantX = want[page].x * 150.0 / dpi, wantY = want[page].y * 150.0 / dpi;
         double ascent = tm.tmAscent * 150.0 / dpi;
-        std::printf("page %d: ink from (%d, %d), text drawn at (%.1f, %.1f)\n", page + 1, left, top, wantX, wantY);
-        if (std::abs(left - wantX) > 4) return failed("the text's left edge is not where it was drawn");
-        if (top < wantY - 2 || top > wantY + ascent) return failed("the text's top is not where it was drawn");
+        std::printf("page %d: ink from (%d, %d), text drawn at (%.1f, %.1f)\n", page + 1, left, top,
+                    wantX, wantY);
+        if (std::abs(left - wantX) > 4)
+            return failed("the text's left edge is not where it was drawn");
+        if (top < wantY - 2 || top > wantY + ascent)
+            return failed("the text's top is not where it was drawn");
     }
     std::printf("OK: the job went through CUPS and cups-pdf with its texts in place\n");
-    if (int rc = dialogStartsOnThePrinterInUse(profile.dir(), QDir::temp().filePath("mardex-print-dialog.png"))) return rc;
+    if (int rc = dialogStartsOnThePrinterInUse(profile.dir(),
+                                               QDir::temp().filePath("mardex-print-dialog.png")))
+        return rc;
     if (argc >= 5) {
-        for (const QString& f : QDir(outDir).entryList({"*"}, QDir::Files)) QFile::remove(QDir(outDir).filePath(f));
+        for (const QString& f : QDir(outDir).entryList({"*"}, QDir::Files))
+            QFile::remove(QDir(outDir).filePath(f));
         return compareQueues(queue, outDir, argv[3], argv[4], profile.dir());
     }
     return 0;

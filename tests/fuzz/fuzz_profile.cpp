@@ -30,7 +30,8 @@ std::string slurp(const std::string& path) {
     if (!f) return s;
     char buf[65536];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, n);
     std::fclose(f);
     return s;
 }
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The key list, then every key of it read into a small and a large buffer.
     std::vector<char> list(4096);
-    int n = GetPrivateProfileString("Mardex", nullptr, "", list.data(), static_cast<int>(list.size()), "Mardex.ini");
+    int n = GetPrivateProfileString("Mardex", nullptr, "", list.data(),
+                                    static_cast<int>(list.size()), "Mardex.ini");
     FUZZ_CHECK(n >= 0 && n < static_cast<int>(list.size()));
     std::string key = "FuzzKey";
     for (const char* k = list.data(); *k && k < list.data() + n; k += std::strlen(k) + 1) {
@@ -73,13 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> old = lines(before), now = lines(slurp(path));
     FUZZ_CHECK(now.size() >= old.size() && now.size() <= old.size() + 2);
     size_t i = 0;
-    while (i < old.size() && old[i] == now[i]) ++i;
+    while (i < old.size() && old[i] == now[i])
+        ++i;
     if (now.size() == old.size()) {
         // The key's line changed, unless it held the value already.
-        for (size_t k = i + 1; k < old.size(); ++k) FUZZ_CHECK(old[k] == now[k]);
+        for (size_t k = i + 1; k < old.size(); ++k)
+            FUZZ_CHECK(old[k] == now[k]);
     } else {
         size_t added = now.size() - old.size();
-        for (size_t k = i; k < old.size(); ++k) FUZZ_CHECK(old[k] == now[k + added]);
+        for (size_t k = i; k < old.size(); ++k)
+            FUZZ_CHECK(old[k] == now[k + added]);
     }
     return 0;
 }

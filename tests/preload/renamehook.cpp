@@ -22,7 +22,9 @@ void afterRename() {
         if (std::atoi(at) == renames) ::kill(::getpid(), SIGKILL);
 }
 
-template <typename F> F next(const char* name) { return reinterpret_cast<F>(dlsym(RTLD_NEXT, name)); }
+template <typename F> F next(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
 
 } // namespace
 

@@ -35,8 +35,8 @@ HWND openSelectionOn(const QString& path, int width, int height) {
     addressFilePath = path.toUtf8().constData();
     addressFileOpen = 1;
     // A pop-up without a frame: its client area is the size asked for.
-    HWND w = CreateWindow(ADDRSELECT_CLASS, ADDRSELECT_TITLE, WS_POPUP | WS_VISIBLE, 10, 40, width, height,
-                          mainWindow, nullptr, appInstance, nullptr);
+    HWND w = CreateWindow(ADDRSELECT_CLASS, ADDRSELECT_TITLE, WS_POPUP | WS_VISIBLE, 10, 40, width,
+                          height, mainWindow, nullptr, appInstance, nullptr);
     addressSelectWindow = w;
     return w;
 }

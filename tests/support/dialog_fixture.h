@@ -26,8 +26,8 @@ struct DialogProfile {
         if (!hooked) nextFilterHook = SetWindowsHook(WH_MSGFILTER, FILTERFUNC);
         hooked = true;
         if (!IsWindow(mainWindow))
-            mainWindow = CreateWindow(mainClassName, "Mardex", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                      640, 480, nullptr, nullptr, appInstance, nullptr);
+            mainWindow = CreateWindow(mainClassName, "Mardex", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                                      0, 640, 480, nullptr, nullptr, appInstance, nullptr);
         runQueuedMessages();
         SeamReset();
     }
@@ -135,13 +135,15 @@ inline QStringList textsThatDoNotFit(HWND dlg) {
         QWidget* w = c->frame;
         int need = QFontMetrics(w->font()).horizontalAdvance(text);
         DWORD kind = c->style & 0x0F;
-        if (c->kind == WindowKind::Button && (kind == BS_AUTOCHECKBOX || kind == BS_AUTORADIOBUTTON))
+        if (c->kind == WindowKind::Button &&
+            (kind == BS_AUTOCHECKBOX || kind == BS_AUTORADIOBUTTON))
             need += 18;
         else if (c->kind == WindowKind::Button && kind == BS_PUSHBUTTON)
             need += 4;
         else if (c->kind == WindowKind::Button && kind == BS_GROUPBOX)
             need += 12;
-        if (need > w->width()) bad << text + " (" + QString::number(need) + " > " + QString::number(w->width()) + ")";
+        if (need > w->width())
+            bad << text + " (" + QString::number(need) + " > " + QString::number(w->width()) + ")";
     }
     return bad;
 }

@@ -9,8 +9,7 @@ bool readPdfWords(const QString& pdf, QVector<PdfWord>& words, QVector<PdfPage>*
     p.start("pdftotext", {"-bbox", pdf, "-"});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) return false;
     QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression pageRe(
-        R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
+    static const QRegularExpression pageRe(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
     static const QRegularExpression wordRe(
         R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
     int page = 0;
@@ -29,7 +28,10 @@ bool readPdfWords(const QString& pdf, QVector<PdfWord>& words, QVector<PdfPage>*
         w.yMin = wm.captured(2).toDouble();
         w.xMax = wm.captured(3).toDouble();
         w.yMax = wm.captured(4).toDouble();
-        w.text = wm.captured(5).replace("&amp;", "&").replace("&lt;", "<").replace("&gt;", ">")
+        w.text = wm.captured(5)
+                     .replace("&amp;", "&")
+                     .replace("&lt;", "<")
+                     .replace("&gt;", ">")
                      .replace("&quot;", "\"");
         words.push_back(w);
     }

@@ -83,8 +83,9 @@ inline HWND makeMainWindow() {
 
 // A sheet of the given client size, created as the main window creates it.
 inline HWND openSheet(HWND owner, int width = 600, int height = 660) {
-    HWND s = CreateWindow("LabelSheet", "Mardex - TEST:T10", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
-                          100, 40, width, height, owner, nullptr, appInstance, nullptr);
+    HWND s = CreateWindow("LabelSheet", "Mardex - TEST:T10",
+                          WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 100, 40, width, height,
+                          owner, nullptr, appInstance, nullptr);
     runQueuedMessages();
     return s;
 }
