@@ -349,13 +349,7 @@ class TestAddrSelect : public QObject {
     void jobCutShortDeliversNothing() {
         open(kFile25, "PDF,MARDEXPDF,FILE:");
         QString out = profile.path("short.pdf");
-        SeamAnswer a;
-        a.kind = SeamKind::PrintDialog;
-        a.printer = "PDF";
-        a.path = out.toStdString();
-        SeamQueue(a);
-        a.kind = SeamKind::SaveFileDialog; // where the PDF goes
-        SeamQueue(a);
+        answerPrint(out);
         addressPageFilled = singleDuringPageTwo;
         SendMessage(window, WM_COMMAND, IDC_ADDR_PRINTALL, 0);
         QVERIFY(!QFile::exists(out));
@@ -440,13 +434,7 @@ class TestAddrSelect : public QObject {
     void printAllIntoPdfAtTheCellPositions() {
         open(kFile25, "PDF,MARDEXPDF,FILE:");
         QString out = profile.path("labels.pdf");
-        SeamAnswer a;
-        a.kind = SeamKind::PrintDialog;
-        a.printer = "PDF";
-        a.path = out.toStdString();
-        SeamQueue(a);
-        a.kind = SeamKind::SaveFileDialog;
-        SeamQueue(a);
+        answerPrint(out);
         LOGFONT lf{};
         lf.lfHeight = -40;
         std::strcpy(lf.lfFaceName, "DejaVu Sans");

@@ -14,6 +14,7 @@
 #include "common/state.h"
 #include "shell/session.h"
 #include "support/pdfwords.h"
+#include "support/seam_windows.h"
 #include "support/profile.h"
 
 #include <QFile>
@@ -722,13 +723,7 @@ void TestPrintJob::printDialogCancelAndConfirm() {
 void TestPrintJob::pdfPositionsReadBack() {
     prepare(kRecorder, false);
     QString out = profile.path("sheet.pdf");
-    SeamAnswer a;
-    a.kind = SeamKind::PrintDialog;
-    a.printer = "PDF";
-    a.path = out.toStdString();
-    SeamQueue(a);
-    a.kind = SeamKind::SaveFileDialog;
-    SeamQueue(a);
+    answerPrint(out);
     printerFont = fontOfHeight(-40, "DejaVu Sans");
     fill(0, {"Ann", "Oak"});
     fill(5, {"Bob", "Elm"});
@@ -784,13 +779,7 @@ void TestPrintJob::pdfPositionsReadBack() {
 void TestPrintJob::cancelledPdfJobLeavesNoFile() {
     prepare(kRecorder, false);
     QString out = profile.path("cancelled.pdf");
-    SeamAnswer a;
-    a.kind = SeamKind::PrintDialog;
-    a.printer = "PDF";
-    a.path = out.toStdString();
-    SeamQueue(a);
-    a.kind = SeamKind::SaveFileDialog;
-    SeamQueue(a);
+    answerPrint(out);
     fill(0, {"a"});
     QTimer::singleShot(0, [] { SendMessage(printingDialog, WM_COMMAND, IDCANCEL, 0); });
     QCOMPARE(static_cast<int>(printLabels(nullptr)), 1);
@@ -836,13 +825,7 @@ void TestPrintJob::labelTextsStayInsideTheirCells() {
     // On the PDF printer the words read back lie inside their labels too.
     prepare(kRecorder, false);
     QString out = profile.path("clipped.pdf");
-    SeamAnswer a;
-    a.kind = SeamKind::PrintDialog;
-    a.printer = "PDF";
-    a.path = out.toStdString();
-    SeamQueue(a);
-    a.kind = SeamKind::SaveFileDialog;
-    SeamQueue(a);
+    answerPrint(out);
     fill(0, {longLine + " tail"});
     fill(2, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
     QCOMPARE(static_cast<int>(printLabels(nullptr)), 1);

@@ -125,18 +125,6 @@ inline void answerEditor(const Fields& f, bool ok = true) {
     SeamQueue(a);
 }
 
-// The next Print dialog is confirmed with the PDF printer writing into pdf.
-inline void answerPrint(const QString& pdf) {
-    SeamAnswer a;
-    a.kind = SeamKind::PrintDialog;
-    a.printer = "PDF";
-    a.path = pdf.toStdString();
-    SeamQueue(a);
-    // The window program then asks where the PDF goes.
-    a.kind = SeamKind::SaveFileDialog;
-    SeamQueue(a);
-}
-
 inline int shownCount(SeamKind kind, const char* name = nullptr) {
     int n = 0;
     for (const SeamShown& s : SeamLog())
