@@ -6,6 +6,7 @@
 #include "platform/testseam.h"
 #include "platform/window_qt.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
 #include <QDialogButtonBox>
@@ -157,7 +158,15 @@ class OpenDialog : public QFileDialog {
     QString target() {
         auto* name = findChild<QLineEdit*>("fileNameEdit");
         QString typed = name ? name->text().trimmed() : QString();
-        if (typed.isEmpty()) return selectedFiles().value(0);
+        if (typed.isEmpty()) {
+            // Nothing typed: the entry selected in the list, if any. Qt's own selectedFiles()
+            // falls back to the folder shown, which Enter does not open.
+            for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
+                if (view->isVisible() && view->selectionModel() &&
+                    view->selectionModel()->hasSelection())
+                    return selectedFiles().value(0);
+            return QString();
+        }
         if (typed == "~" || typed.startsWith("~/")) typed = QDir::homePath() + typed.mid(1);
         return QDir::cleanPath(QFileInfo(typed).isAbsolute() ? typed
                                                              : directory().absoluteFilePath(typed));

@@ -4,7 +4,10 @@
 #include "platform/commdlg_print.h"
 #include "platform/platform.h"
 #include "platform/print.h"
+#include "print/calibration.h"
 #include "print/printer.h"
+#include "print/printjob.h"
+#include "resources/resources.h"
 #include "common/state.h"
 #include "support/pdfwords.h"
 #include "support/profile.h"
@@ -198,6 +201,94 @@ static int dialogStartsOnThePrinterInUse(const QString& profileDir, const QStrin
     return 0;
 }
 
+// The ink of one region of a rendered page (300 pixels per inch): its bounding box.
+static QRect inkIn(const QImage& img, const QRect& region) {
+    int left = img.width(), top = img.height(), right = -1, bottom = -1;
+    QRect r = region.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(img.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    return right >= 0 ? QRect(QPoint(left, top), QPoint(right, bottom)) : QRect();
+}
+
+// Prints two labels of a 2 x 5 sheet of 4 x 2 inch labels (cells 0 and 3) through the print
+// job on queue and renders the page cups-pdf wrote at 300 pixels per inch.
+static bool printLabelsOnQueue(const QString& queue, const QString& outDir, QImage& page) {
+    for (const QString& f : QDir(outDir).entryList({"*"}, QDir::Files))
+        QFile::remove(QDir(outDir).filePath(f));
+    QByteArray q = queue.toUtf8();
+    if (printerSetup.hDevNames) GlobalFree(printerSetup.hDevNames);
+    printerSetup.hDevNames =
+        PrintMakeDevNames(CUPS_PRINTER_DRIVER, q.constData(), CUPS_PRINTER_PORT, FALSE);
+    multiLabelMode = 1;
+    addressFileOpen = 0;
+    serialNumbering = 0;
+    intelligentFonting = 0;
+    setCellLine(cellTable[0], 0, "FIRSTLABEL");
+    cellTable[0].lineCount = 1;
+    setCellLine(cellTable[3], 0, "FOURTHLABEL");
+    cellTable[3].lineCount = 1;
+    if (!runPrintJob(nullptr, 1)) return false;
+    QElapsedTimer t;
+    t.start();
+    QStringList pdfs;
+    qint64 last = -1;
+    while (t.elapsed() < 90000) {
+        pdfs = QDir(outDir).entryList({"*.pdf"}, QDir::Files);
+        if (!pdfs.isEmpty()) {
+            qint64 size = QFileInfo(QDir(outDir).filePath(pdfs[0])).size();
+            if (size > 0 && size == last) break;
+            last = size;
+        }
+        QThread::msleep(500);
+    }
+    if (pdfs.isEmpty()) return false;
+    QString prefix = QDir(outDir).filePath("cal");
+    QProcess render;
+    render.start("pdftoppm", {"-r", "300", "-singlefile", "-gray", "-png",
+                              QDir(outDir).filePath(pdfs[0]), prefix});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0) return false;
+    page = QImage(prefix + ".png");
+    return !page.isNull();
+}
+
+// A calibration of the queue moves every label by exactly its offset and scale: the same two
+// labels printed without and with ".1,.2,1.01,1" (a tenth of an inch right, a fifth down, one
+// percent wider across), each label's ink moved by dx + (sx - 1) x its place, within a pixel.
+static int calibrationOnTheQueue(const QString& queue, const QString& outDir) {
+    QImage plain, moved;
+    if (!printLabelsOnQueue(queue, outDir, plain))
+        return failed("the labels without a calibration");
+    QByteArray q = queue.toUtf8();
+    if (!writeCalibration(q.constData(), Calibration{.1, .2, 1.01, 1}))
+        return failed("writeCalibration");
+    if (!printLabelsOnQueue(queue, outDir, moved)) return failed("the labels with the calibration");
+    writeCalibration(q.constData(), Calibration{});
+    // Cell 0 at (0, 0), cell 3 at row 1, column 1: (4 in, 2 in); each looked for in its own label.
+    const QRect cells[2] = {QRect(0, 0, 1200, 600), QRect(1200, 600, 1200, 600)};
+    for (int k = 0; k < 2; ++k) {
+        QRect a = inkIn(plain, cells[k]), b = inkIn(moved, cells[k].adjusted(0, 0, 120, 120));
+        if (a.isNull() || b.isNull()) return failed("a label's text is missing");
+        double wantX = 0.1 * 300 + 0.01 * a.left(), wantY = 0.2 * 300;
+        std::printf(
+            "calibrated label %d: ink (%d, %d) -> (%d, %d), moved by (%d, %d), want (%.1f, %.1f)\n",
+            k, a.left(), a.top(), b.left(), b.top(), b.left() - a.left(), b.top() - a.top(), wantX,
+            wantY);
+        if (std::abs(b.left() - a.left() - wantX) > 1.5 ||
+            std::abs(b.top() - a.top() - wantY) > 1.5)
+            return failed("the calibration did not move the label by its offset and scale");
+        if (std::abs(b.height() - a.height()) > 1)
+            return failed("the calibration changed the text's size");
+    }
+    std::printf("OK: the calibrated queue moves every label by its offset and scale\n");
+    return 0;
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 3) return failed("usage: cups_print_check QUEUE OUTDIR");
@@ -308,7 +399,11 @@ int main(int argc, char** argv) {
     if (argc >= 5) {
         for (const QString& f : QDir(outDir).entryList({"*"}, QDir::Files))
             QFile::remove(QDir(outDir).filePath(f));
-        return compareQueues(queue, outDir, argv[3], argv[4], profile.dir());
+        if (int rc = compareQueues(queue, outDir, argv[3], argv[4], profile.dir())) return rc;
     }
-    return 0;
+    if (!profile.putMardex("InitCols=2\nInitRows=5\nInitWidth=4\nInitHeight=2\nSerialNumber=0\n"))
+        return failed("no profile");
+    installResources();
+    loadSettings();
+    return calibrationOnTheQueue(queue, outDir);
 }
