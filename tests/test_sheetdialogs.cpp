@@ -5,6 +5,7 @@
 
 #include "labeldefs/catalog.h"
 #include "labeldefs/catalogdlg.h"
+#include "labeldefs/labeldefs.h"
 #include "prefs/calibrate.h"
 #include "print/calibration.h"
 
@@ -119,6 +120,39 @@ class TestSheetDialogs : public QObject {
         QCOMPARE(text(host, 307), std::string("OLD"));
         QCOMPARE(text(host, 308), std::string(""));
         DestroyWindow(host);
+    }
+
+    // Special... in the real Label dialog: the chosen sheet fills its fields, and Add stores it
+    // as a label definition with exactly those figures.
+    void specialFillsTheLabelDialogAndAddStoresIt() {
+        HWND owner = createRecorderWindow("Mardex");
+        SeamAnswer label;
+        label.kind = SeamKind::Dialog;
+        label.onDialog = [&](HWND dlg) {
+            ShowWindow(dlg, SW_SHOWNORMAL);
+            QTest::mouseClick(GetDlgItem(dlg, IDC_LDEF_SPECIAL)->frame.data(), Qt::LeftButton);
+            runQueuedMessages();
+            QCOMPARE(text(dlg, IDC_LDEF_PRODUCT), std::string("5160"));
+            QCOMPARE(text(dlg, IDC_LDEF_COLUMNS), std::string("3"));
+            QTest::mouseClick(GetDlgItem(dlg, IDC_LDEF_ADD)->frame.data(), Qt::LeftButton);
+            runQueuedMessages();
+            QTest::mouseClick(GetDlgItem(dlg, IDOK)->frame.data(), Qt::LeftButton);
+        };
+        SeamQueue(label);
+        SeamAnswer catalog;
+        catalog.kind = SeamKind::Dialog;
+        catalog.onDialog = [&](HWND dlg) {
+            ShowWindow(dlg, SW_SHOWNORMAL);
+            typeInto(GetDlgItem(dlg, IDC_CATALOG_FILTER), "5160");
+            QCOMPARE(listCount(dlg), 1);
+            QTest::mouseClick(GetDlgItem(dlg, IDOK)->frame.data(), Qt::LeftButton);
+        };
+        SeamQueue(catalog);
+        DialogBox(appInstance, DLG_LABEL_DEF, owner, reinterpret_cast<DLGPROC_T>(LABELDEFMSGPROC));
+        QVERIFY2(
+            profile.files.contents().contains("LabelDef0=AVERY,5160,3,10,1,2.625,1,.13,.50,.19"),
+            profile.files.contents().constData());
+        DestroyWindow(owner);
     }
 
     // On the PDF printer (no hardware margins, Letter): crosses measured 0.04 in right and
