@@ -161,10 +161,13 @@ class OpenDialog : public QFileDialog {
         if (typed.isEmpty()) {
             // Nothing typed: the entry selected in the list, if any. Qt's own selectedFiles()
             // falls back to the folder shown, which Enter does not open.
-            for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
-                if (view->isVisible() && view->selectionModel() &&
-                    view->selectionModel()->hasSelection())
-                    return selectedFiles().value(0);
+            // (The list and detail views of the folder's files; the side bar of places always
+            // has the folder shown selected.)
+            for (const char* viewName : {"listView", "treeView"})
+                if (auto* view = findChild<QAbstractItemView*>(viewName))
+                    if (view->isVisible() && view->selectionModel() &&
+                        view->selectionModel()->hasSelection())
+                        return selectedFiles().value(0);
             return QString();
         }
         if (typed == "~" || typed.startsWith("~/")) typed = QDir::homePath() + typed.mid(1);
@@ -180,9 +183,9 @@ class OpenDialog : public QFileDialog {
         adjusting = false;
     }
     bool eventFilter(QObject* obj, QEvent* e) override {
+        // At once, so that no event loop pass ever shows Qt's own state of the button.
         if (obj == openButton && e->type() == QEvent::EnabledChange && !adjusting)
-            QMetaObject::invokeMethod(
-                this, [this] { updateOpenButton(); }, Qt::QueuedConnection);
+            updateOpenButton();
         return QFileDialog::eventFilter(obj, e);
     }
 
