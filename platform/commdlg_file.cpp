@@ -6,7 +6,6 @@
 #include "platform/testseam.h"
 #include "platform/window_qt.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
 #include <QDialogButtonBox>
@@ -158,18 +157,9 @@ class OpenDialog : public QFileDialog {
     QString target() {
         auto* name = findChild<QLineEdit*>("fileNameEdit");
         QString typed = name ? name->text().trimmed() : QString();
-        if (typed.isEmpty()) {
-            // Nothing typed: the entry selected in the list, if any. Qt's own selectedFiles()
-            // falls back to the folder shown, which Enter does not open.
-            // (The list and detail views of the folder's files; the side bar of places always
-            // has the folder shown selected.)
-            for (const char* viewName : {"listView", "treeView"})
-                if (auto* view = findChild<QAbstractItemView*>(viewName))
-                    if (view->isVisible() && view->selectionModel() &&
-                        view->selectionModel()->hasSelection())
-                        return selectedFiles().value(0);
-            return QString();
-        }
+        // Nothing typed: nothing to act on. (A file clicked in the list puts its name here; Qt's
+        // own selectedFiles() falls back to the folder shown, which Enter does not open.)
+        if (typed.isEmpty()) return QString();
         if (typed == "~" || typed.startsWith("~/")) typed = QDir::homePath() + typed.mid(1);
         return QDir::cleanPath(QFileInfo(typed).isAbsolute() ? typed
                                                              : directory().absoluteFilePath(typed));
