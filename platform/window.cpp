@@ -179,6 +179,9 @@ BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
     if (it == classes().end() || it->second.builtIn) return FALSE;
     for (HWND w : liveWindows())
         if (!w->destroying && foldName(w->className.c_str()) == key) return FALSE;
+    // The class's background brush goes with the class, as at the end of the program.
+    if (it->second.wc.hbrBackground && gdiValidObject(it->second.wc.hbrBackground))
+        DeleteObject(it->second.wc.hbrBackground);
     classes().erase(it);
     return TRUE;
 }

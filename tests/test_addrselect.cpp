@@ -83,6 +83,7 @@ class TestAddrSelect : public QObject {
     HWND window = nullptr;
 
     void open(const QString& file, const char* printer = "Recorder,MARDEXREC,REC:") {
+        if (IsWindow(window)) DestroyWindow(window); // a test that opens a second one
         prepareAddrTest(profile, printer);
         RecordReset();
         RecordConfig cfg;
