@@ -4,6 +4,7 @@
 // Usage: bench_addrload [records] [printed] [folder]
 #include "addresses/addrfile.h"
 #include "addresses/addrselect.h"
+#include "bench/bench_support.h"
 #include "platform/platform.h"
 #include "shell/mainwnd.h"
 #include "common/state.h"
@@ -23,19 +24,10 @@
 
 namespace {
 
-const char* const firstNames[] = {"Anna",   "Bernd", "Chloé", "David", "Emil", "Frida",
-                                  "Gustav", "Hanna", "Ivo",   "Jana",  "Karl", "Lena",
-                                  "Marta",  "Nils",  "Olga",  "Paul"};
-const char* const streets[] = {"Harbour Road", "Oak Lane", "Elm Street",
-                               "Hauptstraße",  "Mill Way", "Kings Row"};
-const char* const towns[] = {"Springfield", "Dunedin", "München", "Leeds",
-                             "Bordeaux",    "Uppsala", "Graz",    "Porto"};
-
-long peakKb(int who = RUSAGE_SELF) {
-    rusage u{};
-    getrusage(who, &u);
-    return u.ru_maxrss;
-}
+using bench::firstNames;
+using bench::peakKb;
+using bench::streets;
+using bench::towns;
 
 // Records of three lines (about 60 bytes with their line ends), one blank line between them;
 // records of more lines add "Line n of address i" lines.
@@ -106,30 +98,8 @@ int main(int argc, char** argv) {
                 QFile(QDir(dir).filePath("printed.pdf")).size() / 1e6,
                 peakKb(RUSAGE_CHILDREN) / 1024.0);
 
-    long before = peakKb();
-    addressFilePath = big.toUtf8().constData();
-    addressFileOpen = 1;
+    bench::timeSelectionWindowLoad(big.toUtf8().constData());
     QElapsedTimer t;
-    t.start();
-    // WM_CREATE lays the window out, loads the file into the list and counts it; then the list is
-    // shown and painted once.
-    HWND window = CreateWindow(ADDRSELECT_CLASS, ADDRSELECT_TITLE,
-                               WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 10, 40, 720, 540,
-                               nullptr, nullptr, appInstance, nullptr);
-    double loadSec = t.elapsed() / 1000.0;
-    UpdateWindow(window);
-    QCoreApplication::processEvents();
-    double shownSec = t.elapsed() / 1000.0;
-    HWND list = GetDlgItem(window, IDC_ADDRESS_LIST);
-    long count = static_cast<long>(SendMessage(list, LB_GETCOUNT, 0, 0));
-    char first[1100] = {};
-    SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
-    std::printf("load into the list: %.2f s (%.2f s with the first paint), %ld entries\n", loadSec,
-                shownSec, count);
-    std::printf("first entry: %s\n", first);
-    std::printf("peak memory: %.1f MB before the load, %.1f MB after\n", before / 1024.0,
-                peakKb() / 1024.0);
-    DestroyWindow(window);
 
     // Where the time goes: the records read into a bare sorted list with redraw off, then the
     // one sort when redraw comes back on.

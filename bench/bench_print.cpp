@@ -2,6 +2,7 @@
 // filler each) to the PDF printer through Mardex's device context, and the same texts straight
 // onto QPdfWriter; reports labels per second, peak memory and the ratio of the two times.
 // Usage: bench_print [pages] [output folder]
+#include "bench/bench_support.h"
 #include "platform/platform.h"
 #include "platform/print.h"
 
@@ -21,6 +22,8 @@
 #include <vector>
 
 namespace {
+
+using bench::peakKb;
 
 struct Item {
     int x, y;
@@ -44,12 +47,6 @@ std::vector<Item> pageItems(int page, int lineH, int aveW, int serialWidth) {
                  "Line " + std::to_string(j) + " of label " + std::to_string(page * 10 + cell)});
     }
     return items;
-}
-
-long peakKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
 }
 
 } // namespace
