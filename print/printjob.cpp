@@ -592,14 +592,9 @@ int16_t cellOriginY(const LabelCell& cell, int dpiY) {
     return add16(mul16(cell.row, pitch), inchesToDevice(currentLayout.topMargin, dpiY));
 }
 
-int16_t serialStep() {
-    if (serialIncrement > 0) return serialIncrement;
-    // Before the serial settings dialog has run, the step kept in the profile (1 by default).
-    char buf[16];
-    GetPrivateProfileString(PROFILE_SECTION, "IncrementSerial", "1", buf, sizeof buf, PROFILE_FILE);
-    int16_t stored = textToInt16(buf);
-    return stored > 0 ? static_cast<int16_t>(stored) : 1;
-}
+// The step the serial settings dialog showed and took; before that dialog has run, the step
+// kept in the profile, read by the same rule as the dialog reads it.
+int16_t serialStep() { return serialIncrement != 0 ? serialIncrement : storedSerialStep(); }
 
 int16_t printLabels(HWND owner) {
     PRINTDLG pd{};

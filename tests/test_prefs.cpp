@@ -5,6 +5,7 @@
 
 #include "addresses/addrselect.h"
 #include "prefs/prefs.h"
+#include "print/printjob.h"
 #include "support/addrwindow.h"
 
 #include <QComboBox>
@@ -136,34 +137,39 @@ class TestPrefs : public QObject {
         addressFileOpen = 0;
     }
 
-    // SERIALNUMSET confirmed switches numbering on; ON_SERIAL's OK with "off" still ticked
-    // turns it off again, its Cancel keeps it on.
+    // SERIALNUMSET confirmed switches numbering on and ON_SERIAL shows it, so its OK keeps it
+    // on; SERIALNUMSET cancelled leaves "off" shown and in use.
     void settingsConfirmedFromAnOffSwitch() {
-        for (bool ok : {true, false}) {
+        const struct {
+            bool settingsOk, outerOk;
+            int numbering;
+            const char* stored;
+        } rows[] = {{true, true, 1, "1"},
+                    {true, false, 1, "0"},
+                    {false, true, 0, "0"},
+                    {false, false, 0, "0"}};
+        for (const auto& r : rows) {
             p.prepare("SerialNumber=0\n");
             answerOnSerial(mainWindow, [&](HWND dlg) {
                 QVERIFY(ticked(dlg, IDC_SERIAL_OFF));
                 answerDialog([&](HWND set) {
                     QCOMPARE(GetParent(set), dlg);
-                    clickOn(set, IDOK);
+                    clickOn(set, r.settingsOk ? IDOK : IDCANCEL);
                 });
                 clickOn(dlg, IDC_SERIAL_SETTINGS);
-                QCOMPARE(serialNumbering, int16_t(1));
-                QVERIFY(ticked(dlg, IDC_SERIAL_OFF));
-                clickOn(dlg, ok ? IDOK : IDCANCEL);
+                QCOMPARE(serialNumbering, int16_t(r.numbering));
+                QCOMPARE(ticked(dlg, IDC_SERIAL_ON), r.numbering == 1);
+                QCOMPARE(ticked(dlg, IDC_SERIAL_OFF), r.numbering == 0);
+                clickOn(dlg, r.outerOk ? IDOK : IDCANCEL);
             });
-            QByteArray before = p.file();
             SendMessage(mainWindow, WM_COMMAND, IDM_SERIAL_NUMBER, 0);
-            QCOMPARE(serialNumbering, int16_t(ok ? 0 : 1));
-            if (ok)
-                QCOMPARE(p.key("SerialNumber"), std::string("0"));
-            else
-                QCOMPARE(p.file(), before);
+            QCOMPARE(serialNumbering, int16_t(r.numbering));
+            QCOMPARE(p.key("SerialNumber"), std::string(r.stored));
         }
     }
 
-    // Opening shows the stored settings (with the dialog's own defaults); Cancel brings back
-    // every setting as it was before the dialog opened.
+    // Opening shows the stored settings and, where nothing is stored, the settings in use;
+    // Cancel brings back every setting as it was before the dialog opened.
     void serialSettingsCancelKeepsTheSettingsInUse() {
         p.prepare();
         serialNext = 40; // a print has gone on from the stored 12
@@ -174,8 +180,8 @@ class TestPrefs : public QObject {
         serialSettings([&](HWND set) {
             QCOMPARE(textOf(set, IDC_SERIAL_PREFIX) + "|" + textOf(set, IDC_SERIAL_FILLER) + "|" +
                          textOf(set, IDC_SERIAL_STEP) + "|" + textOf(set, IDC_SERIAL_NEXT),
-                     std::string("||1|1"));
-            QVERIFY(!ticked(set, IDC_SERIAL_SAVE_LAST));
+                     std::string("QuillSW|*|1|40"));
+            QVERIFY(ticked(set, IDC_SERIAL_SAVE_LAST));
             QVERIFY2(textsThatDoNotFit(set).isEmpty(),
                      qPrintable(textsThatDoNotFit(set).join(", ")));
             typeInto(set, IDC_SERIAL_PREFIX, "INV-");
@@ -186,6 +192,18 @@ class TestPrefs : public QObject {
         });
         QCOMPARE(serialState(), before);
         QCOMPARE(p.file(), file);
+
+        // Stored keys come back whatever is in use.
+        p.prepare("SerialNumberPrefix=AB\nSerialNumberFillChar=\xe2\x80\xa2\n"
+                  "SaveSerialNumberValue=0\nIncrementSerial=-4\nSerialNumberStart=9\n");
+        serialPrefix = "XY";
+        serialSettings([&](HWND set) {
+            QCOMPARE(textOf(set, IDC_SERIAL_PREFIX) + "|" + textOf(set, IDC_SERIAL_FILLER) + "|" +
+                         textOf(set, IDC_SERIAL_STEP) + "|" + textOf(set, IDC_SERIAL_NEXT),
+                     std::string("AB|\xe2\x80\xa2|-4|9"));
+            QVERIFY(!ticked(set, IDC_SERIAL_SAVE_LAST));
+            clickOn(set, IDCANCEL);
+        });
     }
 
     // OK takes what the fields show.
@@ -194,22 +212,28 @@ class TestPrefs : public QObject {
         QTest::addColumn<QStringList>("typed"); // prefix, filler, next, step ("-" leaves a field)
         QTest::addColumn<QString>("state");
         QTest::newRow("all typed")
-            << QByteArray() << QStringList{"INV-", "0", "500", "5"} << "1 500 5 INV- 0 0";
+            << QByteArray() << QStringList{"INV-", "0", "500", "5"} << "1 500 5 INV- 0 1";
         QTest::newRow("next and step empty")
             << QByteArray("SerialNumberStart=77\nIncrementSerial=3\n")
-            << QStringList{"-", "-", "", ""} << "1 77 1   0";
-        QTest::newRow("next and step 0") << QByteArray("SerialNumberStart=77\n")
-                                         << QStringList{"-", "-", "0", "0"} << "1 77 1   0";
-        QTest::newRow("not numbers")
-            << QByteArray() << QStringList{"-", "-", "abc", "x"} << "1 1 1   0";
+            << QStringList{"-", "-", "", ""} << "1 77 1 QuillSW * 1";
+        QTest::newRow("next 0") << QByteArray("SerialNumberStart=77\n")
+                                << QStringList{"-", "-", "0", "-"} << "1 77 1 QuillSW * 1";
+        QTest::newRow("next not a number")
+            << QByteArray() << QStringList{"-", "-", "abc", "-"} << "1 12 1 QuillSW * 1";
         QTest::newRow("filler keeps its first character")
-            << QByteArray() << QStringList{"-", "#-+", "-", "-"} << "1 1 1  # 0";
+            << QByteArray() << QStringList{"-", "#-+", "-", "-"} << "1 12 1 QuillSW # 1";
         QTest::newRow("negative next number")
-            << QByteArray() << QStringList{"-", "-", "-5", "-"} << "1 -5 1   0";
+            << QByteArray() << QStringList{"-", "-", "-5", "-"} << "1 -5 1 QuillSW * 1";
+        QTest::newRow("negative step")
+            << QByteArray() << QStringList{"-", "-", "-", "-3"} << "1 12 -3 QuillSW * 1";
+        QTest::newRow("steps at the ends")
+            << QByteArray() << QStringList{"-", "-", "-", "32767"} << "1 12 32767 QuillSW * 1";
         QTest::newRow("stored settings kept")
             << QByteArray("SerialNumberPrefix=AB\nSerialNumberFillChar=0\nSaveSerialNumberValue=1\n"
                           "IncrementSerial=2\nSerialNumberStart=9\n")
             << QStringList{"-", "-", "-", "-"} << "1 9 2 AB 0 1";
+        QTest::newRow("nothing stored: the settings in use")
+            << QByteArray() << QStringList{"-", "-", "-", "-"} << "1 12 1 QuillSW * 1";
     }
     void serialSettingsOk() {
         QFETCH(QByteArray, stored);
@@ -234,6 +258,31 @@ class TestPrefs : public QObject {
         QCOMPARE(p.file(), file); // without "As default" nothing is stored
     }
 
+    // A step of 0, outside 16 bits or no whole number is refused with the field's message: the
+    // dialog stays open with what was typed, nothing changes until a good step is confirmed.
+    // A step stored outside 16 bits shows (and prints) as 1.
+    void serialStepRefused() {
+        const std::string message = "Serial Number Preferences: Increment by:\n\nThis field "
+                                    "takes a whole number from -32768 to 32767, other than 0.";
+        for (const char* typed : {"0", "70000", "40000", "-32769", "x", "1.5", "+"}) {
+            p.prepare("IncrementSerial=70000\n");
+            serialSettings([&](HWND set) {
+                QCOMPARE(textOf(set, IDC_SERIAL_STEP), std::string("1"));
+                typeInto(set, IDC_SERIAL_STEP, typed);
+                clickOn(set, IDOK);
+                QCOMPARE(messageBoxes(), std::vector<std::string>{message});
+                QVERIFY(IsWindow(set));
+                QCOMPARE(textOf(set, IDC_SERIAL_STEP), std::string(typed));
+                QCOMPARE(GetDlgCtrlID(GetFocus()), IDC_SERIAL_STEP);
+                QCOMPARE(serialIncrement, int16_t(1)); // as the dialog opened
+                typeInto(set, IDC_SERIAL_STEP, "-7");
+                clickOn(set, IDOK);
+            });
+            QCOMPARE(serialIncrement, int16_t(-7));
+            QCOMPARE(serialStep(), int16_t(-7));
+        }
+    }
+
     // "As default" writes five keys in their order, and never the next number.
     void asDefaultWritesFiveKeys() {
         p.prepare();
@@ -242,13 +291,14 @@ class TestPrefs : public QObject {
             typeInto(set, IDC_SERIAL_FILLER, "0");
             typeInto(set, IDC_SERIAL_NEXT, "900");
             typeInto(set, IDC_SERIAL_STEP, "2");
+            QVERIFY(ticked(set, IDC_SERIAL_SAVE_LAST)); // the setting in use
             clickOn(set, IDC_SERIAL_SAVE_LAST);
             clickOn(set, IDC_SERIAL_AS_DEFAULT);
             clickOn(set, IDOK);
         });
         QCOMPARE(p.file(),
                  QByteArray("[Mardex]\nSerialNumberFillChar=0\nIncrementSerial=2\n"
-                            "SaveSerialNumberValue=1\nSerialNumberPrefix=P\nSerialNumber=1\n"));
+                            "SaveSerialNumberValue=0\nSerialNumberPrefix=P\nSerialNumber=1\n"));
         QCOMPARE(serialNext, int16_t(900));
     }
 
