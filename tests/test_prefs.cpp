@@ -6,7 +6,10 @@
 #include "addresses/addrselect.h"
 #include "prefs/prefs.h"
 #include "print/printjob.h"
+#include "platform/recorddc.h"
 #include "support/addrwindow.h"
+#include "support/pdfwords.h"
+#include "support/runmardex.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -280,6 +283,124 @@ class TestPrefs : public QObject {
             });
             QCOMPARE(serialIncrement, int16_t(-7));
             QCOMPARE(serialStep(), int16_t(-7));
+        }
+    }
+
+    // Prefix and filler of any characters: typed (or set whole by the program) in the dialog,
+    // stored by "As default" as valid UTF-8 cut at a whole character within the prefix's 49
+    // bytes, the filler one whole character; a print from the stored settings shows the same
+    // characters (read back with pdftotext).
+    void serialTextsStoredAndPrinted_data() {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("filler");
+        QTest::addColumn<QString>("keptPrefix");
+        QTest::addColumn<QString>("keptFiller");
+        const QString two = QString(QChar(0xE9)), three = QString(QChar(0x20AC)),
+                      four = QString::fromUtf8("\xf0\x9d\x90\x80");
+        const QString bullet = QString(QChar(0x2022));
+        QTest::newRow("ascii 49") << QString(49, 'P') << true << "*" << QString(49, 'P') << "*";
+        QTest::newRow("ascii 50 set") << QString(50, 'P') << false << "#-" << QString(49, 'P')
+                                      << "#";
+        QTest::newRow("two-byte 24 typed") << two.repeated(24) << true << two << two.repeated(24)
+                                           << two;
+        QTest::newRow("two-byte 30 typed") << two.repeated(30) << true << bullet
+                                           << two.repeated(24) << bullet;
+        QTest::newRow("A + two-byte 25 set") << "A" + two.repeated(25) << false << two + bullet
+                                             << "A" + two.repeated(24) << two;
+        QTest::newRow("three-byte 17 set") << three.repeated(17) << false << three
+                                           << three.repeated(16) << three;
+        QTest::newRow("A + three-byte 16 typed") << "A" + three.repeated(16) << true << "x"
+                                                 << "A" + three.repeated(16) << "x";
+        QTest::newRow("AB + three-byte 16 set") << "AB" + three.repeated(16) << false << "*"
+                                                << "AB" + three.repeated(15) << "*";
+        QTest::newRow("four-byte 13 typed") << four.repeated(13) << true << four
+                                            << four.repeated(12) << four;
+        QTest::newRow("A + four-byte 12 set") << "A" + four.repeated(12) << false << four + "x"
+                                              << "A" + four.repeated(12) << four;
+        QTest::newRow("AB + four-byte 12 set") << "AB" + four.repeated(12) << false << "-"
+                                               << "AB" + four.repeated(11) << "-";
+    }
+    void serialTextsStoredAndPrinted() {
+        QFETCH(QString, prefix);
+        QFETCH(bool, typed);
+        QFETCH(QString, filler);
+        QFETCH(QString, keptPrefix);
+        QFETCH(QString, keptFiller);
+        // One label across the page, so that the longest prefix fits it whole.
+        p.prepare("InitCols=1\nInitWidth=7.5\nInitTopMargin=.25\nInitLeftMargin=.5\n");
+        serialSettings([&](HWND set) {
+            for (auto [id, text] : {std::pair{IDC_SERIAL_PREFIX, prefix}, {IDC_SERIAL_FILLER, filler}})
+                if (typed)
+                    typeInto(set, id, text);
+                else
+                    SetDlgItemText(set, id, text.toUtf8().constData());
+            clickOn(set, IDC_SERIAL_AS_DEFAULT);
+            clickOn(set, IDOK);
+        });
+        QCOMPARE(QString::fromUtf8(serialPrefix.c_str()), keptPrefix);
+        QCOMPARE(QString::fromUtf8(serialFillChar.c_str()), keptFiller);
+        QByteArray file = p.file();
+        QVERIFY(file.contains("\nSerialNumberPrefix=" + keptPrefix.toUtf8() + "\n"));
+        QVERIFY(file.contains("\nSerialNumberFillChar=" + keptFiller.toUtf8() + "\n"));
+        QCOMPARE(QString::fromUtf8(file).toUtf8(), file); // valid UTF-8 throughout
+        QVERIFY(!QString::fromUtf8(file).contains(QChar(0xFFFD)));
+
+        // Drawn as stored: on the recording printer, the serial number and each filler.
+        QVERIFY(p.profile.files.putDefaultPrinter("Recorder,MARDEXREC,REC:"));
+        RecordReset();
+        multiLabelMode = 1;
+        QVERIFY(setCellLine(cellTable[0], 0, "Jane Doe"));
+        cellTable[0].lineCount = 1;
+        runPrintJob(nullptr, 1);
+        QVERIFY(!RecordedDocs().empty());
+        std::vector<std::string> drawn;
+        for (const RecordedText& t : RecordedDocs().back().texts)
+            drawn.push_back(t.text);
+        QVERIFY(drawn.size() > 3);
+        QCOMPARE(QString::fromStdString(drawn[0]), keptPrefix + "12");
+        QCOMPARE(QString::fromStdString(drawn[1]), keptFiller);
+        QCOMPARE(QString::fromStdString(drawn[2]), keptFiller);
+
+        // Printed into a PDF by the program from the stored settings, read back.
+        const QString dir = p.profile.files.dir();
+        QVERIFY(p.profile.files.put("one.lbl", "Jane Doe\n1 Main St\n"));
+        const QString pdf = dir + "/one.pdf";
+        MardexRun r = runMardex(dir, {"--print", dir + "/one.lbl", "--output", pdf});
+        QCOMPARE(r.status, 0);
+        QVector<PdfWord> words;
+        QVERIFY(readPdfWords(pdf, words));
+        QString page;
+        for (const PdfWord& w : words)
+            page += w.text;
+        QVERIFY(!page.contains(QChar(0xFFFD)));
+        // Qt's PDF writer maps no character beyond U+FFFF back to its text (the glyph is drawn,
+        // pdftotext reads nothing for it); every other character reads back as itself.
+        if (keptPrefix.toUcs4().size() == keptPrefix.size() &&
+            keptFiller.toUcs4().size() == keptFiller.size()) {
+            QVERIFY2(page.contains(keptFiller + keptFiller + keptPrefix + "13"), qPrintable(page));
+        }
+    }
+
+    // A filler stored outside ASCII is read whole at start-up (its first character of several)
+    // and printed as itself.
+    void storedFillerOutsideAscii() {
+        const std::pair<const char*, const char*> rows[] = {
+            {"\xc3\xa9", "\xc3\xa9"}, {"\xe2\x80\xa2", "\xe2\x80\xa2"}, {"\xc3\xa9#", "\xc3\xa9"}};
+        for (auto [stored, first] : rows) {
+            p.prepare(QByteArray("SerialNumberFillChar=") + stored + "\n");
+            QCOMPARE(std::string(serialFillChar.c_str()), std::string(first));
+            const QString dir = p.profile.files.dir();
+            QVERIFY(p.profile.files.put("one.lbl", "Jane Doe\n"));
+            MardexRun r = runMardex(dir, {"--print", dir + "/one.lbl", "--output", dir + "/f.pdf"});
+            QCOMPARE(r.status, 0);
+            QVector<PdfWord> words;
+            QVERIFY(readPdfWords(dir + "/f.pdf", words));
+            QString page;
+            for (const PdfWord& w : words)
+                page += w.text;
+            QString f = QString::fromUtf8(first);
+            QVERIFY2(page.contains(f + f + "QuillSW12"), qPrintable(page));
         }
     }
 
