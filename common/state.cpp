@@ -133,8 +133,7 @@ int32_t readSerialStart(int32_t def) {
 
 int16_t storedSerialStep() {
     char buf[32];
-    GetPrivateProfileString(PROFILE_SECTION, "IncrementSerial", "", buf, sizeof buf,
-                            PROFILE_FILE);
+    GetPrivateProfileString(PROFILE_SECTION, "IncrementSerial", "", buf, sizeof buf, PROFILE_FILE);
     char* end = nullptr;
     long long v = std::strtoll(buf, &end, 10);
     if (end == buf || v == 0 || v < INT16_MIN || v > INT16_MAX) return 1;

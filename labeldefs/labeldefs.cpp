@@ -76,14 +76,19 @@ BOOL writeDefaultLayout() {
     std::snprintf(cols, sizeof cols, "%d", currentLayout.columns);
     std::snprintf(rows, sizeof rows, "%d", currentLayout.rows);
     std::snprintf(type, sizeof type, "%d", currentLayout.labelType);
-    const LPCSTR keys[] = {"InitProductCode", "InitBrand",      "InitCols",     "InitRows",
-                           "InitType",        "FE",             "InitWidth",    "InitHeight",
-                           "InitTopMargin",   "InitLeftMargin", "InitColumnGap"};
-    const LPCSTR values[] = {currentLayout.productCode, currentLayout.brand,
-                             cols,                      rows,
-                             type,                      "nnnnnnnnnn;",
-                             currentLayout.width,       currentLayout.height,
-                             currentLayout.topMargin,   currentLayout.leftMargin,
+    const LPCSTR keys[] = {
+        "InitProductCode", "InitBrand",  "InitCols",      "InitRows",       "InitType",     "FE",
+        "InitWidth",       "InitHeight", "InitTopMargin", "InitLeftMargin", "InitColumnGap"};
+    const LPCSTR values[] = {currentLayout.productCode,
+                             currentLayout.brand,
+                             cols,
+                             rows,
+                             type,
+                             "nnnnnnnnnn;",
+                             currentLayout.width,
+                             currentLayout.height,
+                             currentLayout.topMargin,
+                             currentLayout.leftMargin,
                              currentLayout.columnGap};
     return WritePrivateProfileStrings(PROFILE_SECTION, keys, values, 11, PROFILE_FILE);
 }
@@ -143,8 +148,8 @@ std::string sheetSizeProblem(const LabelDefRecord& d) {
                std::to_string(columns) + " columns of " + std::to_string(rows) +
                "); a sheet holds at most " + std::to_string(CELL_TABLE_SIZE) +
                ".\n\nNothing was stored.";
-    double across = static_cast<double>(columns) * width + static_cast<double>(columns - 1) * gap +
-                    left;
+    double across =
+        static_cast<double>(columns) * width + static_cast<double>(columns - 1) * gap + left;
     double down = static_cast<double>(rows) * height + top;
     const double slack = 1e-9;
     for (const Paper& p : papers)

@@ -167,10 +167,12 @@ class TestLabelDefDialog : public QObject {
                 {IDC_LDEF_BRAND, QString(40, QChar(0xDC)), QString(24, QChar(0xDC))},
                 {IDC_LDEF_BRAND, "a" + QString(30, QChar(0xE9)), "A" + QString(24, QChar(0xC9))},
                 {IDC_LDEF_PRODUCT, QString(20, QChar(0x20AC)), QString(16, QChar(0x20AC))},
-                {IDC_LDEF_PRODUCT, "1" + QString(20, QChar(0x20AC)), "1" + QString(16, QChar(0x20AC))},
+                {IDC_LDEF_PRODUCT, "1" + QString(20, QChar(0x20AC)),
+                 "1" + QString(16, QChar(0x20AC))},
                 {IDC_LDEF_BRAND, QString::fromUtf8("\xf0\x9d\x90\x80").repeated(13),
                  QString::fromUtf8("\xf0\x9d\x90\x80").repeated(12)},
-                {IDC_LDEF_TOP, QString(".") + QChar(0xE9) + "12", QString(".") + QChar(0xC9) + "12"},
+                {IDC_LDEF_TOP, QString(".") + QChar(0xE9) + "12",
+                 QString(".") + QChar(0xC9) + "12"},
                 {IDC_LDEF_ROWS, QString(3, QChar(0x20AC)), QString(1, QChar(0x20AC))},
             };
             for (const Case& c : cases) {
@@ -193,8 +195,8 @@ class TestLabelDefDialog : public QObject {
         currentDefNumber = 0; // as at the first opening of a run
         QByteArray file = p.file();
         auto added = [&](int n, const std::string& value) {
-            file += "LabelDef" + QByteArray::number(n) + "=" + QByteArray::fromStdString(value) +
-                    "\n";
+            file +=
+                "LabelDef" + QByteArray::number(n) + "=" + QByteArray::fromStdString(value) + "\n";
             QCOMPARE(p.file(), file);
         };
         label([&](HWND dlg) {
@@ -233,7 +235,8 @@ class TestLabelDefDialog : public QObject {
             QCOMPARE(currentDefNumber, int16_t(4));
             typeInto(dlg, IDC_LDEF_WIDTH, "2.5");
             clickOn(dlg, IDC_LDEF_ADD);
-            file.replace("LabelDef4=ACME,77,3,3,1,2,1,0,0,0", "LabelDef4=ACME,77,3,3,1,2.5,1,0,0,0");
+            file.replace("LabelDef4=ACME,77,3,3,1,2,1,0,0,0",
+                         "LabelDef4=ACME,77,3,3,1,2.5,1,0,0,0");
             QCOMPARE(p.file(), file);
             typeDefinition(dlg, {"88", "ZED", "1", "2", "0", "3", "3", "0", "0"});
             clickOn(dlg, IDC_LDEF_ADD);
@@ -243,7 +246,8 @@ class TestLabelDefDialog : public QObject {
             clickLine(dlg, indexOfLine(dlg, "ZED:88"));
             answerMessageBox(IDYES);
             clickOn(dlg, IDC_LDEF_DELETE);
-            file.replace("LabelDef6=ZED,88,3,3,1,2,1,0,0,0", "LabelDef6=BLANK,BLANK,0,0,0,0,0,0,0,0");
+            file.replace("LabelDef6=ZED,88,3,3,1,2,1,0,0,0",
+                         "LabelDef6=BLANK,BLANK,0,0,0,0,0,0,0,0");
             QCOMPARE(p.file(), file);
             typeDefinition(dlg, {"99", "YAK", "1", "2", "0", "3", "3", "0", "0"});
             clickOn(dlg, IDC_LDEF_ADD);
@@ -275,18 +279,18 @@ class TestLabelDefDialog : public QObject {
         QTest::newRow("two-byte 24") << two.repeated(24) << true << two.repeated(24);
         QTest::newRow("two-byte 40 typed") << two.repeated(40) << true << two.repeated(24);
         QTest::newRow("two-byte 40 set") << two.repeated(40) << false << two.repeated(24);
-        QTest::newRow("A + two-byte 24 = 49") << "A" + two.repeated(24) << false
-                                               << "A" + two.repeated(24);
+        QTest::newRow("A + two-byte 24 = 49")
+            << "A" + two.repeated(24) << false << "A" + two.repeated(24);
         QTest::newRow("three-byte 17 set") << three.repeated(17) << false << three.repeated(16);
-        QTest::newRow("A + three-byte 16 = 49") << "A" + three.repeated(16) << true
-                                                 << "A" + three.repeated(16);
-        QTest::newRow("AB + three-byte 16 set") << "AB" + three.repeated(16) << false
-                                                 << "AB" + three.repeated(15);
+        QTest::newRow("A + three-byte 16 = 49")
+            << "A" + three.repeated(16) << true << "A" + three.repeated(16);
+        QTest::newRow("AB + three-byte 16 set")
+            << "AB" + three.repeated(16) << false << "AB" + three.repeated(15);
         QTest::newRow("four-byte 13 set") << four.repeated(13) << false << four.repeated(12);
-        QTest::newRow("A + four-byte 12 = 49") << "A" + four.repeated(12) << true
-                                                << "A" + four.repeated(12);
-        QTest::newRow("AB + four-byte 12 set") << "AB" + four.repeated(12) << false
-                                                << "AB" + four.repeated(11);
+        QTest::newRow("A + four-byte 12 = 49")
+            << "A" + four.repeated(12) << true << "A" + four.repeated(12);
+        QTest::newRow("AB + four-byte 12 set")
+            << "AB" + four.repeated(12) << false << "AB" + four.repeated(11);
     }
     void addKeepsWholeCharacters() {
         QFETCH(QString, brand);
@@ -312,7 +316,8 @@ class TestLabelDefDialog : public QObject {
         QVERIFY(kept.toUtf8().size() <= 49);
         // Listed as stored, and the sheet in use after its line is clicked shows it whole.
         label([&](HWND dlg) {
-            QVERIFY(listLines(dlg)[0].startsWith(QString::fromUtf8(value.c_str()).section(',', 0, 0)));
+            QVERIFY(
+                listLines(dlg)[0].startsWith(QString::fromUtf8(value.c_str()).section(',', 0, 0)));
             clickLine(dlg, 0);
             QCOMPARE(QString::fromUtf8(textOf(dlg, IDC_LDEF_BRAND).c_str()), kept);
             clickOn(dlg, IDOK);
@@ -336,8 +341,8 @@ class TestLabelDefDialog : public QObject {
         QTest::newRow("height empty")
             << QStringList{"5163", "AVERY", "", "4", ".19", "5", "2", ".5", ".16"}
             << int(IDC_LDEF_HEIGHT) << "LABEL HEIGHT";
-        QTest::newRow("everything empty") << QStringList{} << int(IDC_LDEF_PRODUCT)
-                                          << "LABEL PRODUCT CODE";
+        QTest::newRow("everything empty")
+            << QStringList{} << int(IDC_LDEF_PRODUCT) << "LABEL PRODUCT CODE";
         QTest::newRow("product empty, height empty")
             << QStringList{"", "AVERY", "", "4", ".19", "5", "2", ".5", ".16"}
             << int(IDC_LDEF_PRODUCT) << "LABEL PRODUCT CODE";
@@ -353,20 +358,23 @@ class TestLabelDefDialog : public QObject {
         QTest::newRow("columns abc")
             << QStringList{"5163", "AVERY", "2", "4", ".19", "5", "abc", ".5", ".16"}
             << int(IDC_LDEF_COLUMNS) << "COLUMN NUMBER" + whole;
-        QTest::newRow("rows 0") << QStringList{"5163", "AVERY", "2", "4", ".19", "0", "2", ".5", ".16"}
+        QTest::newRow("rows 0") << QStringList{"5163", "AVERY", "2",  "4",  ".19",
+                                               "0",    "2",     ".5", ".16"}
                                 << int(IDC_LDEF_ROWS) << "ROW NUMBER" + whole;
-        QTest::newRow("rows 2.5")
-            << QStringList{"5163", "AVERY", "2", "4", ".19", "2.5", "2", ".5", ".16"}
-            << int(IDC_LDEF_ROWS) << "ROW NUMBER" + whole;
+        QTest::newRow("rows 2.5") << QStringList{"5163", "AVERY", "2",  "4",  ".19",
+                                                 "2.5",  "2",     ".5", ".16"}
+                                  << int(IDC_LDEF_ROWS) << "ROW NUMBER" + whole;
         QTest::newRow("columns -1")
             << QStringList{"5163", "AVERY", "2", "4", ".19", "5", "-1", ".5", ".16"}
             << int(IDC_LDEF_COLUMNS) << "COLUMN NUMBER" + whole;
         QTest::newRow("height 38.1mm")
             << QStringList{"5163", "AVERY", "38.1mm", "4", ".19", "5", "2", ".5", ".16"}
             << int(IDC_LDEF_HEIGHT) << "LABEL HEIGHT" + size;
-        QTest::newRow("width 0") << QStringList{"5163", "AVERY", "2", "0", ".19", "5", "2", ".5", ".16"}
+        QTest::newRow("width 0") << QStringList{"5163", "AVERY", "2",  "0",  ".19",
+                                                "5",    "2",     ".5", ".16"}
                                  << int(IDC_LDEF_WIDTH) << "LABEL WIDTH" + size;
-        QTest::newRow("width .") << QStringList{"5163", "AVERY", "2", ".", ".19", "5", "2", ".5", ".16"}
+        QTest::newRow("width .") << QStringList{"5163", "AVERY", "2",  ".",  ".19",
+                                                "5",    "2",     ".5", ".16"}
                                  << int(IDC_LDEF_WIDTH) << "LABEL WIDTH" + size;
         QTest::newRow("width 1.2.3")
             << QStringList{"5163", "AVERY", "2", "1.2.3", ".19", "5", "2", ".5", ".16"}
@@ -374,7 +382,8 @@ class TestLabelDefDialog : public QObject {
         QTest::newRow("gap negative")
             << QStringList{"5163", "AVERY", "2", "4", "-.1", "5", "2", ".5", ".16"}
             << int(IDC_LDEF_GAP) << "MARGINS BETWEEN COLUMNS" + spacing;
-        QTest::newRow("top 1/2") << QStringList{"5163", "AVERY", "2", "4", ".19", "5", "2", "1/2", ".16"}
+        QTest::newRow("top 1/2") << QStringList{"5163", "AVERY", "2",   "4",  ".19",
+                                                "5",    "2",     "1/2", ".16"}
                                  << int(IDC_LDEF_TOP) << "TOP MARGIN" + spacing;
         QTest::newRow("left in mm")
             << QStringList{"5163", "AVERY", "2", "4", ".19", "5", "2", ".5", "4mm"}
@@ -569,12 +578,13 @@ class TestLabelDefDialog : public QObject {
         });
         if (ok || tickFirst) {
             // The eight keys and the three margins, in one replacement, in their order.
-            QCOMPARE(p.file(), before + "InitProductCode=5160\nInitBrand=AVERY\nInitCols=3\n"
-                                        "InitRows=10\nInitType=0\nFE=nnnnnnnnnn;\n"
-                                        "InitWidth=2.625\nInitHeight=1\nInitTopMargin=" +
-                                 margins.section(' ', 0, 0).toUtf8() +
-                                 "\nInitLeftMargin=" + margins.section(' ', 1, 1).toUtf8() +
-                                 "\nInitColumnGap=" + margins.section(' ', 2, 2).toUtf8() + "\n");
+            QCOMPARE(p.file(), before +
+                                   "InitProductCode=5160\nInitBrand=AVERY\nInitCols=3\n"
+                                   "InitRows=10\nInitType=0\nFE=nnnnnnnnnn;\n"
+                                   "InitWidth=2.625\nInitHeight=1\nInitTopMargin=" +
+                                   margins.section(' ', 0, 0).toUtf8() +
+                                   "\nInitLeftMargin=" + margins.section(' ', 1, 1).toUtf8() +
+                                   "\nInitColumnGap=" + margins.section(' ', 2, 2).toUtf8() + "\n");
         } else {
             QCOMPARE(p.file(), before);
         }
@@ -609,9 +619,9 @@ class TestLabelDefDialog : public QObject {
         };
         for (const auto& row : rows) {
             p.prepare(row.lines);
-            QCOMPARE(QString("%1 %2 %3").arg(defaultLayout.topMargin.c_str(),
-                                              defaultLayout.leftMargin.c_str(),
-                                              defaultLayout.columnGap.c_str()),
+            QCOMPARE(QString("%1 %2 %3")
+                         .arg(defaultLayout.topMargin.c_str(), defaultLayout.leftMargin.c_str(),
+                              defaultLayout.columnGap.c_str()),
                      QString(row.margins));
             QCOMPARE(QString(currentLayout.topMargin), QString(defaultLayout.topMargin));
         }

@@ -300,22 +300,22 @@ class TestPrefs : public QObject {
                       four = QString::fromUtf8("\xf0\x9d\x90\x80");
         const QString bullet = QString(QChar(0x2022));
         QTest::newRow("ascii 49") << QString(49, 'P') << true << "*" << QString(49, 'P') << "*";
-        QTest::newRow("ascii 50 set") << QString(50, 'P') << false << "#-" << QString(49, 'P')
-                                      << "#";
-        QTest::newRow("two-byte 24 typed") << two.repeated(24) << true << two << two.repeated(24)
-                                           << two;
-        QTest::newRow("two-byte 30 typed") << two.repeated(30) << true << bullet
-                                           << two.repeated(24) << bullet;
-        QTest::newRow("A + two-byte 25 set") << "A" + two.repeated(25) << false << two + bullet
-                                             << "A" + two.repeated(24) << two;
-        QTest::newRow("three-byte 17 set") << three.repeated(17) << false << three
-                                           << three.repeated(16) << three;
+        QTest::newRow("ascii 50 set")
+            << QString(50, 'P') << false << "#-" << QString(49, 'P') << "#";
+        QTest::newRow("two-byte 24 typed")
+            << two.repeated(24) << true << two << two.repeated(24) << two;
+        QTest::newRow("two-byte 30 typed")
+            << two.repeated(30) << true << bullet << two.repeated(24) << bullet;
+        QTest::newRow("A + two-byte 25 set")
+            << "A" + two.repeated(25) << false << two + bullet << "A" + two.repeated(24) << two;
+        QTest::newRow("three-byte 17 set")
+            << three.repeated(17) << false << three << three.repeated(16) << three;
         QTest::newRow("A + three-byte 16 typed") << "A" + three.repeated(16) << true << "x"
                                                  << "A" + three.repeated(16) << "x";
         QTest::newRow("AB + three-byte 16 set") << "AB" + three.repeated(16) << false << "*"
                                                 << "AB" + three.repeated(15) << "*";
-        QTest::newRow("four-byte 13 typed") << four.repeated(13) << true << four
-                                            << four.repeated(12) << four;
+        QTest::newRow("four-byte 13 typed")
+            << four.repeated(13) << true << four << four.repeated(12) << four;
         QTest::newRow("A + four-byte 12 set") << "A" + four.repeated(12) << false << four + "x"
                                               << "A" + four.repeated(12) << four;
         QTest::newRow("AB + four-byte 12 set") << "AB" + four.repeated(12) << false << "-"
@@ -330,7 +330,8 @@ class TestPrefs : public QObject {
         // One label across the page, so that the longest prefix fits it whole.
         p.prepare("InitCols=1\nInitWidth=7.5\nInitTopMargin=.25\nInitLeftMargin=.5\n");
         serialSettings([&](HWND set) {
-            for (auto [id, text] : {std::pair{IDC_SERIAL_PREFIX, prefix}, {IDC_SERIAL_FILLER, filler}})
+            for (auto [id, text] :
+                 {std::pair{IDC_SERIAL_PREFIX, prefix}, {IDC_SERIAL_FILLER, filler}})
                 if (typed)
                     typeInto(set, id, text);
                 else

@@ -694,8 +694,8 @@ void TestPrintJob::serialStepFromSettings() {
     QCOMPARE(static_cast<int>(serialStep()), 1);
     // A stored step is read as the serial settings dialog reads it: whole 16-bit numbers, a
     // negative one included; anything else is 1.
-    const std::pair<const char*, int> stored[] = {
-        {"-3", -3}, {"32767", 32767}, {"70000", 1}, {"40000", 1}, {"-40000", 1}, {"x", 1}};
+    const std::pair<const char*, int> stored[] = {{"-3", -3},   {"32767", 32767}, {"70000", 1},
+                                                  {"40000", 1}, {"-40000", 1},    {"x", 1}};
     for (auto [text, step] : stored) {
         WritePrivateProfileString(PROFILE_SECTION, "IncrementSerial", text, PROFILE_FILE);
         QCOMPARE(static_cast<int>(serialStep()), step);
