@@ -18,13 +18,28 @@ int heldToken = -1;
 int AcquireProfileLock(void) {
     char dir[4096];
     GetProfileDirectory(dir, sizeof dir);
+    // No lock file is made in a folder another user could have planted.
+    char why[512];
+    if (!ProfileFolderTrusted(why, sizeof why)) {
+        errno = EPERM;
+        return -1;
+    }
     ::mkdir(dir, 0700);
     const std::string path = std::string(dir) + "/mardex.ini.lock";
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return -1;
+    // Only a regular file is a lock: a FIFO or a device there would take none.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
     while (::flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR) {
+            int error = errno;
             ::close(fd);
+            errno = error;
             return -1;
         }
     }
