@@ -5,6 +5,7 @@
 #include "platform/profile.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -24,7 +25,13 @@ int AcquireProfileLock(void) {
         errno = EPERM;
         return -1;
     }
-    ::mkdir(dir, 0700);
+    // The folder and any missing folder above it, as the first profile write makes them.
+    for (char* slash = std::strchr(dir + 1, '/');; slash = std::strchr(slash + 1, '/')) {
+        if (slash) *slash = 0;
+        ::mkdir(dir, 0700);
+        if (!slash) break;
+        *slash = '/';
+    }
     const std::string path = std::string(dir) + "/mardex.ini.lock";
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return -1;
