@@ -379,6 +379,18 @@ class RowScanner {
     char d;
 };
 
+// Whether text holds the whole first row as findDelimiter reads it.
+bool firstRowWhole(std::string_view text) {
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == '\n' || c == '\r'))
+            return true;
+    }
+    return false;
+}
+
 // Rows handed on as soon as they are whole; at most one row (of at most
 // ADDRESS_LINE_LIMIT bytes) is held.
 class CsvEntryReader : public AddressTextReader {
@@ -391,8 +403,7 @@ class CsvEntryReader : public AddressTextReader {
         pending.append(text);
         if (!delimiterKnown) {
             // The delimiter is the first row's: wait for the row (or the limit).
-            size_t eol = pending.find_first_of("\r\n");
-            if (eol == std::string::npos && pending.size() <= ADDRESS_LINE_LIMIT) return true;
+            if (!firstRowWhole(pending) && pending.size() <= ADDRESS_LINE_LIMIT) return true;
             delimiter = findDelimiter(pending);
             scanner.setDelimiter(delimiter);
             delimiterKnown = true;
@@ -519,7 +530,10 @@ std::unique_ptr<AddressTextReader> makeCsvReader(const EntrySink& add) {
 
 SourceReport readCsvEntries(std::string_view text, const EntrySink& add) {
     CsvEntryReader reader(add);
-    reader.feed(text);
+    // In the pieces a file is read in.
+    bool going = true;
+    for (size_t at = 0; going && at < text.size(); at += 1 << 16)
+        going = reader.feed(text.substr(at, 1 << 16));
     reader.finish();
     return reader.report;
 }

@@ -340,7 +340,10 @@ std::unique_ptr<AddressTextReader> makeVcardReader(const EntrySink& add) {
 
 SourceReport readVcardEntries(std::string_view t, const EntrySink& add) {
     VcardEntryReader reader(add);
-    reader.feed(t);
+    // In the pieces a file is read in.
+    bool going = true;
+    for (size_t at = 0; going && at < t.size(); at += 1 << 16)
+        going = reader.feed(t.substr(at, 1 << 16));
     reader.finish();
     return reader.report;
 }
