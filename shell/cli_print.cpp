@@ -39,8 +39,17 @@ void batchPageFilled(long page, int) {
 }
 
 volatile std::sig_atomic_t batchSignal = 0;
+// Set while the address file loads: nothing has been written or claimed yet, so an interrupt
+// ends the process at once instead of after the freeing of a list of millions of entries.
+volatile std::sig_atomic_t batchLoading = 0;
 
 void batchInterrupt(int sig) {
+    if (batchLoading) {
+        static const char text[] = "mardex: interrupted; nothing was printed\n";
+        ssize_t ignored = ::write(STDERR_FILENO, text, sizeof text - 1);
+        (void)ignored;
+        _exit(sig == SIGHUP ? 129 : 130);
+    }
     batchSignal = sig;
     batchInterrupted = 1;
     abortFlag = 1;
@@ -216,7 +225,9 @@ int printFile(int argc, char** argv, const CliOptions& o) {
     if (int status = checkInput(o)) return status;
     choosePrinter(o);
 
+    batchLoading = !batchInterrupted;
     HWND window = makeSelectionWindow(o.printFile);
+    batchLoading = 0;
     if (batchInterrupted) {
         std::fprintf(stderr, "mardex: interrupted; nothing was printed\n");
         if (window) DestroyWindow(window);

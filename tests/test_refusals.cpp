@@ -195,12 +195,15 @@ class RefusalsTest : public QObject {
         QTest::addColumn<QString>("profileText");
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("message");
-        QTest::newRow("lock is a folder") << "" << "lock folder" << "mardex.ini.lock cannot be taken";
-        QTest::newRow("profile cannot be written")
-            << "" << "ini folder" << "The serial numbers could not be claimed";
-        QTest::newRow("numbers would pass 2^31 - 1")
-            << "[Mardex]\nSerialNumberStart=2147483630\n" << ""
-            << "would pass 2147483647";
+        QTest::newRow("lock is a folder") << ""
+                                          << "lock folder"
+                                          << "mardex.ini.lock cannot be taken";
+        QTest::newRow("profile cannot be written") << ""
+                                                   << "ini folder"
+                                                   << "The serial numbers could not be claimed";
+        QTest::newRow("numbers would pass 2^31 - 1") << "[Mardex]\nSerialNumberStart=2147483630\n"
+                                                     << ""
+                                                     << "would pass 2147483647";
     }
     void serialClaims() {
         QFETCH(QString, profileText);
@@ -209,8 +212,7 @@ class RefusalsTest : public QObject {
         if (!profileText.isEmpty())
             QVERIFY(writeAll(profile() + "/Mardex.ini", profileText.toUtf8()));
         if (setup == "lock folder") QVERIFY(QDir().mkpath(profile() + "/mardex.ini.lock"));
-        if (setup == "ini folder")
-            QVERIFY(QDir().mkpath(profile() + "/Mardex.ini"));
+        if (setup == "ini folder") QVERIFY(QDir().mkpath(profile() + "/Mardex.ini"));
         QByteArray before = setup == "ini folder" ? QByteArray() : ini();
         Run r = mardex({"--print", kFile25, "--output", path("out.pdf")});
         QCOMPARE(r.status, 1);
@@ -238,17 +240,23 @@ class RefusalsTest : public QObject {
         QTest::addColumn<QString>("message");
         for (const char* kind : {"lines", "csv", "vcard"})
             QTest::newRow(qPrintable(QString("EIO in a file of %1").arg(kind)))
-                << kind << "eio" << "could not be read: Input/output error";
-        QTest::newRow("CSV field of 2 MB") << "csv" << "long" << "longer than 1048576 bytes";
-        QTest::newRow("vCard line of 2 MB") << "vcard" << "long" << "longer than 1048576 bytes";
-        QTest::newRow("CSV name on the zero device") << "csv" << "zero" << "not a text address file";
+                << kind << "eio"
+                << "could not be read: Input/output error";
+        QTest::newRow("CSV field of 2 MB") << "csv"
+                                           << "long"
+                                           << "longer than 1048576 bytes";
+        QTest::newRow("vCard line of 2 MB") << "vcard"
+                                            << "long"
+                                            << "longer than 1048576 bytes";
+        QTest::newRow("CSV name on the zero device") << "csv"
+                                                     << "zero"
+                                                     << "not a text address file";
     }
     void failedReads() {
         QFETCH(QString, kind);
         QFETCH(QString, how);
         QFETCH(QString, message);
-        const QString file =
-            path(kind == "lines" ? "a.lbl" : kind == "csv" ? "a.csv" : "a.vcf");
+        const QString file = path(kind == "lines" ? "a.lbl" : kind == "csv" ? "a.csv" : "a.vcf");
         QStringList env;
         if (how == "eio") {
             QVERIFY(writeAll(file, addressFile(kind, 2 << 20)));
@@ -257,9 +265,10 @@ class RefusalsTest : public QObject {
                    "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
         } else if (how == "long") {
             QByteArray big(2 << 20, 'x');
-            QVERIFY(writeAll(file, kind == "csv" ? "Name,City\nAnn,\"" + big + "\"\nBo,Rome\n"
-                                                 : "BEGIN:VCARD\r\nFN:Ann\r\nNOTE:" + big +
-                                                       "\r\nADR:;;1 Main St;Rome;;;\r\nEND:VCARD\r\n"));
+            QVERIFY(writeAll(file, kind == "csv"
+                                       ? "Name,City\nAnn,\"" + big + "\"\nBo,Rome\n"
+                                       : "BEGIN:VCARD\r\nFN:Ann\r\nNOTE:" + big +
+                                             "\r\nADR:;;1 Main St;Rome;;;\r\nEND:VCARD\r\n"));
         } else {
             QCOMPARE(::symlink("/dev/zero", file.toLocal8Bit()), 0);
         }
@@ -332,8 +341,8 @@ class RefusalsTest : public QObject {
         if (how == "relative xdg") {
             // Relative to the working folder, it would be the attacker's folder.
             QVERIFY(QDir().mkpath(path("home")));
-            Run r = mardex({"--show-settings"},
-                           {"-MARDEX_PROFILE_DIR", "XDG_CONFIG_HOME=attacker", "HOME=" + path("home")});
+            Run r = mardex({"--show-settings"}, {"-MARDEX_PROFILE_DIR", "XDG_CONFIG_HOME=attacker",
+                                                 "HOME=" + path("home")});
             QCOMPARE(r.status, 0);
             r = mardex({"--calibrate", "PDF", ".1,.1"},
                        {"-MARDEX_PROFILE_DIR", "XDG_CONFIG_HOME=attacker", "HOME=" + path("home")});
@@ -378,14 +387,22 @@ class RefusalsTest : public QObject {
     void calibrateRefusals_data() {
         QTest::addColumn<QString>("printer");
         QTest::addColumn<QString>("value");
-        QTest::newRow("line breaks") << "Q\n[Mardex]\nSerialNumberStart=1\nX" << ".1,.1";
-        QTest::newRow("equals sign") << "a=b" << ".1,.1";
-        QTest::newRow("leading blank") << " Q" << ".1,.1";
-        QTest::newRow("trailing blank") << "Q " << ".1,.1";
-        QTest::newRow("bracket first") << "[Q" << ".1,.1";
-        QTest::newRow("tab inside") << "Q\tR" << ".1,.1";
-        QTest::newRow("+-1") << "Q" << "+-1,0";
-        QTest::newRow("--1") << "Q" << "--1,0";
+        QTest::newRow("line breaks") << "Q\n[Mardex]\nSerialNumberStart=1\nX"
+                                     << ".1,.1";
+        QTest::newRow("equals sign") << "a=b"
+                                     << ".1,.1";
+        QTest::newRow("leading blank") << " Q"
+                                       << ".1,.1";
+        QTest::newRow("trailing blank") << "Q "
+                                        << ".1,.1";
+        QTest::newRow("bracket first") << "[Q"
+                                       << ".1,.1";
+        QTest::newRow("tab inside") << "Q\tR"
+                                    << ".1,.1";
+        QTest::newRow("+-1") << "Q"
+                             << "+-1,0";
+        QTest::newRow("--1") << "Q"
+                             << "--1,0";
     }
     void calibrateRefusals() {
         QFETCH(QString, printer);

@@ -9,8 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    static const char* const names[] = {"a.lbl", "a.csv", "a.vcf", "a.txt", "A.CSV", "a.vcard",
-                                        "a.tsv", "noname"};
+    static const char* const names[] = {"a.lbl", "a.csv",   "a.vcf", "a.txt",
+                                        "A.CSV", "a.vcard", "a.tsv", "noname"};
     const char* name = names[data[0] % 8];
     std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     AddressFileKind kind = addressFileKind(name, bytes.substr(0, 4096));
