@@ -446,15 +446,6 @@ long entriesToPrint(HWND owner) {
     return selected > 0 ? static_cast<long>(selected) : 0;
 }
 
-// The document's title (a PDF's title, a CUPS job's name): the address file's name, or
-// "Mardex labels" for labels typed by hand or read from standard input.
-std::string documentTitle() {
-    std::string path = addressFileOpen ? addressFilePath.c_str() : "";
-    if (path == "/dev/stdin") path.clear();
-    std::string name = path.substr(path.rfind('/') + 1);
-    return name.empty() ? "Mardex labels" : name;
-}
-
 bool beginDocument(PrintJob& job) {
     std::string title = documentTitle();
     DOCINFO info{10, title.c_str(), job.pdfPath.empty() ? nullptr : job.pdfPath.c_str()};
@@ -580,6 +571,13 @@ void closeJob(PrintJob& job, bool normal) {
 }
 
 } // namespace
+
+std::string documentTitle() {
+    std::string path = addressFileOpen ? addressFilePath.c_str() : "";
+    if (path == "/dev/stdin") path.clear();
+    std::string name = path.substr(path.rfind('/') + 1);
+    return name.empty() ? "Mardex labels" : name;
+}
 
 int16_t inchesToDevice(const char* text, int dpi) {
     if (!text) text = "";

@@ -196,8 +196,8 @@ int readOptions(int argc, char** argv, CliOptions& o) {
     std::string letters = ":"; // a missing value is told apart from an unknown option
     for (int k = 0; k < optionCount; ++k) {
         const OptionDef& d = optionTable[k];
-        longOptions.push_back({d.name, d.value ? required_argument : no_argument, nullptr,
-                               optionCode(k)});
+        longOptions.push_back(
+            {d.name, d.value ? required_argument : no_argument, nullptr, optionCode(k)});
         if (d.letter) letters += std::string(1, d.letter) + (d.value ? ":" : "");
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
@@ -229,8 +229,7 @@ int readOptions(int argc, char** argv, CliOptions& o) {
         if (k == optionCount) return fail("unknown option ", word);
         const OptionDef& d = optionTable[k];
         std::string name = std::string("--") + d.name;
-        if (d.value && !*optarg)
-            return fail((name + " needs a value: " + d.value).c_str());
+        if (d.value && !*optarg) return fail((name + " needs a value: " + d.value).c_str());
         const char* second = nullptr;
         if (d.second) {
             if (optind >= argc)
@@ -285,6 +284,7 @@ int mardexMain(int argc, char** argv) {
         if (o.haveLabelDef || o.sheet || o.output || o.printer || o.paper || o.haveCopies ||
             o.replicate)
             return fail("--calibrate goes alone");
+        useCommandLineVoice();
         return calibrateMode(argc, argv, o);
     }
     if (o.calibrationPage) {
@@ -296,14 +296,15 @@ int mardexMain(int argc, char** argv) {
     DEVMODE probe{};
     if (o.paper && !PrintPaperFromName(o.paper, &probe)) return fail("unknown paper ", o.paper);
     bool pdfPrinter = o.printer && strcasecmp(o.printer, PDF_PRINTER_DEVICE) == 0;
-    if (o.output && o.printer && !pdfPrinter)
-        return fail("--output and --printer go separately");
+    if (o.output && o.printer && !pdfPrinter) return fail("--output and --printer go separately");
     if (pdfPrinter && !o.output)
         return fail("--printer " PDF_PRINTER_DEVICE " (the built-in PDF printer) needs --output "
                     "FILE.pdf");
     if (pdfPrinter) o.printer = nullptr; // --output alone says the PDF printer
-    useCommandLineVoice();
-    if (o.showSettings || o.printFile || o.calibrationPage) installResources();
+    if (o.showSettings || o.printFile || o.calibrationPage) {
+        useCommandLineVoice();
+        installResources();
+    }
     if (o.calibrationPage) return printCalibrationPageMode(argc, argv, o);
     if (o.showSettings) return showSettings(argc, argv, o);
     if (o.printFile) return printFile(argc, argv, o);

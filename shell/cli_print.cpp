@@ -144,7 +144,7 @@ long runBatch(HWND window, long entries, const CliOptions& o) {
 }
 
 // The exit status of a job that ran: 0 only when every address was printed.
-int report(long entries, long left) {
+int report(long entries, long left, const CliOptions& o) {
     if (batchInterrupted) {
         std::fprintf(stderr, "mardex: interrupted; the document was abandoned\n");
         return 130;
@@ -158,6 +158,14 @@ int report(long entries, long left) {
     if (left > 0) {
         std::fprintf(stderr, "mardex: %ld of %ld addresses were not printed\n", left, entries);
         return 1;
+    }
+    // The default printer is the PDF printer: the file it wrote is named.
+    if (!o.output && strcasecmp(printerNames.driver.c_str(), PDF_PRINTER_DRIVER) == 0) {
+        std::string title = documentTitle();
+        std::string path(
+            static_cast<size_t>(PrintPdfOutputPath(nullptr, title.c_str(), nullptr, 0)), '\0');
+        PrintPdfOutputPath(nullptr, title.c_str(), path.data(), static_cast<int>(path.size()) + 1);
+        std::fprintf(stderr, "mardex: printed on the PDF printer into %s\n", path.c_str());
     }
     return kept ? 0 : 1;
 }
@@ -185,7 +193,8 @@ void commandLineMessage(LPCSTR text, LPCSTR, UINT) {
         said = pdf && !reason.empty() ? reason : "cannot start the print job on " + printer;
         if (!pdf && !reason.empty()) said += ": " + reason;
     } else if (t == "EndDoc function problem") {
-        said = pdf && !reason.empty() ? reason : "the print job could not be finished on " + printer;
+        said =
+            pdf && !reason.empty() ? reason : "the print job could not be finished on " + printer;
         if (!pdf && !reason.empty()) said += ": " + reason;
     } else {
         said = t;
@@ -266,5 +275,5 @@ int printFile(int argc, char** argv, const CliOptions& o) {
     startLabelIndex = static_cast<int16_t>(o.startAt > 0 ? o.startAt - 1 : 0);
     long left = runBatch(window, entries, o);
     DestroyWindow(window);
-    return report(entries, left);
+    return report(entries, left, o);
 }
