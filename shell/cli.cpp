@@ -134,8 +134,9 @@ const char* const usageTail =
     "else ~/.config/mardex.\n"
     "\n"
     "--print exits with 0 when the job ran to its end, 1 when it could not print (the reason\n"
-    "goes to standard error), 2 for a wrong command line, 130 when interrupted. A setting that\n"
-    "could not be kept (--as-default, the next serial number) also makes the status 1.\n";
+    "goes to standard error), 2 for a wrong command line (or no default printer and neither\n"
+    "--output nor --printer), 130 when interrupted. A setting that could not be kept\n"
+    "(--as-default, the next serial number) also makes the status 1.\n";
 
 // --help: the options from the table, their descriptions from column 23.
 std::string usageText() {
