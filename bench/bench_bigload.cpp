@@ -146,8 +146,8 @@ int main(int argc, char** argv) {
                 mb, addresses, r.status, r.seconds, r.peakKb / 1024.0);
     for (double at : {0.5, 2.0, 5.0}) {
         r = runMardex({"--print", sparse, "--output", pdf}, at);
-        std::printf("SIGINT %.1f s into that run: exit %d, %.3f s from the signal to the exit\n", at,
-                    r.status, r.sinceSignal);
+        std::printf("SIGINT %.1f s into that run: exit %d, %.3f s from the signal to the exit\n",
+                    at, r.status, r.sinceSignal);
     }
     std::remove(sparse.c_str());
 
