@@ -200,7 +200,7 @@ class RefusalsTest : public QObject {
                                           << "mardex.ini.lock cannot be taken";
         QTest::newRow("profile cannot be written") << ""
                                                    << "ini folder"
-                                                   << "The serial numbers could not be claimed";
+                                                   << "serial numbers could not be claimed";
         QTest::newRow("numbers would pass 2^31 - 1") << "[Mardex]\nSerialNumberStart=2147483630\n"
                                                      << ""
                                                      << "would pass 2147483647";
