@@ -145,10 +145,10 @@ void keepFirstCharacter(FixedText<5>& filler) {
     std::memset(filler.text + n, 0, filler.capacity - n);
 }
 
-void writeSerialStart(int32_t value) {
+bool writeSerialStart(int32_t value) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(value));
-    WritePrivateProfileString(PROFILE_SECTION, "SerialNumberStart", buf, PROFILE_FILE);
+    return WritePrivateProfileString(PROFILE_SECTION, "SerialNumberStart", buf, PROFILE_FILE) != 0;
 }
 
 void loadSettings() {

@@ -96,8 +96,8 @@ int32_t readSerialStart(int32_t def);
 int16_t storedSerialStep();
 // Keeps the first character of a filler text (a whole UTF-8 sequence), drops the rest.
 void keepFirstCharacter(FixedText<5>& filler);
-// Writes value as SerialNumberStart.
-void writeSerialStart(int32_t value);
+// Writes value as SerialNumberStart; false when the profile write failed.
+bool writeSerialStart(int32_t value);
 // Reads the profile into the state, loads the stored label definitions and lays out the cells.
 void loadSettings();
 // Lays out entries 0 .. rows x columns - 1 of the cell table for currentLayout, row by row.
