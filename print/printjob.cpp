@@ -284,10 +284,14 @@ struct SerialClaim {
 // Whether labels numbers from start on (and the next number after them) stay within 32 bits.
 bool serialsFit(int32_t start, int step, long labels) {
     long long next = static_cast<long long>(start) + static_cast<long long>(step) * labels;
-    return next <= INT32_MAX;
+    return next <= INT32_MAX && next >= INT32_MIN;
 }
 
+// A negative step counts down, towards the smallest number kept.
 std::string serialsPassMessage() {
+    if (serialStep() < 0)
+        return "The serial numbers would pass " + std::to_string(INT32_MIN) +
+               ": nothing was printed. Set a higher next number.";
     return "The serial numbers would pass " + std::to_string(INT32_MAX) +
            ": nothing was printed. Set a lower next number.";
 }
