@@ -2,9 +2,9 @@
 // starting in the system folder, and a hook that takes every name the dialog accepts.
 #include "addresses/addrfile.h"
 
+#include "common/dialogs.h"
 #include "platform/commdlg_file.h"
 #include "resources/resource_ids.h"
-#include "shell/mainwnd.h"
 #include "common/state.h"
 
 #include <cstring>

@@ -197,17 +197,9 @@ std::string catalogSheetLine(const CatalogSheet& sheet) {
 
 bool useCatalogSheet(const CatalogSheet& sheet) {
     if (!layoutFitsCellTable(sheet.rows, sheet.columns)) return false;
-    currentLayout = LabelLayout();
-    currentLayout.brand = sheet.brand.c_str();
-    currentLayout.productCode = sheet.productCode.c_str();
-    currentLayout.rows = static_cast<int16_t>(sheet.rows);
-    currentLayout.columns = static_cast<int16_t>(sheet.columns);
-    currentLayout.cellCount = static_cast<int16_t>(sheet.rows * sheet.columns);
-    currentLayout.width = sheet.width.c_str();
-    currentLayout.height = sheet.height.c_str();
-    currentLayout.topMargin = sheet.topMargin.c_str();
-    currentLayout.leftMargin = sheet.leftMargin.c_str();
-    currentLayout.columnGap = sheet.columnGap.c_str();
+    setCurrentLayout({sheet.brand.c_str(), sheet.productCode.c_str(), sheet.rows, sheet.columns,
+                      sheet.height.c_str(), sheet.width.c_str(), sheet.topMargin.c_str(),
+                      sheet.leftMargin.c_str(), sheet.columnGap.c_str()});
     layOutCellTable();
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "labeldefs/catalog.h"
 #include "resources/resource_ids.h"
+#include "common/dialogs.h"
 #include "common/state.h"
 
 #include <cstdio>
@@ -94,7 +95,7 @@ int chooseCatalogSheet(HWND labelDialog) {
     // F1 on OK or Cancel gives the topic of Special...; the Label dialog's comes back after.
     DWORD context = helpContext;
     helpContext = MAKELONG(IDC_LDEF_SPECIAL, 0);
-    int result = DialogBox(appInstance, DLG_SHEET_CATALOG, labelDialog, SHEETCATALOGMSGPROC);
+    int result = runDialog(labelDialog, DLG_SHEET_CATALOG, SHEETCATALOGMSGPROC);
     helpContext = context;
     targetDialog = nullptr;
     return result == 1 ? 1 : 0;

@@ -7,6 +7,7 @@
 #include "print/calibration.h"
 #include "print/printer.h"
 #include "resources/resource_ids.h"
+#include "common/dialogs.h"
 #include "common/state.h"
 
 #include <cctype>
@@ -173,7 +174,7 @@ int openCalibrationDialog(HWND owner) {
     // F1 on OK or Cancel gives the topic of Calibrate...; the owner's comes back after.
     DWORD context = helpContext;
     helpContext = MAKELONG(IDC_PREF_CALIBRATE, 0);
-    int result = DialogBox(appInstance, DLG_CALIBRATE, owner, CALIBRATEMSGPROC);
+    int result = runDialog(owner, DLG_CALIBRATE, CALIBRATEMSGPROC);
     helpContext = context;
     return result == 1 ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 #include "addresses/addrselect.h"
 #include "print/printjob.h"
 #include "common/int16.h"
+#include "common/dialogs.h"
 #include "common/state.h"
 
 #include <cstring>
@@ -129,10 +130,7 @@ void clickCell(HWND cell) {
         emptyCell(cell);
     } else {
         if (addressFileOpen == 0) {
-            FARPROC proc =
-                MakeProcInstance(reinterpret_cast<FARPROC>(ADDRENTERMSGPROC), appInstance);
-            result = DialogBox(appInstance, DLG_ADDR_DE, cell, proc);
-            FreeProcInstance(proc);
+            result = runDialog(cell, DLG_ADDR_DE, ADDRENTERMSGPROC);
             if (result > 0) {
                 lastLineCount = static_cast<int16_t>(formatAddressLines());
                 if (lastLineCount > maxLineCount) maxLineCount = lastLineCount;

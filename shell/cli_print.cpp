@@ -5,6 +5,7 @@
 #include "addresses/addrfile.h"
 #include "addresses/addrselect.h"
 #include "common/state.h"
+#include "shell/session.h"
 #include "platform/platform.h"
 #include "print/printer.h"
 #include "print/printjob.h"
@@ -278,7 +279,7 @@ int printFile(int argc, char** argv, const CliOptions& o) {
     FileSetInterruptFlag(&batchInterrupted);
     catchInterrupts(batchInterrupt);
     PlatformInitHeadless(argc, argv);
-    loadSettings();
+    loadStartupSettings();
     if (int status = checkInput(o)) return status;
     if (refuseWithoutDefaultPrinter(o)) return 2;
     choosePrinter(o);

@@ -5,6 +5,7 @@
 #include "print/calibration.h"
 
 #include "common/state.h"
+#include "shell/session.h"
 #include "labeldefs/labeldefs.h"
 #include "platform/platform.h"
 #include "resources/resource_ids.h"
@@ -112,7 +113,7 @@ bool applyStoredDefinition(long n, bool asDefault, const std::vector<std::string
 
 int showSettings(int argc, char** argv, const CliOptions& o) {
     PlatformInitHeadless(argc, argv);
-    loadSettings();
+    loadStartupSettings();
     std::vector<std::string> lines = labelDefListLines();
     if (o.haveLabelDef) {
         if (!applyStoredDefinition(o.labelDef, o.asDefault, lines)) {

@@ -41,3 +41,10 @@ void resetSessionState() {
     chosenColor = 0;
     helpContext = 0;
 }
+
+void loadStartupSettings() {
+    loadSettings();
+    loadChosenFont();
+    loadLabelDefs();
+    useDefaultMargins();
+}

@@ -5,6 +5,7 @@
 #include "resources/resources.h"
 #include "shell/mainwnd.h"
 #include "common/state.h"
+#include "shell/session.h"
 
 #include <cstring>
 
@@ -49,7 +50,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int) {
     if (!filter) return 0;
     nextFilterHook = SetWindowsHook(WH_MSGFILTER, filter);
 
-    loadSettings();
+    loadStartupSettings();
     ShowWindow(mainWindow, SW_SHOWMAXIMIZED);
     HACCEL accelerators = LoadAccelerators(appInstance, mainClassName);
     // Started with an address file (from the desktop's "Open with"): it opens as File, Open

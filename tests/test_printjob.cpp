@@ -113,7 +113,7 @@ class TestPrintJob : public QObject {
         QVERIFY(profile.putMardex(kDefinition));
         QVERIFY(profile.putDefaultPrinter(device));
         resetSessionState();
-        loadSettings();
+        loadStartupSettings();
         applyLabelDef(formatLabelDefLine(labelDefs[0]).c_str(), 0);
         multiLabelMode = 1;
         intelligentFonting = 0;
@@ -424,7 +424,7 @@ void TestPrintJob::fontKeptFromRunToRun() {
     // The next start, on a printer of twice the resolution: the same font in points.
     resetSessionState(); // as the program ends
     chosenFontTenths = 0;
-    loadSettings();
+    loadStartupSettings();
     QCOMPARE(QString(chosenFont.lfFaceName), QString("DejaVu Serif"));
     QCOMPARE(chosenFontTenths, 105);
     RecordConfig cfg;
@@ -466,7 +466,7 @@ void TestPrintJob::fontDialogOpensOnTheFontInUse() {
     // A font kept in the profile: the dialog opens on it, sized for the printer.
     profile.put("Mardex.ini",
                 QByteArray("[Mardex]\n") + kDefinition + "FontFace=DejaVu Sans Mono\nFontSize=9\n");
-    loadSettings();
+    loadStartupSettings();
     SeamQueue(a);
     chooseFonts(nullptr);
     QCOMPARE(QString::fromStdString(SeamLog().back().text), QString("DejaVu Sans Mono"));
@@ -490,7 +490,7 @@ void TestPrintJob::spoiledFontKeysAreIgnored() {
     QFETCH(QByteArray, keys);
     prepare();
     profile.put("Mardex.ini", QByteArray("[Mardex]\n") + kDefinition + keys);
-    loadSettings();
+    loadStartupSettings();
     QCOMPARE(chosenFontTenths, 0);
     QCOMPARE(chosenFont.lfFaceName[0], '\0');
     // Printing keeps the printer's own font.
@@ -900,7 +900,7 @@ void TestPrintJob::serialNumbersPast16Bits() {
     // Stored values read as they stand, the 16-bit ones of today included.
     for (const char* v : {"-4115", "40000", "2147483647"}) {
         WritePrivateProfileString(PROFILE_SECTION, "SerialNumberStart", v, PROFILE_FILE);
-        loadSettings();
+        loadStartupSettings();
         QCOMPARE(QByteArray::number(serialNext), QByteArray(v));
     }
 }

@@ -9,6 +9,7 @@
 #include "print/printjob.h"
 #include "resources/resources.h"
 #include "common/state.h"
+#include "shell/session.h"
 #include "support/pdfwords.h"
 #include "support/profile.h"
 
@@ -404,6 +405,6 @@ int main(int argc, char** argv) {
     if (!profile.putMardex("InitCols=2\nInitRows=5\nInitWidth=4\nInitHeight=2\nSerialNumber=0\n"))
         return failed("no profile");
     installResources();
-    loadSettings();
+    loadStartupSettings();
     return calibrationOnTheQueue(queue, outDir);
 }

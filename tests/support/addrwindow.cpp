@@ -17,7 +17,7 @@ void prepareAddrTest(ProfileFolder& p, const char* printer, const char* definiti
     QVERIFY(p.putMardex(definitions ? definitions : "LabelDef0=TEST,T10,2,5,1,4,0,.2,.5,.15\n"));
     QVERIFY(p.putDefaultPrinter(printer));
     resetSessionState();
-    loadSettings();
+    loadStartupSettings();
     if (labelDefCount > 0) applyLabelDef(formatLabelDefLine(labelDefs[0]).c_str(), 0);
     if (!mainWindow) mainWindow = createRecorderWindow("Mardex");
     SetWindowText(mainWindow, "Mardex");

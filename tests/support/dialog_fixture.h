@@ -20,7 +20,7 @@ struct DialogProfile {
     Profile profile;
     void prepare(const QByteArray& lines = QByteArray()) {
         profile.prepare(lines);
-        loadSettings(); // as the program starts: no example layout on top
+        loadStartupSettings(); // as the program starts: no example layout on top
         std::strcpy(helpFileName, "MHELP.hlp");
         static bool hooked = false; // the F1 hook, as start-up installs it
         if (!hooked) nextFilterHook = SetWindowsHook(WH_MSGFILTER, FILTERFUNC);

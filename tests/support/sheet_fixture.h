@@ -66,7 +66,7 @@ struct Profile {
         QVERIFY(files.putMardex(mardexLines));
         QVERIFY(files.putDefaultPrinter("PDF,MARDEXPDF,FILE:"));
         resetSessionState();
-        loadSettings();
+        loadStartupSettings();
         applyExampleLayout();
         registerSheetClasses();
         SeamReset();
