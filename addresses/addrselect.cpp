@@ -7,6 +7,7 @@
 #include "print/printer.h"
 #include "print/printjob.h"
 #include "common/int16.h"
+#include "common/dialogs.h"
 #include "common/state.h"
 
 #include <cstdint>
@@ -104,7 +105,7 @@ void startPrint(HWND window, long n) {
 void onPrint(HWND window) {
     long n = selectedCount(window);
     if (n < 1) {
-        MessageBox(window, "No addresses chosen", "Print Error", MB_OK);
+        showMessage(window, IDS_NO_ADDRESSES, "Print Error", MB_OK);
         return;
     }
     startPrint(window, n);
@@ -127,7 +128,7 @@ void onReplicate(HWND window) {
         // The print took the address out of the selection: the title counts what is selected.
         setSelectedTitle(window, "Mardex-", selectedCount(window));
     } else {
-        MessageBox(window, "Only one selection allowed in replication", "Replicate Error", MB_OK);
+        showMessage(window, IDS_REPLICATE_ONE, "Replicate Error", MB_OK);
     }
     replicateMode = 0;
 }

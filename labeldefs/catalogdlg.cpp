@@ -59,7 +59,7 @@ void choose(HWND dialog) {
     LRESULT index =
         at >= 0 ? SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0) : LB_ERR;
     if (index < 0 || static_cast<size_t>(index) >= catalogSheets().size()) {
-        MessageBox(dialog, "Choose a sheet in the list, or Cancel.", "Common Label Sheets", MB_OK);
+        showMessage(dialog, IDS_CHOOSE_SHEET, "Common Label Sheets", MB_OK);
         return;
     }
     fillLabelFields(catalogSheets()[static_cast<size_t>(index)]);

@@ -100,10 +100,7 @@ void serialSetInit(HWND dialog) {
 void serialSetOk(HWND dialog) {
     int16_t step = 1;
     if (!readStep(dialog, step)) {
-        MessageBox(dialog,
-                   "Increment by:\n\nThis field takes a whole number from -32768 to 32767, "
-                   "other than 0.",
-                   "Serial Number Preferences", MB_OK);
+        showMessage(dialog, IDS_SERIAL_STEP, "Serial Number Preferences", MB_OK);
         SetFocus(GetDlgItem(dialog, IDC_SERIAL_STEP));
         return;
     }

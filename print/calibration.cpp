@@ -4,6 +4,8 @@
 
 #include "platform/print.h"
 #include "print/printer.h"
+#include "common/dialogs.h"
+#include "resources/resource_ids.h"
 #include "common/state.h"
 
 #include <algorithm>
@@ -274,19 +276,19 @@ void drawCalibrationPage(HDC dc, const char* deviceName) {
 int printCalibrationPage(HWND owner) {
     HDC dc = createPrinterDC();
     if (!dc) {
-        MessageBox(owner, "Cannot create printer DC!", "ERROR", MB_OK | MB_ICONSTOP);
+        showMessage(owner, IDS_NO_PRINTER_DC, "ERROR", MB_OK | MB_ICONSTOP);
         return 0;
     }
     DOCINFO info{10, "Mardex calibration page", nullptr};
     int result = 0;
     if (StartDoc(dc, &info) < 0) {
-        MessageBox(owner, "STARTDOC escape problem", "ERROR", MB_OK | MB_ICONSTOP);
+        showMessage(owner, IDS_STARTDOC_FAILED, "ERROR", MB_OK | MB_ICONSTOP);
     } else {
         StartPage(dc);
         drawCalibrationPage(dc, printerNames.device.c_str());
         EndPage(dc);
         if (EndDoc(dc) < 0)
-            MessageBox(owner, "EndDoc function problem", "ERROR", MB_OK | MB_ICONSTOP);
+            showMessage(owner, IDS_ENDDOC_FAILED, "ERROR", MB_OK | MB_ICONSTOP);
         else
             result = 1;
     }

@@ -4,6 +4,7 @@
 #include "resources/resource_ids.h"
 #include "resources/resources.h"
 #include "shell/mainwnd.h"
+#include "common/dialogs.h"
 #include "common/state.h"
 #include "shell/session.h"
 
@@ -31,8 +32,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int) {
     appInstance = instance;
 
     if (previous) {
-        MessageBox(nullptr, "There is a problem, probably not enough memory to run",
-                   "Unfavorable karmic flux", MB_OK);
+        showMessage(nullptr, IDS_ALREADY_RUNNING, "Unfavorable karmic flux", MB_OK);
         return EXIT_ALREADY_RUNNING;
     }
     if (registerClasses() == -1) {
