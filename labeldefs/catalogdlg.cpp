@@ -22,7 +22,7 @@ void fillList(HWND dialog) {
     HWND list = GetDlgItem(dialog, IDC_CATALOG_LIST);
     SendMessage(list, WM_SETREDRAW, FALSE, 0);
     SendMessage(list, LB_RESETCONTENT, 0, 0);
-    const std::vector<CatalogSheet>& sheets = catalogSheets();
+    const std::vector<CatalogSheet>& sheets = offeredSheets();
     int shown = 0;
     for (size_t i = 0; i < sheets.size(); ++i) {
         if (!catalogSheetMatches(sheets[i], filter)) continue;
@@ -50,6 +50,7 @@ void fillLabelFields(const CatalogSheet& s) {
     SetDlgItemText(targetDialog, IDC_LDEF_TOP, s.topMargin.c_str());
     SetDlgItemText(targetDialog, IDC_LDEF_LEFT, s.leftMargin.c_str());
     SetDlgItemText(targetDialog, IDC_LDEF_GAP, s.columnGap.c_str());
+    SetDlgItemText(targetDialog, IDC_LDEF_ROW_GAP, s.rowGap.c_str());
 }
 
 void choose(HWND dialog) {
@@ -57,11 +58,11 @@ void choose(HWND dialog) {
     LRESULT at = SendMessage(list, LB_GETCURSEL, 0, 0);
     LRESULT index =
         at >= 0 ? SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0) : LB_ERR;
-    if (index < 0 || static_cast<size_t>(index) >= catalogSheets().size()) {
+    if (index < 0 || static_cast<size_t>(index) >= offeredSheets().size()) {
         MessageBox(dialog, "Choose a sheet in the list, or Cancel.", "Common Label Sheets", MB_OK);
         return;
     }
-    fillLabelFields(catalogSheets()[static_cast<size_t>(index)]);
+    fillLabelFields(offeredSheets()[static_cast<size_t>(index)]);
     EndDialog(dialog, 1);
 }
 

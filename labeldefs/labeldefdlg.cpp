@@ -13,7 +13,7 @@
 
 namespace {
 
-// The nine edit fields, cleared together, with the most characters Add keeps of each.
+// The ten edit fields, cleared together, with the most characters Add keeps of each.
 struct FieldLimit {
     int id;
     int limit;
@@ -22,12 +22,13 @@ const FieldLimit fieldLimits[] = {
     {IDC_LDEF_PRODUCT, 49}, {IDC_LDEF_BRAND, 49}, {IDC_LDEF_HEIGHT, 5},
     {IDC_LDEF_WIDTH, 5},    {IDC_LDEF_GAP, 5},    {IDC_LDEF_ROWS, 4},
     {IDC_LDEF_COLUMNS, 4},  {IDC_LDEF_TOP, 5},    {IDC_LDEF_LEFT, 5},
+    {IDC_LDEF_ROW_GAP, 5},
 };
 
 void setHelpContext(WORD id) { helpContext = MAKELONG(id, 0); }
 
 void clearFields(HWND dialog) {
-    for (int id = IDC_LDEF_ROWS; id <= IDC_LDEF_GAP; ++id)
+    for (int id = IDC_LDEF_ROWS; id <= IDC_LDEF_ROW_GAP; ++id)
         SetDlgItemText(dialog, id, "");
 }
 
@@ -65,6 +66,16 @@ template <size_t N> bool readField(HWND dialog, int id, int limit, FixedText<N>&
     return !into.empty() && std::strchr(into, ',') == nullptr;
 }
 
+// The gap between rows may stay empty (rows that touch, as on a sheet defined before the field
+// existed); otherwise it is a decimal number of inches, at least 0.
+bool readRowGap(HWND dialog, FixedText<6>& into) {
+    char text[64];
+    std::memset(text, 0, sizeof text);
+    GetDlgItemText(dialog, IDC_LDEF_ROW_GAP, text, 6);
+    into = text;
+    return into.empty() || isRowGapText(into);
+}
+
 // The first field, in the order of the Add table, that is empty or holds a comma; 0 when all
 // nine are good.
 int readEditedDef(HWND dialog) {
@@ -79,6 +90,7 @@ int readEditedDef(HWND dialog) {
     if (!readField(dialog, IDC_LDEF_COLUMNS, 4, d.columns)) return IDC_LDEF_COLUMNS;
     if (!readField(dialog, IDC_LDEF_TOP, 5, d.topMargin)) return IDC_LDEF_TOP;
     if (!readField(dialog, IDC_LDEF_LEFT, 5, d.leftMargin)) return IDC_LDEF_LEFT;
+    if (!readRowGap(dialog, d.rowGap)) return IDC_LDEF_ROW_GAP;
     return 0;
 }
 
@@ -105,6 +117,7 @@ void showLayout(HWND dialog) {
     SetDlgItemText(dialog, IDC_LDEF_COLUMNS, number);
     SetDlgItemText(dialog, IDC_LDEF_LEFT, currentLayout.leftMargin);
     SetDlgItemText(dialog, IDC_LDEF_TOP, currentLayout.topMargin);
+    SetDlgItemText(dialog, IDC_LDEF_ROW_GAP, currentLayout.rowGap);
 }
 
 void onSelect(HWND dialog) {

@@ -1,4 +1,5 @@
-// Label definitions: ten comma-separated fields per profile value, loaded into labelDefs,
+// Label definitions: ten comma-separated fields per profile value (an eleventh, the gap between
+// rows, only where there is one), loaded into labelDefs,
 // listed, written, marked deleted and applied to the current layout.
 #include "labeldefs/labeldefs.h"
 
@@ -36,14 +37,16 @@ void splitValue(LabelDefRecord& slot, const char* value) {
     p = splitField(slot.spare, value, p + 1, ',');
     p = splitField(slot.columnGap, value, p + 1, ',');
     p = splitField(slot.topMargin, value, p + 1, ',');
-    splitField(slot.leftMargin, value, p + 1, 0);
+    // A value of ten fields ends with the left margin; one of eleven carries the row gap after it.
+    p = splitField(slot.leftMargin, value, p + 1, ',');
+    splitField(slot.rowGap, value, p + 1, 0);
 }
 
 void writeKey(const char* key, const char* value) {
     WritePrivateProfileString(PROFILE_SECTION, key, value, PROFILE_FILE);
 }
 
-// The eight start-up keys of "Use as default", in their order, in one replacement of the
+// The start-up keys of "Use as default", in their order, in one replacement of the
 // profile (taken under the profile folder's lock), so that neither a run killed half-way nor
 // two runs at once leave a start-up default mixed from two sheets.
 BOOL writeDefaultLayout() {
@@ -51,12 +54,15 @@ BOOL writeDefaultLayout() {
     std::snprintf(cols, sizeof cols, "%d", currentLayout.columns);
     std::snprintf(rows, sizeof rows, "%d", currentLayout.rows);
     std::snprintf(type, sizeof type, "%d", currentLayout.labelType);
-    const LPCSTR keys[] = {"InitProductCode", "InitBrand", "InitCols",  "InitRows",
-                           "InitType",        "FE",        "InitWidth", "InitHeight"};
+    // The row gap goes with them, "0" for rows that touch, so that a default without a gap
+    // replaces one with.
+    const char* rowGap = isZeroRowGap(currentLayout.rowGap) ? "0" : currentLayout.rowGap.c_str();
+    const LPCSTR keys[] = {"InitProductCode", "InitBrand", "InitCols",   "InitRows",  "InitType",
+                           "FE",              "InitWidth", "InitHeight", "InitRowGap"};
     const LPCSTR values[] = {
-        currentLayout.productCode, currentLayout.brand, cols, rows, type, "nnnnnnnnnn;",
-        currentLayout.width,       currentLayout.height};
-    return WritePrivateProfileStrings(PROFILE_SECTION, keys, values, 8, PROFILE_FILE);
+        currentLayout.productCode, currentLayout.brand,  cols,  rows, type, "nnnnnnnnnn;",
+        currentLayout.width,       currentLayout.height, rowGap};
+    return WritePrivateProfileStrings(PROFILE_SECTION, keys, values, 9, PROFILE_FILE);
 }
 
 } // namespace
@@ -132,6 +138,8 @@ BOOL writeLabelDef() {
                         d.columns.c_str() + "," + d.rows.c_str() + "," + d.height.c_str() + "," +
                         d.width.c_str() + ",1," + d.columnGap.c_str() + "," + d.topMargin.c_str() +
                         "," + d.leftMargin.c_str();
+    // Ten fields as before for rows that touch, so older programs and files read it unchanged.
+    if (!isZeroRowGap(d.rowGap)) value += std::string(",") + d.rowGap.c_str();
     return WritePrivateProfileString(PROFILE_SECTION, labelDefKey(currentDefNumber).c_str(),
                                      value.c_str(), PROFILE_FILE);
 }
@@ -144,6 +152,25 @@ int16_t lineDisplayNumber(const char* line) {
     char number[30];
     splitField(number, sizeof number, line, static_cast<int>(dash - line) + 1, ':');
     return textToInt16(number);
+}
+
+bool isRowGapText(const char* text) {
+    int digits = 0, points = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c >= '0' && *c <= '9')
+            ++digits;
+        else if (*c == '.' && ++points == 1)
+            continue;
+        else
+            return false;
+    }
+    return digits > 0;
+}
+
+bool isZeroRowGap(const char* text) {
+    for (const char* c = text; *c; ++c)
+        if (*c != '0' && *c != '.') return false;
+    return true;
 }
 
 int applyLabelDef(const char* line, int16_t useAsDefault) {
@@ -176,6 +203,7 @@ int applyLabelDef(const char* line, int16_t useAsDefault) {
     currentLayout.columnGap = slot->columnGap;
     currentLayout.height = slot->height;
     currentLayout.width = slot->width;
+    currentLayout.rowGap = slot->rowGap;
 
     currentDefNumber = slot->defNumber;
     currentLayout.chosenDefNumber = slot->defNumber;

@@ -39,11 +39,13 @@ const char* const usage =
     "  --label-def N        first apply stored label definition N, as choosing it in the\n"
     "                       Label dialog would (with --show-settings or --print)\n"
     "  --as-default         with --label-def: also keep it as the start-up default\n"
-    "  --sheet PRODUCT      use the common sheet PRODUCT of the built-in catalogue for this\n"
+    "  --sheet PRODUCT      use the common sheet PRODUCT (as --list-sheets lists it) for this\n"
     "                       run (with --show-settings or --print); nothing is stored\n"
     "  --start-at N         with --print: the first page starts at label N (counted row by\n"
     "                       row from 1), for a sheet whose first labels are used\n"
-    "  --list-sheets        list the common sheets of the built-in catalogue\n"
+    "  --list-sheets        list the common sheets of the built-in catalogue and of the\n"
+    "                       installed label template database (--verbose: also what\n"
+    "                       the database holds that is left out)\n"
     "  --calibration-page   print the calibration page (with --output or --printer)\n"
     "  --calibrate PRINTER DX,DY[,SX,SY]\n"
     "                       keep a correction for PRINTER (\"PDF\" for the built-in PDF\n"
@@ -116,6 +118,8 @@ int mardexMain(int argc, char** argv) {
             ++i;
         } else if (!std::strcmp(a, "--list-sheets")) {
             o.listSheets = true;
+        } else if (!std::strcmp(a, "--verbose")) {
+            o.verbose = true;
         } else if (!std::strcmp(a, "--calibration-page")) {
             o.calibrationPage = true;
         } else if (!std::strcmp(a, "--calibrate")) {
@@ -150,7 +154,8 @@ int mardexMain(int argc, char** argv) {
         return fail("--start-at goes with --print FILE (Replicate fills a whole sheet)");
     if (o.openFile && modes > 0)
         return fail("FILE opens in the window; use --print FILE to print it without one");
-    if (o.listSheets) return listSheets();
+    if (o.verbose && !o.listSheets) return fail("--verbose goes with --list-sheets");
+    if (o.listSheets) return listSheets(o.verbose);
     if (o.calibrate) {
         if (o.haveLabelDef || o.sheet || o.output || o.printer || o.paper || o.haveCopies ||
             o.replicate)
