@@ -128,7 +128,8 @@ void setFigures(CatalogSheet& s, const double in[6]) {
     s.rowGap = rowGapText(in[5]);
 }
 
-// brand|product|aliases|description|paper|columns|rows|width|height|top|left|column gap|row gap|unit
+// brand|product|aliases|description|paper|columns|rows|width|height|top|left|column gap|row
+// gap|unit
 bool parseLine(const std::string& line, CatalogSheet& s) {
     std::vector<std::string> f;
     size_t start = 0;
@@ -238,10 +239,8 @@ bool codeMatches(const std::string& code, const std::string& w) {
 }
 
 bool wordMatches(const CatalogSheet& s, const std::string& w) {
-    bool anyCode = codeMatches(s.productCode, w) || codeMatches(s.sameAs, w);
-    for (const std::string& a : s.aliases)
-        anyCode = anyCode || codeMatches(a, w);
-    if (anyCode) return true;
+    // Each alias has a line of its own, so a code finds the line of the code typed.
+    if (codeMatches(s.productCode, w)) return true;
     double v;
     if (isNumber(w, v)) {
         if (w.find('.') == std::string::npos && v == s.rows * s.columns) return true;
@@ -266,8 +265,11 @@ void addProducts(const CatalogSheet& s, std::vector<CatalogSheet>& out) {
 }
 
 std::string pointsText(double points, const std::string& unit) {
-    double v = unit == "in" ? points / 72 : unit == "mm" ? points * 25.4 / 72 :
-               unit == "cm" ? points * 2.54 / 72 : unit == "pc" ? points / 12 : points;
+    double v = unit == "in"   ? points / 72
+               : unit == "mm" ? points * 25.4 / 72
+               : unit == "cm" ? points * 2.54 / 72
+               : unit == "pc" ? points / 12
+                              : points;
     char t[32];
     std::snprintf(t, sizeof t, "%.4g", v);
     return t;
@@ -352,14 +354,17 @@ std::vector<CatalogSheet> templateSheets(const LabelTemplateSet& set,
         s.rows = t.ny;
         // The gaps are what the pitch leaves beside the label; a pitch smaller than the label
         // (overlapping labels) has none.
-        double in[6] = {t.width / 72, t.height / 72, t.y0 / 72, t.x0 / 72,
+        double in[6] = {t.width / 72,
+                        t.height / 72,
+                        t.y0 / 72,
+                        t.x0 / 72,
                         t.nx > 1 ? std::max(0.0, (t.dx - t.width) / 72) : 0,
                         t.ny > 1 ? std::max(0.0, (t.dy - t.height) / 72) : 0};
         setFigures(s, in);
         std::string unit = t.unit.empty() ? "pt" : t.unit;
-        s.description = std::to_string(t.nx * t.ny) + " per sheet, " +
-                        pointsText(t.width, unit) + " x " + pointsText(t.height, unit) + " " +
-                        unit + (t.description.empty() ? "" : ", " + t.description);
+        s.description = std::to_string(t.nx * t.ny) + " per sheet, " + pointsText(t.width, unit) +
+                        " x " + pointsText(t.height, unit) + " " + unit +
+                        (t.description.empty() ? "" : ", " + t.description);
         size_t slash = t.file.rfind('/');
         s.source = slash == std::string::npos ? t.file : t.file.substr(slash + 1);
         byPart[key(t.brand, t.part)] = sheets.size();
@@ -382,9 +387,8 @@ std::vector<CatalogSheet> templateSheets(const LabelTemplateSet& set,
             ++r.unresolved;
             continue;
         }
-        sheets[it->second].aliases.push_back(t.brand == sheets[it->second].brand
-                                                 ? t.part
-                                                 : t.brand + ":" + t.part);
+        sheets[it->second].aliases.push_back(
+            t.brand == sheets[it->second].brand ? t.part : t.brand + ":" + t.part);
     }
     std::vector<CatalogSheet> out;
     for (const CatalogSheet& s : sheets) {

@@ -43,11 +43,11 @@ const std::vector<CatalogSheet>& offeredSheets();
 // by kind, and one line per file or template skipped as unreadable.
 struct TemplateDatabaseReport {
     int files = 0;
-    int sheets = 0;        // database products offered
-    int shadowed = 0;      // products the built-in catalogue has
-    int otherShapes = 0;   // round, elliptical, disc, continuous labels
+    int sheets = 0;      // database products offered
+    int shadowed = 0;    // products the built-in catalogue has
+    int otherShapes = 0; // round, elliptical, disc, continuous labels
     int severalLayouts = 0;
-    int unresolved = 0;    // aliases of a part that is not there or not offered
+    int unresolved = 0; // aliases of a part that is not there or not offered
     std::vector<std::string> problems;
 };
 const TemplateDatabaseReport& templateDatabaseReport();

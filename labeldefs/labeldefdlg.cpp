@@ -19,10 +19,9 @@ struct FieldLimit {
     int limit;
 };
 const FieldLimit fieldLimits[] = {
-    {IDC_LDEF_PRODUCT, 49}, {IDC_LDEF_BRAND, 49}, {IDC_LDEF_HEIGHT, 5},
-    {IDC_LDEF_WIDTH, 5},    {IDC_LDEF_GAP, 5},    {IDC_LDEF_ROWS, 4},
-    {IDC_LDEF_COLUMNS, 4},  {IDC_LDEF_TOP, 5},    {IDC_LDEF_LEFT, 5},
-    {IDC_LDEF_ROW_GAP, 5},
+    {IDC_LDEF_PRODUCT, 49}, {IDC_LDEF_BRAND, 49},  {IDC_LDEF_HEIGHT, 5},  {IDC_LDEF_WIDTH, 5},
+    {IDC_LDEF_GAP, 5},      {IDC_LDEF_ROWS, 4},    {IDC_LDEF_COLUMNS, 4}, {IDC_LDEF_TOP, 5},
+    {IDC_LDEF_LEFT, 5},     {IDC_LDEF_ROW_GAP, 5},
 };
 
 void setHelpContext(WORD id) { helpContext = MAKELONG(id, 0); }

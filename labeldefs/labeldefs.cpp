@@ -57,8 +57,9 @@ BOOL writeDefaultLayout() {
     // The row gap goes with them, "0" for rows that touch, so that a default without a gap
     // replaces one with.
     const char* rowGap = isZeroRowGap(currentLayout.rowGap) ? "0" : currentLayout.rowGap.c_str();
-    const LPCSTR keys[] = {"InitProductCode", "InitBrand", "InitCols",   "InitRows",  "InitType",
-                           "FE",              "InitWidth", "InitHeight", "InitRowGap"};
+    const LPCSTR keys[] = {"InitProductCode", "InitBrand",  "InitCols",
+                           "InitRows",        "InitType",   "FE",
+                           "InitWidth",       "InitHeight", "InitRowGap"};
     const LPCSTR values[] = {
         currentLayout.productCode, currentLayout.brand,  cols,  rows, type, "nnnnnnnnnn;",
         currentLayout.width,       currentLayout.height, rowGap};

@@ -25,8 +25,10 @@ constexpr int kMaxAcross = 1000;
 // Paper ids in points: the common ones, and those of paper-sizes.xml once read.
 QHash<QString, QPair<double, double>>& paperSizes() {
     static QHash<QString, QPair<double, double>> sizes = {
-        {"A4", {210 * 72 / 25.4, 297 * 72 / 25.4}}, {"A5", {148 * 72 / 25.4, 210 * 72 / 25.4}},
-        {"A6", {105 * 72 / 25.4, 148 * 72 / 25.4}}, {"US-Letter", {612, 792}},
+        {"A4", {210 * 72 / 25.4, 297 * 72 / 25.4}},
+        {"A5", {148 * 72 / 25.4, 210 * 72 / 25.4}},
+        {"A6", {105 * 72 / 25.4, 148 * 72 / 25.4}},
+        {"US-Letter", {612, 792}},
         {"US-Legal", {612, 1008}},
     };
     return sizes;
@@ -40,8 +42,8 @@ bool parseLength(QStringView text, double& points, QString* unit = nullptr) {
         const char* name;
         double perUnit;
     };
-    static const Unit units[] = {{"pt", 1}, {"in", 72}, {"mm", 72 / 25.4}, {"cm", 720 / 25.4},
-                                 {"pc", 12}};
+    static const Unit units[] = {
+        {"pt", 1}, {"in", 72}, {"mm", 72 / 25.4}, {"cm", 720 / 25.4}, {"pc", 12}};
     double factor = 1;
     QString name = QStringLiteral("pt");
     for (const Unit& u : units) {

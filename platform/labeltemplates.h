@@ -12,10 +12,10 @@ struct LabelTemplate {
     std::string brand;
     std::string part;
     std::string description;
-    std::string paper;   // the paper id ("A4", "US-Letter", ...) or "Other"
-    std::string unit;    // the label size's unit
-    std::string equiv;   // an alias: the part of the same brand it is sold as; nothing else set
-    std::string file;    // the file it came from
+    std::string paper; // the paper id ("A4", "US-Letter", ...) or "Other"
+    std::string unit;  // the label size's unit
+    std::string equiv; // an alias: the part of the same brand it is sold as; nothing else set
+    std::string file;  // the file it came from
     double paperWidth = 0, paperHeight = 0;
     // A rectangle in one simple grid: nx by ny labels of width x height, the first at (x0, y0)
     // from the paper's top left corner, dx and dy from one label to the next.

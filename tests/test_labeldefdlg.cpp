@@ -82,7 +82,7 @@ class TestLabelDefDialog : public QObject {
         const DLGTEMPLATEDEF* t = FindDialogTemplate("LABEL_DEF");
         QVERIFY(t);
         QCOMPARE(QString(t->caption), QString("Define Label Style"));
-        QCOMPARE(QList<int>({t->x, t->y, t->cx, t->cy}), QList<int>({54, 10, 240, 223}));
+        QCOMPARE(QList<int>({t->x, t->y, t->cx, t->cy}), QList<int>({54, 10, 306, 223}));
         QVERIFY((t->style & (WS_THICKFRAME | DS_SYSMODAL | DS_MODALFRAME)) ==
                 (WS_THICKFRAME | DS_SYSMODAL | DS_MODALFRAME));
         currentDefNumber = 3;

@@ -66,9 +66,10 @@ class TestSheetCli : public QObject {
         QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
         QVERIFY(lines.size() > 40);
         QVERIFY(lines[0].startsWith("brand"));
-        QVERIFY2(r.out.contains(QRegularExpression(
-                     "AVERY +5160 +Letter +3x10 +2.625 +1 +.50 +.19 +.13 +30 per sheet")),
-                 qPrintable(r.out));
+        QVERIFY2(
+            r.out.contains(QRegularExpression(
+                "AVERY +5160 +Letter +3x10 +2.625 +1 +.50 +.19 +.13 +0 +built-in +30 per sheet")),
+            qPrintable(r.out));
         QVERIFY(r.out.contains(QRegularExpression("AVERY +L7160 +A4 +3x7 ")));
     }
 
