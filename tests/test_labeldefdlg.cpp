@@ -111,6 +111,7 @@ class TestLabelDefDialog : public QObject {
                 {IDC_LDEF_HEIGHT, "1.23456", "1.234"},
                 {IDC_LDEF_TOP, ".125x", ".125X"},
                 {IDC_LDEF_GAP, "0.1875", "0.187"},
+                {IDC_LDEF_ROW_GAP, "0.0625", "0.062"},
             };
             for (const Case& c : cases) {
                 typeInto(dlg, c.id, c.typed);
@@ -158,6 +159,56 @@ class TestLabelDefDialog : public QObject {
             QCOMPARE(labelDefCount, int16_t(6));
             clickOn(dlg, IDOK);
         });
+    }
+
+    // Between rows: beside Between columns; Add stores it as an eleventh field only when it is
+    // not 0, a line with one shows it and makes it the layout's, a ten-field line shows none;
+    // a text that is no number is refused with its own message and nothing is stored.
+    void rowGapField() {
+        p.prepare(fiveDefs);
+        QByteArray before = p.file();
+        label([&](HWND dlg) {
+            RECT gap, rowGap;
+            GetWindowRect(GetDlgItem(dlg, IDC_LDEF_GAP), &gap);
+            GetWindowRect(GetDlgItem(dlg, IDC_LDEF_ROW_GAP), &rowGap);
+            QCOMPARE(rowGap.top, gap.top);
+            QVERIFY(rowGap.left > gap.right);
+            clickLine(dlg, indexOfLine(dlg, "ACME:100"));
+            QCOMPARE(textOf(dlg, IDC_LDEF_ROW_GAP), std::string());
+            QCOMPARE(QString(currentLayout.rowGap.c_str()), QString());
+
+            clickOn(dlg, IDC_LDEF_CLEAR);
+            typeDefinition(dlg, {"5395", "AVERY", "2.333", "3.375", ".38", "4", "2", ".58", ".69"});
+            typeInto(dlg, IDC_LDEF_ROW_GAP, ".1667");
+            clickOn(dlg, IDC_LDEF_ADD);
+            QCOMPARE(p.key("LabelDef5"),
+                     std::string("AVERY,5395,2,4,2.333,3.375,1,.38,.58,.69,.1667"));
+            QCOMPARE(textOf(dlg, IDC_LDEF_ROW_GAP), std::string()); // emptied with the others
+            clickLine(dlg, indexOfLine(dlg, "AVERY:5395"));
+            QCOMPARE(textOf(dlg, IDC_LDEF_ROW_GAP), std::string(".1667"));
+            QCOMPARE(QString(currentLayout.rowGap.c_str()), QString(".1667"));
+            QVERIFY2(textsThatDoNotFit(dlg).isEmpty(),
+                     qPrintable(textsThatDoNotFit(dlg).join(", ")));
+            saveScreenshot(dlg, "label_def_row_gap.png");
+
+            clickOn(dlg, IDC_LDEF_CLEAR);
+            typeDefinition(dlg, {"5163", "AVERY", "2", "4", ".19", "5", "2", ".5", ".16"});
+            typeInto(dlg, IDC_LDEF_ROW_GAP, "0");
+            clickOn(dlg, IDC_LDEF_ADD);
+            QCOMPARE(p.key("LabelDef6"), std::string("AVERY,5163,2,5,2,4,1,.19,.5,.16"));
+
+            for (const char* bad : {"1,5", "6MM", "..5"}) {
+                clickOn(dlg, IDC_LDEF_CLEAR);
+                typeDefinition(dlg, {"77", "NEW", "1", "1", "0", "2", "2", "0", "0"});
+                typeInto(dlg, IDC_LDEF_ROW_GAP, bad);
+                clickOn(dlg, IDC_LDEF_ADD);
+                QCOMPARE(messageBoxes().back(),
+                         std::string("Critical error in field...: MARGINS BETWEEN ROWS"));
+                QCOMPARE(p.key("LabelDef7"), std::string("<none>"));
+            }
+            clickOn(dlg, IDCANCEL);
+        });
+        QVERIFY(p.file().startsWith(before)); // the ten-field lines stay as they were
     }
 
     // The field error names the first field, in the Add order, that is empty or holds a comma;

@@ -285,6 +285,65 @@ class TestSettings : public QObject {
         QVERIFY(contents().contains("\nLabelDef2=BLANK,BLANK,0,0,0,0,0,0,0,0\n"));
     }
 
+    // The Part's example and every ten-field value read and write as before; an eleventh field
+    // is the row gap, written only when it is not 0.
+    void rowGapIsAnEleventhField() {
+        const QByteArray example = "LabelDef0=AVERY,5163,2,5,2,4,1,.19,.5,.16\n";
+        profile(example + "LabelDef1=ACME,BADGE,2,4,2.333,3.375,1,.38,.58,.69,.1667\n");
+        const QByteArray before = contents();
+        loadLabelDefs();
+        QCOMPARE(QString(labelDefs[0].leftMargin), QString(".16"));
+        QCOMPARE(QString(labelDefs[0].rowGap), QString());
+        QCOMPARE(QString(labelDefs[1].leftMargin), QString(".69"));
+        QCOMPARE(QString(labelDefs[1].rowGap), QString(".1667"));
+        // Each written back from what was read: byte for byte the same file.
+        for (int n = 0; n < 2; ++n) {
+            editedDef = labelDefs[size_t(n)];
+            currentDefNumber = int16_t(n);
+            QVERIFY(writeLabelDef());
+        }
+        QCOMPARE(contents(), before);
+        // A gap of 0 in any spelling keeps ten fields.
+        for (const char* zero : {"", "0", ".00", "0.0"}) {
+            editedDef = labelDefs[1];
+            editedDef.rowGap = zero;
+            currentDefNumber = 1;
+            QVERIFY(writeLabelDef());
+            QVERIFY2(contents().contains("\nLabelDef1=ACME,BADGE,2,4,2.333,3.375,1,.38,.58,.69\n"),
+                     zero);
+        }
+        // Applying the line makes the row gap the layout's.
+        profile(before);
+        loadLabelDefs();
+        applyLabelDef(lineOf(1).c_str(), 0);
+        QCOMPARE(QString(currentLayout.rowGap), QString(".1667"));
+        applyLabelDef(lineOf(0).c_str(), 0);
+        QCOMPARE(QString(currentLayout.rowGap), QString());
+    }
+
+    // "Use as default" keeps the row gap with the sheet; the next start takes it from there, and
+    // a profile from before it from the matching definition.
+    void rowGapAsDefault() {
+        profile("LabelDef0=ACME,BADGE,2,4,2.333,3.375,1,.38,.58,.69,.1667\n"
+                "LabelDef1=AVERY,5163,2,5,2,4,1,.19,.5,.16\n");
+        loadSettings();
+        applyLabelDef(lineOf(0).c_str(), 1);
+        QVERIFY(contents().contains("\nInitHeight=2.333\nInitRowGap=.1667\n"));
+        loadSettings();
+        QCOMPARE(QString(currentLayout.rowGap), QString(".1667"));
+        QCOMPARE(QString(defaultLayout.rowGap), QString(".1667"));
+        applyLabelDef(lineOf(1).c_str(), 1);
+        QVERIFY(contents().contains("\nInitRowGap=0\n"));
+        loadSettings();
+        QCOMPARE(QString(currentLayout.rowGap), QString());
+
+        profile("InitProductCode=BADGE\nInitBrand=ACME\nInitCols=2\nInitRows=4\n"
+                "LabelDef0=ACME,BADGE,2,4,2.333,3.375,1,.38,.58,.69,.1667\n");
+        loadSettings();
+        QCOMPARE(QString(currentLayout.rowGap), QString(".1667"));
+        QCOMPARE(QString(currentLayout.topMargin), QString(".58"));
+    }
+
     void displayNumbers_data() {
         QTest::addColumn<int>("n");
         QTest::newRow("1") << 1;
