@@ -433,13 +433,23 @@ const TemplateDatabaseReport& templateDatabaseReport() {
     return databaseReport;
 }
 
-const CatalogSheet* findCatalogSheet(const char* name) {
-    std::string n = lower(trimmed(name ? name : ""));
-    for (const CatalogSheet& s : offeredSheets()) {
+namespace {
+
+const CatalogSheet* findIn(const std::vector<CatalogSheet>& sheets, const std::string& n) {
+    for (const CatalogSheet& s : sheets) {
         std::string product = lower(s.productCode), brand = lower(s.brand);
         if (n == product || n == brand + " " + product || n == brand + ":" + product) return &s;
     }
     return nullptr;
+}
+
+} // namespace
+
+const CatalogSheet* findCatalogSheet(const char* name) {
+    std::string n = lower(trimmed(name ? name : ""));
+    // A main code of the built-in catalogue needs no template database read.
+    const CatalogSheet* s = findIn(catalogSheets(), n);
+    return s ? s : findIn(offeredSheets(), n);
 }
 
 bool catalogSheetMatches(const CatalogSheet& sheet, const char* filter) {
