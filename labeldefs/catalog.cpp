@@ -313,6 +313,7 @@ std::vector<CatalogSheet> templateSheets(const LabelTemplateSet& set,
     TemplateDatabaseReport r;
     r.files = set.files;
     r.problems = set.problems;
+    r.skippedFiles = set.skippedFiles;
     std::set<std::string> taken;
     for (const CatalogSheet& s : builtIn) {
         taken.insert(key(s.brand, s.productCode));

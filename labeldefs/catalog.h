@@ -49,6 +49,7 @@ struct TemplateDatabaseReport {
     int severalLayouts = 0;
     int unresolved = 0; // aliases of a part that is not there or not offered
     std::vector<std::string> problems;
+    std::vector<std::string> skippedFiles; // the problems that left out a whole file
 };
 const TemplateDatabaseReport& templateDatabaseReport();
 // The database's sheets of a set of templates, with the report of what was left out; built-in

@@ -13,6 +13,20 @@
 namespace {
 
 HWND targetDialog = nullptr;
+bool skippedFilesShown = false;
+
+// A template file that could not be read is said once a run, by name; its sheets are missing
+// from the list. A single template left out is only counted by mardex --list-sheets --verbose.
+void showSkippedFiles(HWND dialog) {
+    const std::vector<std::string>& files = templateDatabaseReport().skippedFiles;
+    if (skippedFilesShown || files.empty()) return;
+    skippedFilesShown = true;
+    std::string text = "These label template files cannot be read; their sheets are not listed:";
+    for (size_t i = 0; i < files.size() && i < 5; ++i)
+        text += "\n" + files[i];
+    if (files.size() > 5) text += "\n(and " + std::to_string(files.size() - 5) + " more)";
+    MessageBox(dialog, text.c_str(), "Common Label Sheets", MB_OK | MB_ICONEXCLAMATION);
+}
 
 // Refills the list with the sheets the filter keeps; each line's item data is its index in
 // the catalogue.
@@ -72,6 +86,7 @@ BOOL SHEETCATALOGMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
     case WM_INITDIALOG:
         fillList(dialog);
+        showSkippedFiles(dialog);
         SetFocus(GetDlgItem(dialog, IDC_CATALOG_FILTER));
         return FALSE;
     case WM_COMMAND:

@@ -152,12 +152,16 @@ QString where(const QString& file, const Reading& r) {
 
 void readFile(const QString& path, LabelTemplateSet& set) {
     QFile f(path);
+    auto skip = [&set](const QString& line) {
+        set.problems.push_back(line.toStdString());
+        set.skippedFiles.push_back(line.toStdString());
+    };
     if (!f.open(QIODevice::ReadOnly)) {
-        set.problems.push_back((path + ": cannot be read: " + f.errorString()).toStdString());
+        skip(path + ": cannot be read: " + f.errorString());
         return;
     }
     if (f.size() > kMaxFileBytes) {
-        set.problems.push_back((path + ": larger than any template file").toStdString());
+        skip(path + ": larger than any template file");
         return;
     }
     QXmlStreamReader xml(&f);
@@ -199,11 +203,10 @@ void readFile(const QString& path, LabelTemplateSet& set) {
         }
     }
     if (xml.hasError()) {
-        set.problems.push_back(QStringLiteral("%1: line %2: %3; nothing of it is used")
-                                   .arg(path)
-                                   .arg(xml.lineNumber())
-                                   .arg(xml.errorString())
-                                   .toStdString());
+        skip(QStringLiteral("%1: line %2: %3; nothing of it is used")
+                 .arg(path)
+                 .arg(xml.lineNumber())
+                 .arg(xml.errorString()));
         return;
     }
     ++set.files;

@@ -30,6 +30,8 @@ struct LabelTemplateSet {
     std::vector<LabelTemplate> templates;
     // One line per file or template left out because it could not be read: "FILE: why".
     std::vector<std::string> problems;
+    // The lines of problems whose whole file was skipped (also in problems).
+    std::vector<std::string> skippedFiles;
     int files = 0; // template files read
 };
 

@@ -10,6 +10,7 @@
 #include "print/calibration.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace sheettest;
@@ -60,11 +61,17 @@ std::vector<std::string> messageBoxTexts() {
 class TestSheetDialogs : public QObject {
     Q_OBJECT
     Profile profile;
+    QTemporaryDir data;
 
   private slots:
-    // The lists here are the built-in catalogue's: no installed template database is read.
+    // The template database is the fixture's (one sheet file, one broken file), never the one
+    // installed on the machine.
     void initTestCase() {
-        qputenv("XDG_DATA_HOME", "/nonexistent");
+        const QString folder = data.filePath("libglabels-3.0/templates");
+        QVERIFY(QDir().mkpath(folder));
+        for (const char* f : {"sheets.xml", "broken.xml"})
+            QVERIFY(QFile::copy(FIXTURES_DIR "/templates/" + QString(f), folder + "/" + f));
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
         qputenv("XDG_DATA_DIRS", "/nonexistent");
     }
     void init() { profile.prepare(); }
@@ -76,6 +83,7 @@ class TestSheetDialogs : public QObject {
     void typingFiltersAndOkFillsTheLabelFields() {
         HWND host = makeLabelFields();
         int all = static_cast<int>(offeredSheets().size());
+        QVERIFY(findCatalogSheet("TM-100")); // the database's sheets are offered too
         SeamAnswer a;
         a.kind = SeamKind::Dialog;
         a.onDialog = [&](HWND dlg) {
@@ -95,6 +103,10 @@ class TestSheetDialogs : public QObject {
         };
         SeamQueue(a);
         QCOMPARE(chooseCatalogSheet(host), 1);
+        // The broken template file was named once, at the first opening.
+        QCOMPARE(int(messageBoxTexts().size()), 1);
+        QVERIFY2(QString::fromStdString(messageBoxTexts()[0]).contains("/broken.xml: line "),
+                 messageBoxTexts()[0].c_str());
         // J8160: 3 x 7 labels of 63.5 x 38.1 mm, rows touching.
         std::vector<std::string> fields;
         for (int id = 303; id <= 312; ++id)
