@@ -95,10 +95,10 @@ bool paperSize(const std::string& paper, double& w, double& h) {
     return true;
 }
 
-// A row gap: four places below one inch, three from there (the row gap field reads the text as
-// a decimal number, not as hundredths).
+// A row gap, to the nearest: four places below one inch, three up to ten, two above (five
+// characters at most; the row gap field reads the text as a decimal number, not as hundredths).
 std::string rowGapText(double inches) {
-    int decimals = inches < 1 ? 4 : 3;
+    int decimals = inches < 1 ? 4 : inches < 10 ? 3 : 2;
     double unit = std::pow(10.0, decimals);
     return inchText(std::lround(inches * unit), decimals);
 }
@@ -332,7 +332,7 @@ std::vector<CatalogSheet> templateSheets(const LabelTemplateSet& set,
             ++r.otherShapes;
             continue;
         }
-        if (t.layouts != 1) {
+        if (t.layouts != 1 || t.nx < 1 || t.ny < 1) {
             ++r.severalLayouts;
             continue;
         }

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -194,6 +195,8 @@ void readFile(const QString& path, LabelTemplateSet& set) {
         } else if (token == QXmlStreamReader::EndElement) {
             if (depth == 2 && inTemplate) {
                 inTemplate = false;
+                // Several label elements are several layouts, whatever each holds.
+                if (r.labels > 1) r.t.layouts = std::max(r.t.layouts, 2);
                 if (!r.bad.isEmpty())
                     problems.push_back((where(path, r) + ": " + r.bad).toStdString());
                 else

@@ -296,7 +296,7 @@ class TestCatalog : public QObject {
         TemplateDatabaseReport report;
         std::vector<CatalogSheet> sheets = templateSheets(set, catalogSheets(), &report);
         QCOMPARE(report.otherShapes, 1);
-        QCOMPARE(report.severalLayouts, 1);
+        QCOMPARE(report.severalLayouts, 2);
         QCOMPARE(report.unresolved, 1);
         QCOMPARE(report.shadowed, 1);
         QStringList codes;

@@ -234,7 +234,7 @@ class TestSheetCli : public QObject {
             qPrintable(list.out));
         QVERIFY(list.out.contains(QRegularExpression("\nTestmaker +TM-102 .* \\(as TM-100\\)")));
         QVERIFY(list.out.contains("\ntemplate files read: 2\n"));
-        QVERIFY2(list.out.contains("\nleft out: 1 built-in already, 1 of other shapes or sizes, 1 "
+        QVERIFY2(list.out.contains("\nleft out: 1 built-in already, 1 of other shapes or sizes, 2 "
                                    "of several layouts, 1 aliases of nothing offered, 4 "
                                    "unreadable\n"),
                  qPrintable(list.out));
