@@ -157,7 +157,15 @@ bool parseLine(const std::string& line, CatalogSheet& s) {
     long rows = std::strtol(f[6].c_str(), &end, 10);
     if (*end || rows < 1 || rows > 150) return false;
     if (f[0].empty() || f[1].empty() || !paperSize(f[4], s.paperWidth, s.paperHeight)) return false;
-    if (size[0] <= 0 || size[1] <= 0) return false;
+    // Every figure lies on the paper, and a label is at least a hundredth of an inch: larger
+    // figures would overflow the conversion to hundredths, smaller ones would read as 0.
+    double in[6];
+    for (int k = 0; k < 6; ++k)
+        in[k] = size[k] / perInch;
+    if (in[0] < 0.01 || in[1] < 0.01 || in[0] > s.paperWidth || in[1] > s.paperHeight ||
+        in[2] > s.paperHeight || in[3] > s.paperWidth || in[4] > s.paperWidth ||
+        in[5] > s.paperHeight)
+        return false;
     s.brand = f[0];
     s.productCode = f[1];
     s.aliases = words(f[2]);
@@ -165,9 +173,6 @@ bool parseLine(const std::string& line, CatalogSheet& s) {
     s.paper = f[4];
     s.columns = static_cast<int>(cols);
     s.rows = static_cast<int>(rows);
-    double in[6];
-    for (int k = 0; k < 6; ++k)
-        in[k] = size[k] / perInch;
     setFigures(s, in);
     s.source = "built-in";
     return true;

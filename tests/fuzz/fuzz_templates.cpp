@@ -7,10 +7,6 @@
 #include <cmath>
 #include <string>
 
-// The fuzz build compiles no catalogue data in; the target needs none.
-extern const char* const catalogSheetsText;
-const char* const catalogSheetsText = "";
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = fuzzWriteFile("templates.xml", data, size);
     LabelTemplateSet set;
