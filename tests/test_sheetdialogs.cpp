@@ -95,6 +95,11 @@ class TestSheetDialogs : public QObject {
             typeInto(GetDlgItem(dlg, IDC_CATALOG_FILTER), "AVERY 7160 21 63.5x38.1mm");
             QCOMPARE(listCount(dlg), 2); // L7160 and 7160, the same sheet under two codes
             QCOMPARE(text(dlg, IDC_CATALOG_COUNT), "2 of " + std::to_string(all) + " sheets");
+            // The database's sheets say where they come from.
+            SetDlgItemText(dlg, IDC_CATALOG_FILTER, "");
+            typeInto(GetDlgItem(dlg, IDC_CATALOG_FILTER), "testmaker");
+            QCOMPARE(listCount(dlg), 5);
+            QVERIFY(dlg->frame->grab().save(screenshotPath("sheet_catalog_database.png")));
             SetDlgItemText(dlg, IDC_CATALOG_FILTER, "");
             typeInto(GetDlgItem(dlg, IDC_CATALOG_FILTER), "a4 j8160");
             QCOMPARE(listCount(dlg), 1);
