@@ -105,6 +105,33 @@ void checkEveryTextInsideItsLabel(const QString& pdf, const TrueSheet& sheet) {
         QCOMPARE(count, 1);
 }
 
+// The first name of each label starts the same distance inside it on every label of the first
+// page: each label's origin within one dot (1/300 in) of the template's x0 + column x dx,
+// y0 + row x dy.
+void checkOriginsWithinADot(const QString& pdf, const TrueSheet& sheet) {
+    QVector<PdfWord> words;
+    QVERIFY(readPdfWords(pdf, words));
+    double insideX = -1, insideY = -1;
+    const double dot = 72.0 / 300;
+    int checked = 0;
+    for (const PdfWord& w : words) {
+        if (w.page != 1 || !w.text.startsWith("Name")) continue;
+        int k = sheet.labelHolding(w);
+        QVERIFY(k >= 0);
+        double dx = w.xMin - (sheet.x0 + (k % sheet.columns) * sheet.dx) * 72,
+               dy = w.yMin - (sheet.y0 + (k / sheet.columns) * sheet.dy) * 72;
+        if (insideX < 0) insideX = dx, insideY = dy;
+        QVERIFY2(std::fabs(dx - insideX) <= dot + 1e-6 && std::fabs(dy - insideY) <= dot + 1e-6,
+                 qPrintable(QString("%1: %2, %3 inside against %4, %5")
+                                .arg(w.text)
+                                .arg(dx)
+                                .arg(dy)
+                                .arg(insideX)
+                                .arg(insideY)));
+        ++checked;
+    }
+    QCOMPARE(checked, std::min(25, sheet.columns * sheet.rows));
+}
 } // namespace
 
 class TestSheetCli : public QObject {
@@ -204,6 +231,17 @@ class TestSheetCli : public QObject {
         QVERIFY(r.out.contains(QRegularExpression("\n\\S+ +\\S+ .* avery-us-templates\\.xml ")));
         QVERIFY(r.out.contains(QRegularExpression("\ntemplate files read: [1-9]")));
         QVERIFY(r.out.contains(QRegularExpression("\nleft out: [1-9]\\d* built-in already")));
+        // A sheet only the database has, with gaps between its columns and its rows: 2 x 4
+        // labels of 3.5 x 2 in from (.5, .75) in, 4 in across and 2.5 in down, as its template
+        // says. Every text inside its label, every label within one dot of its place.
+        QVERIFY2(r.out.contains(QRegularExpression("\nOnline Labels +OL3072 +Letter +2x4 +3.5 +2 "
+                                                   "+.75 +.50 +.50 +.5 +online-templates.xml ")),
+                 qPrintable(r.out));
+        r = mardex({"--print", kFile25, "--sheet", "ol3072", "--output", "installed.pdf"});
+        QCOMPARE(r.status, 0);
+        const TrueSheet ol3072{2, 4, 3.5, 2, 0.5, 0.75, 4, 2.5};
+        checkEveryTextInsideItsLabel(dir->filePath("installed.pdf"), ol3072);
+        checkOriginsWithinADot(dir->filePath("installed.pdf"), ol3072);
     }
 
     // The fixture's template folder as the user's data folder: its sheets listed with their
@@ -250,26 +288,7 @@ class TestSheetCli : public QObject {
         const TrueSheet tm100{2,         4,           90 / 25.4, 60 / 25.4,
                               12 / 25.4, 16.5 / 25.4, 96 / 25.4, 65 / 25.4};
         checkEveryTextInsideItsLabel(dir->filePath("badge.pdf"), tm100);
-        // The first name of each label starts the same distance inside it on every label: each
-        // label's origin within one dot of the template's x0 + column x dx, y0 + row x dy.
-        QVector<PdfWord> words;
-        QVERIFY(readPdfWords(dir->filePath("db.pdf"), words));
-        double insideX = -1, insideY = -1;
-        const double dot = 72.0 / 300;
-        for (const PdfWord& w : words) {
-            if (w.page != 1 || !w.text.startsWith("Name")) continue;
-            int k = tm200.labelHolding(w);
-            QVERIFY(k >= 0);
-            double dx = w.xMin - (13.68 + (k % 3) * 198.36), dy = w.yMin - (36 + (k / 3) * 72);
-            if (insideX < 0) insideX = dx, insideY = dy;
-            QVERIFY2(std::fabs(dx - insideX) <= dot + 1e-6 && std::fabs(dy - insideY) <= dot + 1e-6,
-                     qPrintable(QString("%1: %2, %3 inside against %4, %5")
-                                    .arg(w.text)
-                                    .arg(dx)
-                                    .arg(dy)
-                                    .arg(insideX)
-                                    .arg(insideY)));
-        }
+        checkOriginsWithinADot(dir->filePath("db.pdf"), tm200);
     }
 
     void sheetRefusals_data() {
