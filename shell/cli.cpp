@@ -49,6 +49,12 @@ const char* const usage =
     "                       keep a correction for PRINTER (\"PDF\" for the built-in PDF\n"
     "                       printer): move right DX and down DY inches, scale across SX and\n"
     "                       down SY; 0,0 removes it\n"
+    "  --barcode KIND       with --print or --show-settings: the postal bar code for this\n"
+    "                       run: none, imb (USPS Intelligent Mail), rm4scc (Royal Mail),\n"
+    "                       kix (PostNL) or japanpost\n"
+    "  --imb MAILER,SERVICE,BARCODEID[,SERIAL]\n"
+    "                       the Intelligent Mail fields for this run; without SERIAL each\n"
+    "                       label's own serial number is its serial\n"
     "  --help               show this help and exit\n"
     "  --version            show the version and exit\n"
     "\n"
@@ -123,6 +129,9 @@ int mardexMain(int argc, char** argv) {
                 return fail("--calibrate needs a printer and its correction DX,DY[,SX,SY]");
             o.calibrate = argv[++i];
             o.calibration = argv[++i];
+        } else if (!std::strcmp(a, "--barcode") || !std::strcmp(a, "--imb")) {
+            if (i + 1 >= argc || !*argv[i + 1]) return fail(a, " needs a value");
+            (!std::strcmp(a, "--barcode") ? o.barCode : o.imb) = argv[++i];
         } else if (!std::strcmp(a, "--replicate")) {
             o.replicate = true;
         } else if (!std::strcmp(a, "--label-def")) {
@@ -150,6 +159,8 @@ int mardexMain(int argc, char** argv) {
         return fail("--start-at goes with --print FILE (Replicate fills a whole sheet)");
     if (o.openFile && modes > 0)
         return fail("FILE opens in the window; use --print FILE to print it without one");
+    if ((o.barCode || o.imb) && !o.printFile && !o.showSettings)
+        return fail("--barcode and --imb go with --print FILE or --show-settings");
     if (o.listSheets) return listSheets();
     if (o.calibrate) {
         if (o.haveLabelDef || o.sheet || o.output || o.printer || o.paper || o.haveCopies ||
