@@ -209,7 +209,9 @@ int16_t drawCellBarCode(const JobMetrics& m, const LabelCell& cell, PageRecord* 
     if (zoneTop + zone > bottom) zoneTop = bottom - zone;
     if (!bars.empty()) {
         BarCodeGeometry g = barCodeGeometry(barCodeSettings.kind);
-        int bx = x + static_cast<int>(std::lround(g.quietX * m.dpiX));
+        // One unit more than the quiet zone: the label's own edge may lie up to a unit left of
+        // its device origin.
+        int bx = x + static_cast<int>(std::ceil(g.quietX * m.dpiX)) + 1;
         int by = zoneTop + static_cast<int>(std::lround(g.quietY * m.dpiY));
         HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
         for (RECT r : barCodeRects(barCodeSettings.kind, bars, bx, by, m.dpiX, m.dpiY)) {
