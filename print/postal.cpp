@@ -222,8 +222,7 @@ const char* checkImbFields(const BarCodeSettings& s, int* field) {
     bool nine = s.mailerId.size() == 9 && s.mailerId[0] == '9';
     if (!allDigits(s.mailerId) || !(six || nine))
         return wrong(2, "The mailer identifier is 6 digits, or 9 digits beginning with 9.");
-    if (!s.serial.empty() &&
-        (!allDigits(s.serial) || s.serial.size() > (six ? 9u : 6u)))
+    if (!s.serial.empty() && (!allDigits(s.serial) || s.serial.size() > (six ? 9u : 6u)))
         return wrong(3, "The serial number is up to 9 digits with a 6-digit mailer identifier "
                         "and up to 6 with a 9-digit one; leave it empty for each label's own "
                         "serial number.");
@@ -296,8 +295,7 @@ BarCodeGeometry barCodeGeometry(int kind) {
         // 21.15 bars per 25.4 mm, full bar 5.1 mm (1.9 mm above and below the 1.3 mm
         // tracker); clear 5 mm left and right, 2 mm above and below. A postcode of 7
         // characters makes 34 bars; the KIX of a postcode and a 4-digit number 40.
-        g = {1.0 / 42.3, 1.9 * mm, 1.3 * mm, 5 * mm, 2 * mm,
-             kind == BARCODE_KIND_RM4SCC ? 34 : 40};
+        g = {1.0 / 42.3, 1.9 * mm, 1.3 * mm, 5 * mm, 2 * mm, kind == BARCODE_KIND_RM4SCC ? 34 : 40};
         break;
     case BARCODE_KIND_JAPANPOST:
         // Bars 0.6 mm on a 1.2 mm pitch, full bar 3.6 mm, tracker 1.2 mm; clear 2 mm around.
@@ -406,8 +404,7 @@ bool barCodeJobCheck(long labels, bool serialNumbersOn, long long firstSerial, i
     return true;
 }
 
-std::string labelBarCode(const char* const* lines, int count, long long serial,
-                         double labelWidth) {
+std::string labelBarCode(const char* const* lines, int count, long long serial, double labelWidth) {
     const BarCodeSettings& s = barCodeSettings;
     if (s.kind == BARCODE_KIND_NONE) return std::string();
     std::string data;
@@ -438,8 +435,8 @@ std::string barCodeJobSummary() {
     std::string text;
     auto add = [&text](const std::string& line) { text += (text.empty() ? "" : "\n") + line; };
     if (labelsWithoutData) {
-        std::string what = std::string("had no ") + missingText(barCodeSettings.kind) +
-                           ": no bar code printed";
+        std::string what =
+            std::string("had no ") + missingText(barCodeSettings.kind) + ": no bar code printed";
         add(counted(labelsWithoutData, what.c_str()));
     }
     if (labelsTooNarrow)

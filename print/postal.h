@@ -74,8 +74,7 @@ int barCodeZoneDevice(int kind, int dpi);
 
 // The bars as rectangles with the symbol's top left at (x, y) in device units at dpiX x dpiY:
 // each bar's edges rounded once from its exact position, so the pitch does not drift.
-std::vector<RECT> barCodeRects(int kind, const std::string& bars, int x, int y, int dpiX,
-                               int dpiY);
+std::vector<RECT> barCodeRects(int kind, const std::string& bars, int x, int y, int dpiX, int dpiY);
 
 // Before a job of labels: the settings and the labels checked for the chosen code, and the
 // job's counts cleared. False with the message when nothing may be printed.
@@ -83,7 +82,6 @@ bool barCodeJobCheck(long labels, bool serialNumbersOn, long long firstSerial, i
                      std::string& message);
 // The bars of one label's symbol (empty, and counted, when the label gets none): its address
 // lines, its running serial number and its width in inches.
-std::string labelBarCode(const char* const* lines, int count, long long serial,
-                         double labelWidth);
+std::string labelBarCode(const char* const* lines, int count, long long serial, double labelWidth);
 // What the job could not put a bar code on, one line each; empty when every label got one.
 std::string barCodeJobSummary();

@@ -138,7 +138,6 @@
 #define IDS_FILTER_MISSING      5     // no entry: shows the message for a missing string
 #define IDS_ABOUT_FIRST         600   // the About panel: 600 to 608
 #define IDS_ABOUT_LINES         9
-#define IDS_BAR_CODE            1123  // the answer to Bar Code..., numbered as the command
 #define IDS_ADDRESS_FILTER_MORE 95    // File, Open: the CSV and vCard types beside those of 94
 
 // Bitmaps and icons.

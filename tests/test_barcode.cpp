@@ -169,7 +169,8 @@ class TestBarCode : public QObject {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("data");
         QTest::addColumn<int>("bars");
-        QTest::newRow("RM4SCC SW1A1AA") << int(BARCODE_KIND_RM4SCC) << "SW1A1AA" << 1 + 7 * 4 + 4 + 1;
+        QTest::newRow("RM4SCC SW1A1AA")
+            << int(BARCODE_KIND_RM4SCC) << "SW1A1AA" << 1 + 7 * 4 + 4 + 1;
         QTest::newRow("RM4SCC W1J0TR") << int(BARCODE_KIND_RM4SCC) << "W1J0TR" << 1 + 6 * 4 + 4 + 1;
         QTest::newRow("KIX 2500GG30250") << int(BARCODE_KIND_KIX) << "2500GG30250" << 11 * 4;
         QTest::newRow("KIX 1231FZ13XHS") << int(BARCODE_KIND_KIX) << "1231FZ13XHS" << 11 * 4;
@@ -215,31 +216,29 @@ class TestBarCode : public QObject {
         QTest::newRow("ZIP+4") << I << QStringList{"Ann", "Boston MA 02110-1301"} << "021101301";
         QTest::newRow("ZIP+4+DP") << I << QStringList{"Ann", "Boston MA 02110-1301-25"}
                                   << "02110130125";
-        QTest::newRow("11 digits unbroken") << I << QStringList{"Ann", "Boston MA 02110130125"}
-                                            << "02110130125";
+        QTest::newRow("11 digits unbroken")
+            << I << QStringList{"Ann", "Boston MA 02110130125"} << "02110130125";
         QTest::newRow("country line after the city")
             << I << QStringList{"Ann", "Boston, MA 02110", "USA"} << "02110";
         QTest::newRow("trailing blanks") << I << QStringList{"Ann", "Boston MA 02110  "} << "02110";
         QTest::newRow("no state before the ZIP") << I << QStringList{"Ann", "02110"} << "";
-        QTest::newRow("street number is no ZIP") << I << QStringList{"Ann", "12345 Main St"}
-                                                 << "";
+        QTest::newRow("street number is no ZIP") << I << QStringList{"Ann", "12345 Main St"} << "";
         QTest::newRow("six digits") << I << QStringList{"Ann", "Boston MA 021101"} << "";
         QTest::newRow("ZIP+4 short") << I << QStringList{"Ann", "Boston MA 02110-13"} << "";
         QTest::newRow("no ZIP at all") << I << QStringList{"Ann", "Nowhere"} << "";
-        QTest::newRow("UK postcode") << R << QStringList{"Ann", "London", "SW1A 1AA"}
-                                     << "SW1A1AA";
+        QTest::newRow("UK postcode") << R << QStringList{"Ann", "London", "SW1A 1AA"} << "SW1A1AA";
         QTest::newRow("UK postcode after the town")
             << R << QStringList{"Ann", "London w1j 0tr"} << "W1J0TR";
         QTest::newRow("UK no postcode") << R << QStringList{"Ann", "London"} << "";
         QTest::newRow("Dutch") << K << QStringList{"Jan", "Hoofdstraat 12", "2500 GG  Den Haag"}
                                << "2500GG12";
-        QTest::newRow("Dutch addition") << K
-                                        << QStringList{"Jan", "Kerkweg 130 b", "1231FZ Loosdrecht"}
-                                        << "1231FZ130XB";
+        QTest::newRow("Dutch addition")
+            << K << QStringList{"Jan", "Kerkweg 130 b", "1231FZ Loosdrecht"} << "1231FZ130XB";
         QTest::newRow("Dutch no house number")
             << K << QStringList{"Jan", "Kerkweg", "1231FZ Loosdrecht"} << "";
         QTest::newRow("Japan") << J
-                               << QStringList{"〒154-0023", "東京都世田谷区若林3-16-4-205", "山田様"}
+                               << QStringList{"〒154-0023", "東京都世田谷区若林3-16-4-205",
+                                              "山田様"}
                                << "15400233-16-4-205";
         QTest::newRow("Japan full-width digits")
             << J << QStringList{"１０７－０１３１", "港区１丁目２番３号"} << "10701311-2-3";
@@ -328,14 +327,15 @@ class TestBarCode : public QObject {
                 bottom = std::max(bottom, r[i].bottom);
                 if (got[k].bars[i] == 'T') tracker = r[i].bottom - r[i].top;
             }
-            checkImbFigures(pitch, double(r[0].right - r[0].left) / dpi,
-                            double(bottom - top) / dpi, double(tracker) / dpi, "recorded");
+            checkImbFigures(pitch, double(r[0].right - r[0].left) / dpi, double(bottom - top) / dpi,
+                            double(tracker) / dpi, "recorded");
             // Cell 0 at (.15, .5) in, cell 3 at row 1, column 1: (.15 + 4.19, 1.5) in.
             double cellX = k == 0 ? .15 : 4.34, cellY = k == 0 ? .5 : 1.5;
             double left = double(r.front().left) / dpi - cellX;
             double right = cellX + 4 - double(r.back().right) / dpi;
             double under = cellY + 1 - double(bottom) / dpi;
-            QVERIFY2(left >= 0.125 - 1.0 / dpi && right >= 0.125, qPrintable(QString::number(left)));
+            QVERIFY2(left >= 0.125 - 1.0 / dpi && right >= 0.125,
+                     qPrintable(QString::number(left)));
             QVERIFY2(under >= 0.028 - 1.0 / dpi, qPrintable(QString::number(under)));
             // Below the last address line.
             int lastLineBottom = 0;
@@ -343,7 +343,8 @@ class TestBarCode : public QObject {
                 if (t.text.rfind("Springfield", 0) == 0 || t.text.rfind("Boston", 0) == 0)
                     if (t.x / double(dpi) > cellX && t.x / double(dpi) < cellX + 4)
                         lastLineBottom = t.y + t.cellHeight;
-            QVERIFY2(top >= lastLineBottom, qPrintable(QString("%1 %2").arg(top).arg(lastLineBottom)));
+            QVERIFY2(top >= lastLineBottom,
+                     qPrintable(QString("%1 %2").arg(top).arg(lastLineBottom)));
         }
     }
 
@@ -371,7 +372,8 @@ class TestBarCode : public QObject {
             if (t.text == "Ann Smith") firstLineTop = t.y;
         }
         QVERIFY(one[0].rects[0].top >= serialBottom);
-        QVERIFY2(firstLineTop >= bottom, qPrintable(QString("%1 %2").arg(firstLineTop).arg(bottom)));
+        QVERIFY2(firstLineTop >= bottom,
+                 qPrintable(QString("%1 %2").arg(firstLineTop).arg(bottom)));
     }
 
     // Labels without a ZIP get no bar code and are counted once; a label too small for the
@@ -515,10 +517,21 @@ class TestBarCode : public QObject {
             std::string city;
             std::string r;
             switch (i % 4) {
-            case 0: city = std::string("Springfield, IL ") + zip5; r = zip5; break;
-            case 1: city = std::string("Boston MA ") + zip5 + "-" + plus4; r = std::string(zip5) + plus4; break;
-            case 2: city = std::string("Austin, TX ") + zip5 + "-" + plus4 + "-" + dp; r = std::string(zip5) + plus4 + dp; break;
-            default: city = std::string("Reno NV ") + zip5 + plus4 + dp; r = std::string(zip5) + plus4 + dp;
+            case 0:
+                city = std::string("Springfield, IL ") + zip5;
+                r = zip5;
+                break;
+            case 1:
+                city = std::string("Boston MA ") + zip5 + "-" + plus4;
+                r = std::string(zip5) + plus4;
+                break;
+            case 2:
+                city = std::string("Austin, TX ") + zip5 + "-" + plus4 + "-" + dp;
+                r = std::string(zip5) + plus4 + dp;
+                break;
+            default:
+                city = std::string("Reno NV ") + zip5 + plus4 + dp;
+                r = std::string(zip5) + plus4 + dp;
             }
             if (i % 40 == 0) {
                 city = "Springfield";
@@ -535,11 +548,11 @@ class TestBarCode : public QObject {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(text);
         f.close();
-        MardexRun run = runMardex(p.files.dir(), {"--print", file, "--output", pdf, "--imb",
-                                                  "123456,040,00"});
+        MardexRun run =
+            runMardex(p.files.dir(), {"--print", file, "--output", pdf, "--imb", "123456,040,00"});
         QVERIFY2(run.status == 0, qPrintable(run.err));
-        QVERIFY2(run.err.contains(QString("%1 labels had no ZIP code: no bar code printed")
-                                      .arg(withoutZip)),
+        QVERIFY2(run.err.contains(
+                     QString("%1 labels had no ZIP code: no bar code printed").arg(withoutZip)),
                  qPrintable(run.err));
         BarCodeSettings s = imb();
         // The default sheet: 2 x 5 labels of 4 x 2 in, top margin .5, left .16, gap .19.
@@ -586,9 +599,9 @@ class TestBarCode : public QObject {
         p.prepare();
         MardexRun r = runMardex(p.files.dir(), {"--show-settings", "--imb", "912345678,040,00,42"});
         QCOMPARE(r.status, 0);
-        for (const char* line : {"barCode: imb", "barCode.mailerId: 912345678",
-                                 "barCode.serviceType: 040", "barCode.barcodeId: 00",
-                                 "barCode.serial: 42", "barCode.position: below"})
+        for (const char* line :
+             {"barCode: imb", "barCode.mailerId: 912345678", "barCode.serviceType: 040",
+              "barCode.barcodeId: 00", "barCode.serial: 42", "barCode.position: below"})
             QVERIFY2(r.out.contains(line), line);
         r = runMardex(p.files.dir(), {"--show-settings"});
         QVERIFY(r.out.contains("barCode: none"));
@@ -623,7 +636,8 @@ class TestBarCode : public QObject {
         answerDialog([&](HWND dlg) {
             QVERIFY(IsDlgButtonChecked(dlg, IDC_BC_NONE));
             QVERIFY(!IsWindowEnabled(GetDlgItem(dlg, IDC_BC_MAILER)));
-            QVERIFY2(textsThatDoNotFit(dlg).isEmpty(), qPrintable(textsThatDoNotFit(dlg).join(", ")));
+            QVERIFY2(textsThatDoNotFit(dlg).isEmpty(),
+                     qPrintable(textsThatDoNotFit(dlg).join(", ")));
             clickOn(dlg, IDC_BC_IMB);
             QVERIFY(IsWindowEnabled(GetDlgItem(dlg, IDC_BC_MAILER)));
             QVERIFY(!IsWindowEnabled(GetDlgItem(dlg, IDC_BC_SERIAL))); // each label's own

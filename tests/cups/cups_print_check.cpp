@@ -350,9 +350,9 @@ static int barCodesOnTheQueue(const QString& queue, const QString& outDir) {
                     q.constData(), k, r.bars.c_str(), r.pitch, r.barWidth, r.fullHeight,
                     r.trackerHeight);
         if (r.bars != want[k]) return failed("a bar code read back is not the encoder's");
-        if (r.pitch < 1.0 / 24 || r.pitch > 1.0 / 20 || r.barWidth < 0.015 ||
-            r.barWidth > 0.025 || r.fullHeight < 0.125 || r.fullHeight > 0.165 ||
-            r.trackerHeight < 0.039 || r.trackerHeight > 0.057)
+        if (r.pitch < 1.0 / 24 || r.pitch > 1.0 / 20 || r.barWidth < 0.015 || r.barWidth > 0.025 ||
+            r.fullHeight < 0.125 || r.fullHeight > 0.165 || r.trackerHeight < 0.039 ||
+            r.trackerHeight > 0.057)
             return failed("a bar code read back is outside the USPS figures");
     }
     std::printf("OK: the bar codes on %s read back as encoded, within the USPS figures\n",

@@ -140,8 +140,14 @@ QImage renderPdfPage(const QString& pdf, int page, int dpi, double x, double y, 
                      double h) {
     QTemporaryDir dir;
     if (!dir.isValid()) return QImage();
-    QStringList args = {"-gray", "-r", QString::number(dpi), "-f", QString::number(page), "-l",
-                        QString::number(page), "-singlefile"};
+    QStringList args = {"-gray",
+                        "-r",
+                        QString::number(dpi),
+                        "-f",
+                        QString::number(page),
+                        "-l",
+                        QString::number(page),
+                        "-singlefile"};
     if (w > 0 && h > 0)
         args << "-x" << QString::number(std::lround(x * dpi)) << "-y"
              << QString::number(std::lround(y * dpi)) << "-W"

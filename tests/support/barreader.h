@@ -10,12 +10,12 @@
 #include <vector>
 
 struct ReadSymbol {
-    std::string bars;        // F, A, D, T from left to right
-    double left = 0;         // the first bar's left edge, inches from the picture's left
-    double top = 0;          // the tallest bars' top, inches from the picture's top
-    double pitch = 0;        // mean distance from bar to bar
-    double barWidth = 0;     // median bar width
-    double fullHeight = 0;   // the full bars' height
+    std::string bars;      // F, A, D, T from left to right
+    double left = 0;       // the first bar's left edge, inches from the picture's left
+    double top = 0;        // the tallest bars' top, inches from the picture's top
+    double pitch = 0;      // mean distance from bar to bar
+    double barWidth = 0;   // median bar width
+    double fullHeight = 0; // the full bars' height
     double trackerHeight = 0;
     double ascenderHeight = 0; // an ascender bar's height (tracker and the part above it)
 };
