@@ -62,10 +62,11 @@ std::string narrowDigits(const char* text) {
     return out;
 }
 
-// ZIP, ZIP+4 or ZIP+4 and delivery point at the end of a city line, after a state.
+// ZIP, ZIP+4 or ZIP+4 and delivery point at the end of a city line, after a state; the 9 or
+// 11 digits may also be written unbroken.
 bool findZip(const char* const* lines, int count, std::string& routing) {
     static const std::regex zip(
-        R"((?:^|.*[^A-Za-z])[A-Za-z]{2}\.?[ \t]+(\d{5})(?:-(\d{4})(?:-(\d{2}))?|(\d{6}))?[ \t]*$)");
+        R"((?:^|.*[^A-Za-z])[A-Za-z]{2}\.?[ \t]+(\d{5})(?:-(\d{4})(?:-(\d{2}))?|(\d{6}|\d{4}))?[ \t]*$)");
     for (int k = count - 1; k >= 0; --k) {
         if (!lines[k]) continue;
         std::cmatch m;

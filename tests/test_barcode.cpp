@@ -216,6 +216,8 @@ class TestBarCode : public QObject {
         QTest::newRow("ZIP+4") << I << QStringList{"Ann", "Boston MA 02110-1301"} << "021101301";
         QTest::newRow("ZIP+4+DP") << I << QStringList{"Ann", "Boston MA 02110-1301-25"}
                                   << "02110130125";
+        QTest::newRow("9 digits unbroken")
+            << I << QStringList{"Ann", "Boston MA 021101301"} << "021101301";
         QTest::newRow("11 digits unbroken")
             << I << QStringList{"Ann", "Boston MA 02110130125"} << "02110130125";
         QTest::newRow("country line after the city")
@@ -224,6 +226,7 @@ class TestBarCode : public QObject {
         QTest::newRow("no state before the ZIP") << I << QStringList{"Ann", "02110"} << "";
         QTest::newRow("street number is no ZIP") << I << QStringList{"Ann", "12345 Main St"} << "";
         QTest::newRow("six digits") << I << QStringList{"Ann", "Boston MA 021101"} << "";
+        QTest::newRow("ten digits") << I << QStringList{"Ann", "Boston MA 0211013012"} << "";
         QTest::newRow("ZIP+4 short") << I << QStringList{"Ann", "Boston MA 02110-13"} << "";
         QTest::newRow("no ZIP at all") << I << QStringList{"Ann", "Nowhere"} << "";
         QTest::newRow("UK postcode") << R << QStringList{"Ann", "London", "SW1A 1AA"} << "SW1A1AA";
