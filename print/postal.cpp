@@ -382,7 +382,9 @@ bool barCodeJobCheck(long labels, bool serialNumbersOn, long long firstSerial, i
             return false;
         }
         long long last = firstSerial + static_cast<long long>(step) * std::max(labels - 1, 0L);
-        if (s.serial.empty() && (firstSerial < 0 || last > imbSerialLimit(s))) {
+        // A step below zero counts down: the range is checked at both ends.
+        if (s.serial.empty() &&
+            (std::min(firstSerial, last) < 0 || std::max(firstSerial, last) > imbSerialLimit(s))) {
             std::snprintf(text, sizeof text,
                           "The serial numbers of this job (%lld to %lld) do not fit the bar "
                           "code's %d digits: nothing was printed.",

@@ -416,6 +416,16 @@ class TestBarCode : public QObject {
         fill(1, {"Bob", "Springfield, IL 62701"});
         QCOMPARE(static_cast<int>(runPrintJob(nullptr, 1)), 0);
         QVERIFY(messageBoxes()[0].find("999999 to 1000000") != std::string::npos);
+
+        // Counting down below zero.
+        prepare(imb(), 300);
+        serialNext = 0;
+        serialIncrement = -1;
+        fill(0, {"Ann", "Springfield, IL 62701"});
+        fill(1, {"Bob", "Springfield, IL 62701"});
+        QCOMPARE(static_cast<int>(runPrintJob(nullptr, 1)), 0);
+        QVERIFY(messageBoxes()[0].find("0 to -1") != std::string::npos);
+        serialIncrement = 0;
     }
 
     // None, the default, prints exactly what was printed before: no rectangle at all and the
