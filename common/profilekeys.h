@@ -33,6 +33,9 @@ inline constexpr ProfileKey initHeight        {"InitHeight", "2", 6};
 inline constexpr ProfileKey initTopMargin     {"InitTopMargin", "", 6};
 inline constexpr ProfileKey initLeftMargin    {"InitLeftMargin", "", 15};
 inline constexpr ProfileKey initColumnGap     {"InitColumnGap", "", 6};
+// The row gap of the default sheet; without it, that of the first stored definition of the
+// sheet (none for the built-in sheet).
+inline constexpr ProfileKey initRowGap        {"InitRowGap", "", 16};
 // Required fields of the address editor: 'f' where a field must be filled.
 inline constexpr ProfileKey requiredFieldsKey {"FE", "nnnnnnnnnn;", 11};
 // The stored label definitions: LabelDef0, LabelDef1, ... (values up to about 141 bytes).

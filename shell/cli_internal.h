@@ -20,17 +20,24 @@ struct CliOptions {
     const char* sheet = nullptr;       // --sheet PRODUCT: a sheet of the catalogue, not stored
     long startAt = 0;                  // --start-at N: the first free label (from 1), 0 for none
     bool listSheets = false;           // --list-sheets
+    bool verbose = false;              // --verbose: with --list-sheets, what was left out
     bool calibrationPage = false;      // --calibration-page
     const char* calibrate = nullptr;   // --calibrate PRINTER VALUE: the printer ...
     const char* calibration = nullptr; // ... and its "dx,dy[,sx,sy]"
     bool help = false;                 // -h, --help
     bool version = false;              // -V, --version
+    const char* barCode = nullptr;     // --barcode KIND, for this run
+    const char* imb = nullptr;         // --imb MAILER,SERVICE,BARCODEID[,SERIAL], for this run
 };
 
 // --show-settings: the settings in use, one "name: value" line each (cli_settings.cpp).
 int showSettings(int argc, char** argv, const CliOptions& o);
 // --print FILE: every address of the file printed page after page (cli_print.cpp).
 int printFile(int argc, char** argv, const CliOptions& o);
+
+// --barcode and --imb over the stored bar code choice, after loadSettings; 0, or the exit
+// status after the field's message (cli_settings.cpp).
+int applyBarCodeOptions(const CliOptions& o);
 
 // path made absolute against the working folder (cli_print.cpp).
 std::string absolutePath(const char* path);
@@ -40,7 +47,7 @@ std::string absolutePath(const char* path);
 bool settingsKept();
 
 // --list-sheets, --calibration-page and --calibrate (cli_sheets.cpp).
-int listSheets();
+int listSheets(bool verbose);
 int printCalibrationPageMode(int argc, char** argv, const CliOptions& o);
 int calibrateMode(int argc, char** argv, const CliOptions& o);
 // Makes the catalogue sheet of --sheet the layout in use; 0, or the exit status after its

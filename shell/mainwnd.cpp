@@ -7,6 +7,7 @@
 #include "addresses/addrselect.h"
 #include "labeldefs/labeldefs.h"
 #include "platform/globalmem.h"
+#include "prefs/barcodedlg.h"
 #include "prefs/prefs.h"
 #include "print/printer.h"
 #include "resources/resource_ids.h"
@@ -102,13 +103,6 @@ void toggleAbout(HWND window) {
     InvalidateRect(window, nullptr, TRUE);
 }
 
-void showBarCodeNotice(HWND window) {
-    char text[255];
-    std::memset(text, 0, sizeof text);
-    LoadString(appInstance, IDS_BAR_CODE, text, sizeof text);
-    MessageBox(window, text, "Sorry about that...", MB_OK);
-}
-
 // Label: the Define Label Style dialog between a snapshot of the layout and, after Cancel, its
 // restore.
 void defineLabelStyle(HWND window) {
@@ -157,7 +151,7 @@ LRESULT command(HWND window, WPARAM wParam, LPARAM lParam) {
     case IDM_QUICK_REPLICATE: openQuickSheet(window, 1, true); return 0;
     case IDM_FONTS: chooseFonts(window); return 0;
     case IDM_SERIAL_NUMBER: runSerialDialog(window); return 0;
-    case IDM_BAR_CODE: showBarCodeNotice(window); return 0;
+    case IDM_BAR_CODE: runDialog(window, DLG_BARCODE, BARCODEMSGPROC); return 0;
     case IDM_PREFERENCES: runDialog(window, DLG_SETTINGS, SETTINGSMSGPROC); return 0;
     case IDM_ABOUT: toggleAbout(window); return 0;
     case IDM_HELP: WinHelp(window, helpFileName, HELP_INDEX, 0); return 0;

@@ -3,6 +3,7 @@
 #include "addresses/addrfile.h"
 #include "labeldefs/labeldefs.h"
 #include "platform/globalmem.h"
+#include "print/postal.h"
 #include "print/printer.h"
 #include "sheet/sheet.h"
 #include "common/state.h"
@@ -45,6 +46,7 @@ void resetSessionState() {
 void loadStartupSettings() {
     loadSettings();
     loadChosenFont();
+    loadBarCodeSettings();
     loadLabelDefs();
     useDefaultMargins();
 }

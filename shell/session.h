@@ -8,6 +8,7 @@
 void resetSessionState();
 
 // What every start reads before the first window or job: the profile's settings
-// (loadSettings), the chosen printer font, the stored label definitions and the default sheet's
-// margins. WinMain and each mode of the command line call it once.
+// (loadSettings), the chosen printer font, the bar code settings, the stored label definitions
+// and the default sheet's margins and row gap. WinMain and each mode of the command line call it
+// once.
 void loadStartupSettings();

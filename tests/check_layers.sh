@@ -1,13 +1,13 @@
 #!/bin/sh
-# Fails when an application file includes a Qt header (only platform/ may), or when it includes
-# a header of a folder above its own. The floors, from the bottom: common/ and resources/, then
+# Fails when an application file includes a Qt or libzint header (only platform/ may), or when
+# it includes a header of a folder above its own. The floors, from the bottom: common/ and resources/, then
 # labeldefs/, print/, prefs/, addresses/, sheet/, shell/ on top; a folder includes from its own
 # floor and those below.
 cd "$1" || exit 2
 status=0
-hits=$(grep -rnE '#\s*include\s*[<"]Q[A-Za-z]' common shell labeldefs addresses sheet print prefs resources 2>/dev/null)
+hits=$(grep -rnE '#\s*include\s*[<"](Q[A-Za-z]|zint\.h|qzint\.h)' common shell labeldefs addresses sheet print prefs resources 2>/dev/null)
 if [ -n "$hits" ]; then
-  echo "Application files include Qt headers:"
+  echo "Application files include Qt or libzint headers:"
   echo "$hits"
   status=1
 fi
