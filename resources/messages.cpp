@@ -9,7 +9,7 @@ const STRINGDEF messages[] = {
     // clang-format off
     // A second start turned away.
     {IDS_ALREADY_RUNNING, "There is a problem, probably not enough memory to run"},
-    // The printer errors: no device context.
+    // The printer errors.
     {IDS_NO_PRINTER_DC, "Cannot create printer DC!"},
     {IDS_STARTDOC_FAILED, "STARTDOC escape problem"},
     {IDS_ENDDOC_FAILED, "EndDoc function problem"},
@@ -19,18 +19,20 @@ const STRINGDEF messages[] = {
     {IDS_CONFIRM_DELETE, "Confirm delete?"},
     {IDS_DEF_NOT_STORED, "The label definition could not be stored in Mardex.ini."},
     {IDS_DEFAULT_NOT_STORED, "The default sheet could not be stored in Mardex.ini."},
-    // Special....
+    // Special...
     {IDS_CHOOSE_SHEET, "Choose a sheet in the list, or Cancel."},
     // The address window.
     {IDS_NO_ADDRESSES, "No addresses chosen"},
     {IDS_REPLICATE_ONE, "Only one selection allowed in replication"},
-    // Settings, Serial Number....
+    // Settings, Serial Number...
     {IDS_SERIAL_STEP, "Increment by:\n\nThis field takes a whole number from -32768 to 32767, other than 0."},
-    // Calibrate....
+    // Calibrate...
     {IDS_CAL_DISTANCE_FORMAT, "Type each distance in inches (such as 1.03) or in millimetres (such as 26 mm)."},
     {IDS_CAL_MISFIT, "These distances do not fit the calibration page of this printer. Measure from the paper's left and top edges to the centre of each cross, and try again."},
     {IDS_CAL_LIMITS, "Moves are at most 2 inches each way, scales between 0.5 and 2 (1 is no change)."},
     {IDS_CAL_NOT_STORED, "The calibration could not be stored in Mardex.ini."},
+    // Settings, Bar Code...
+    {IDS_BARCODE_NOT_STORED, "The bar code settings could not be stored in Mardex.ini."},
     // clang-format on
 };
 

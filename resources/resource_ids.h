@@ -164,7 +164,7 @@
 
 // Message texts of the message boxes (resources/messages.cpp).
 #define IDS_ALREADY_RUNNING     2000  // a second start turned away
-#define IDS_NO_PRINTER_DC       2001  // the printer errors: no device context
+#define IDS_NO_PRINTER_DC       2001  // the printer errors
 #define IDS_STARTDOC_FAILED     2002
 #define IDS_ENDDOC_FAILED       2003
 #define IDS_FONT_NOT_KEPT       2004
@@ -180,5 +180,6 @@
 #define IDS_CAL_MISFIT          2041
 #define IDS_CAL_LIMITS          2042
 #define IDS_CAL_NOT_STORED      2043
+#define IDS_BARCODE_NOT_STORED  2050  // Settings, Bar Code...
 
 // clang-format on
