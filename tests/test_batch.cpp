@@ -104,7 +104,7 @@ class TestBatch : public QObject {
     void defaultPrinterWithoutOptions() {
         // The default printer of win.ini is the PDF printer: the document lands in the home
         // folder, named after the address file, and the run says where.
-        QVERIFY(files.putDefaultPrinter("PDF,MARDEXPDF,FILE:"));
+        QVERIFY(files.putDefaultPrinter(kPdfPrinter));
         Run r = mardex(files.dir(), {"--print", kFile25, "--label-def", "0"});
         QCOMPARE(r.status, 0);
         QCOMPARE(wordsByPage(files.path("addresses_25.lbl.pdf"), "Name")[3], names(21, 25));

@@ -30,7 +30,6 @@ namespace {
 
 // 2 columns x 5 rows of 4 x 1 inch labels, column gap .2, top margin .5, left margin .15.
 const char* kDefinition = "LabelDef0=TEST,T10,2,5,1,4,0,.2,.5,.15\n";
-const char* kRecorder = "Recorder,MARDEXREC,REC:";
 
 void fill(int k, std::vector<std::string> lines) {
     LabelCell& c = cellTable[k];
@@ -102,26 +101,12 @@ class TestPrintJob : public QObject {
     Q_OBJECT
     ProfileFolder profile;
 
-    QByteArray profileValue(const char* key) {
-        char buf[64];
-        GetPrivateProfileString(PROFILE_SECTION, key, "<none>", buf, sizeof buf, PROFILE_FILE);
-        return buf;
-    }
+    QByteArray profileValue(const char* key) { return QByteArray::fromStdString(profile.key(key)); }
     // A fresh profile with the test definition applied, the recording printer as default.
-    void prepare(const char* device = kRecorder, bool model = true, int dpi = 300) {
-        profile.fresh();
-        QVERIFY(profile.putMardex(kDefinition));
-        QVERIFY(profile.putDefaultPrinter(device));
-        resetSessionState();
-        loadStartupSettings();
-        applyLabelDef(formatLabelDefLine(labelDefs[0]).c_str(), 0);
+    void prepare(const char* device = kRecordingPrinter, bool model = true, int dpi = 300) {
+        QVERIFY(profile.startRun(kDefinition, device));
+        usePrintTestSettings();
         multiLabelMode = 1;
-        intelligentFonting = 0;
-        serialNumbering = 1;
-        serialNext = 12;
-        serialPrefix = "QuillSW";
-        serialFillChar = "*";
-        saveSerial = 0;
         RecordReset();
         RecordConfig cfg;
         cfg.dpiX = cfg.dpiY = dpi;
@@ -357,7 +342,7 @@ void TestPrintJob::fontDialogChoiceReachesPrinter() {
     QFETCH(int, dpi);
     QFETCH(int, tenths);
     QFETCH(int, height);
-    prepare(kRecorder, true, dpi);
+    prepare(kRecordingPrinter, true, dpi);
     SeamAnswer a;
     a.kind = SeamKind::FontDialog;
     a.result = 1;
@@ -736,7 +721,7 @@ void TestPrintJob::printDialogCancelAndConfirm() {
 }
 
 void TestPrintJob::pdfPositionsReadBack() {
-    prepare(kRecorder, false);
+    prepare(kRecordingPrinter, false);
     QString out = profile.path("sheet.pdf");
     answerPrint(out);
     printerFont = fontOfHeight(-40, "DejaVu Sans");
@@ -792,7 +777,7 @@ void TestPrintJob::pdfPositionsReadBack() {
 }
 
 void TestPrintJob::cancelledPdfJobLeavesNoFile() {
-    prepare(kRecorder, false);
+    prepare(kRecordingPrinter, false);
     QString out = profile.path("cancelled.pdf");
     answerPrint(out);
     fill(0, {"a"});
@@ -838,7 +823,7 @@ void TestPrintJob::labelTextsStayInsideTheirCells() {
     QVERIFY(cut);
     QVERIFY(hidden); // the lines below the label's bottom
     // On the PDF printer the words read back lie inside their labels too.
-    prepare(kRecorder, false);
+    prepare(kRecordingPrinter, false);
     QString out = profile.path("clipped.pdf");
     answerPrint(out);
     fill(0, {longLine + " tail"});
@@ -860,7 +845,7 @@ void TestPrintJob::labelTextsStayInsideTheirCells() {
 
 void TestPrintJob::fontChosenOnOnePrinterKeepsItsSizeOnAnother() {
     // 10 points chosen on a 300 dpi printer, printed at 1200 dpi: 10 points there too.
-    prepare(kRecorder, true, 300);
+    prepare(kRecordingPrinter, true, 300);
     SeamAnswer a;
     a.kind = SeamKind::FontDialog;
     std::strcpy(a.font.lfFaceName, "DejaVu Sans");
@@ -906,7 +891,7 @@ void TestPrintJob::serialNumbersPast16Bits() {
 }
 
 void TestPrintJob::pdfPrinterAsksWhereToSave() {
-    prepare("PDF,MARDEXPDF,FILE:", false);
+    prepare(kPdfPrinter, false);
     QDir home(profile.dir());
     QVERIFY(home.mkpath("Documents") && home.mkpath("elsewhere"));
     QByteArray oldHome = qgetenv("HOME");
@@ -965,7 +950,7 @@ void TestPrintJob::pdfPrinterAsksWhereToSave() {
 }
 
 void TestPrintJob::printerSetupPaperReachesThePdfPrinter() {
-    prepare("PDF,MARDEXPDF,FILE:", false);
+    prepare(kPdfPrinter, false);
     SeamAnswer a;
     a.kind = SeamKind::PrintDialog;
     a.paper = "A5";
