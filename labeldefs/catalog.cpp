@@ -4,6 +4,7 @@
 
 #include "common/state.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -54,26 +55,37 @@ std::string inchText(long scaled, int decimals) {
     return text.empty() ? "0" : text;
 }
 
-// A label size: rounded down, so that a sheet whose labels fill the paper still fits it; four
-// places below one inch, three up to ten, two above (five characters at most).
-std::string sizeText(double inches) {
-    int decimals = inches < 1 ? 4 : inches < 10 ? 3 : 2;
-    double unit = std::pow(10.0, decimals);
-    return inchText(static_cast<long>(std::floor(inches * unit + 1e-9)), decimals);
+// The places of a figure in a field of five characters: ".1875", "2.625", "10.25".
+int fieldPlaces(Length v) {
+    Length whole = v / LENGTH_PER_INCH;
+    int digits = whole >= 100 ? 3 : whole >= 10 ? 2 : whole >= 1 ? 1 : 0;
+    return std::max(0, 4 - digits);
 }
 
-// A margin or gap: to the nearest hundredth, always two places after the point below one
-// inch (".50", not ".5"), because the sheet picture reads the digits after the point as
-// hundredths.
-std::string marginText(double inches) {
-    long hundredths = std::lround(inches * 100);
-    if (hundredths == 0) return "0";
-    if (hundredths < 100) {
-        char t[32];
-        std::snprintf(t, sizeof t, ".%02ld", hundredths);
-        return t;
-    }
-    return inchText(hundredths, 2);
+__int128 tenTo(int decimals) {
+    __int128 p = 1;
+    for (int i = 0; i < decimals; ++i)
+        p *= 10;
+    return p;
+}
+
+// A label size: rounded down, so that a sheet whose labels fill the paper still fits it.
+std::string sizeText(Length v) {
+    int decimals = fieldPlaces(v);
+    long scaled = static_cast<long>(static_cast<__int128>(v) * tenTo(decimals) / LENGTH_PER_INCH);
+    return inchText(scaled, decimals);
+}
+
+// A margin or gap: to the nearest.
+std::string marginText(Length v) {
+    int decimals = fieldPlaces(v);
+    long scaled = static_cast<long>(
+        (static_cast<__int128>(v) * tenTo(decimals) + LENGTH_PER_INCH / 2) / LENGTH_PER_INCH);
+    std::string text = inchText(scaled, decimals);
+    // Below an inch always two places at least (".50", not ".5"): the sheet picture reads the
+    // first two digits after the point as hundredths.
+    if (text[0] == '.' && text.size() == 2) text += '0';
+    return text;
 }
 
 bool paperSize(const std::string& paper, double& w, double& h) {
@@ -101,16 +113,19 @@ bool parseLine(const std::string& line, CatalogSheet& s) {
         start = bar + 1;
     }
     if (f.size() != 12) return false;
-    double size[5];
-    for (int k = 0; k < 5; ++k)
-        if (!parseDecimal(f[6 + k], size[k])) return false;
-    double perInch;
+    Length unit;
     if (f[11] == "in")
-        perInch = 1;
+        unit = LENGTH_PER_INCH;
     else if (f[11] == "mm")
-        perInch = 25.4;
+        unit = LENGTH_PER_MM;
     else
         return false;
+    Length size[5];
+    for (int k = 0; k < 5; ++k) {
+        double checked;
+        if (!parseDecimal(f[6 + k], checked)) return false;
+        size[k] = parseLength(f[6 + k].c_str(), unit);
+    }
     char* end = nullptr;
     long cols = std::strtol(f[4].c_str(), &end, 10);
     if (*end || cols < 1 || cols > 150) return false;
@@ -124,11 +139,16 @@ bool parseLine(const std::string& line, CatalogSheet& s) {
     s.paper = f[3];
     s.columns = static_cast<int>(cols);
     s.rows = static_cast<int>(rows);
-    s.width = sizeText(size[0] / perInch);
-    s.height = sizeText(size[1] / perInch);
-    s.topMargin = marginText(size[2] / perInch);
-    s.leftMargin = marginText(size[3] / perInch);
-    s.columnGap = marginText(size[4] / perInch);
+    s.exactWidth = size[0];
+    s.exactHeight = size[1];
+    s.exactTop = size[2];
+    s.exactLeft = size[3];
+    s.exactGap = size[4];
+    s.width = sizeText(size[0]);
+    s.height = sizeText(size[1]);
+    s.topMargin = marginText(size[2]);
+    s.leftMargin = marginText(size[3]);
+    s.columnGap = marginText(size[4]);
     return true;
 }
 
@@ -201,6 +221,14 @@ bool useCatalogSheet(const CatalogSheet& sheet) {
     currentLayout.topMargin = sheet.topMargin.c_str();
     currentLayout.leftMargin = sheet.leftMargin.c_str();
     currentLayout.columnGap = sheet.columnGap.c_str();
+    // The sheet prints from the maker's figures and on its own paper.
+    currentLayout.paper = sheet.paper.c_str();
+    currentLayout.haveExact = true;
+    currentLayout.exactWidth = sheet.exactWidth;
+    currentLayout.exactHeight = sheet.exactHeight;
+    currentLayout.exactTop = sheet.exactTop;
+    currentLayout.exactLeft = sheet.exactLeft;
+    currentLayout.exactGap = sheet.exactGap;
     layOutCellTable();
     return true;
 }

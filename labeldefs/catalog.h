@@ -2,6 +2,8 @@
 // the Label dialog's Special... list offers, and what --list-sheets and --sheet use.
 #pragma once
 
+#include "common/lengths.h"
+
 #include <string>
 #include <vector>
 
@@ -12,14 +14,16 @@ struct CatalogSheet {
     std::string paper; // "Letter" or "A4"
     int columns = 0;
     int rows = 0;
-    // The texts the Label dialog's fields take, in decimal inches: sizes to a thousandth
-    // (never larger than the label), margins and gap to a hundredth (the sheet picture reads
-    // hundredths).
+    // The texts the Label dialog's fields take, in decimal inches with as many places as a
+    // field's five characters hold: sizes never larger than the label, margins and gap to the
+    // nearest (".1875", ".5965").
     std::string width;
     std::string height;
     std::string topMargin;
     std::string leftMargin;
     std::string columnGap;
+    // The maker's figures, exactly (lengths of common/lengths.h).
+    Length exactWidth = 0, exactHeight = 0, exactTop = 0, exactLeft = 0, exactGap = 0;
     // The paper in inches.
     double paperWidth = 0;
     double paperHeight = 0;

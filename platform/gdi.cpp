@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstring>
 #include <unordered_set>
 
@@ -107,8 +108,10 @@ QString fontFamily(const GdiObject* font) {
 // Character heights of the recording model: see platform/recorddc.h.
 void modelMetrics(const GdiObject* font, int dpiY, TEXTMETRIC& tm) {
     int cell = 0, ch = 0;
-    if (font->stockPoints > 0 || font->lf.lfHeight == 0) {
-        double pts = font->stockPoints > 0 ? font->stockPoints : 12;
+    if (font->stockPoints > 0 || font->lf.lfHeight == 0 || font->lf.lfPointTenths > 0) {
+        double pts = font->stockPoints > 0       ? font->stockPoints
+                     : font->lf.lfPointTenths > 0 ? font->lf.lfPointTenths / 10.0
+                                                  : 12;
         ch = static_cast<int>(std::lround(pts * dpiY / 72.0));
         cell = ch + ch / 4;
     } else if (font->lf.lfHeight < 0) {
@@ -125,6 +128,19 @@ void modelMetrics(const GdiObject* font, int dpiY, TEXTMETRIC& tm) {
     tm.tmExternalLeading = 0;
     tm.tmAveCharWidth = ch * 5 / 8;
     tm.tmMaxCharWidth = ch;
+}
+
+// A device of dpi dots per inch for font metrics, for targets that have none of their own.
+QPaintDevice* resolutionDevice(int dpi) {
+    static std::map<int, std::unique_ptr<QImage>> devices;
+    auto& d = devices[dpi];
+    if (!d) {
+        d = std::make_unique<QImage>(1, 1, QImage::Format_Mono);
+        int perMetre = static_cast<int>(std::lround(dpi / 0.0254));
+        d->setDotsPerMeterX(perMetre);
+        d->setDotsPerMeterY(perMetre);
+    }
+    return d.get();
 }
 
 RealizedFont* realize(GdiObject* font, int dpi, bool print, bool model, QPaintDevice* device) {
@@ -162,7 +178,16 @@ RealizedFont* realize(GdiObject* font, int dpi, bool print, bool model, QPaintDe
             px =
                 cell > 0 ? static_cast<int>(std::lround(lf.lfHeight * 1000.0 / cell)) : lf.lfHeight;
         }
-        f.setPixelSize(std::max(1, px));
+        if (lf.lfPointTenths > 0 && font->stockPoints <= 0) {
+            // A size in tenths of a point: a fractional pixel size, which only a point size on a
+            // device of a known resolution gives; metrics are taken at the same resolution.
+            int deviceDpi = device ? device->logicalDpiY() : dpi;
+            f.setPointSizeF(lf.lfPointTenths / 10.0 * dpi / std::max(1, deviceDpi));
+            px = static_cast<int>(std::lround(lf.lfPointTenths * dpi / 720.0));
+            if (!device) device = resolutionDevice(dpi);
+        } else {
+            f.setPixelSize(std::max(1, px));
+        }
         if (lf.lfWidth > 0) {
             QFontMetrics natural(f, device);
             int ave = natural.averageCharWidth();

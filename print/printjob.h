@@ -7,6 +7,7 @@
 #include "common/state.h"
 
 #include <cstdint>
+#include <string>
 
 // 1 once a command reached the printing dialog; cleared at the start of every job.
 extern int16_t abortFlag;
@@ -24,6 +25,9 @@ int16_t inchesToDevice(const char* text, int dpi);
 // The left and top edges of a cell on the printed page.
 int16_t cellOriginX(const LabelCell& cell, int dpiX);
 int16_t cellOriginY(const LabelCell& cell, int dpiY);
+// Where the last label of the current layout overhangs a paper of the given size ("its last
+// label ends 0.11 in below the paper's bottom edge"); empty when the sheet fits.
+std::string sheetPastPaper(Length paperWidth, Length paperHeight);
 // How far serialNext moves after each serial number printed.
 int16_t serialStep();
 

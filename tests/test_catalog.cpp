@@ -81,12 +81,21 @@ class TestCatalog : public QObject {
         const double top = f[8].toDouble() / perInch, left = f[9].toDouble() / perInch,
                      gap = f[10].toDouble() / perInch;
         const double exactX = left + (s.columns - 1) * (w + gap), exactY = top + (s.rows - 1) * h;
-        const double halfMm = dpi * 0.5 / 25.4;
+        // From the sheet itself: the maker's figures, rounded to the device once.
         QVERIFY2(
-            std::fabs(cellOriginX(last, dpi) - exactX * dpi) <= halfMm,
+            std::fabs(cellOriginX(last, dpi) - exactX * dpi) <= 0.5 + 1e-6,
             qPrintable(QString("x %1 against %2").arg(cellOriginX(last, dpi)).arg(exactX * dpi)));
         QVERIFY2(
-            std::fabs(cellOriginY(last, dpi) - exactY * dpi) <= halfMm,
+            std::fabs(cellOriginY(last, dpi) - exactY * dpi) <= 0.5 + 1e-6,
+            qPrintable(QString("y %1 against %2").arg(cellOriginY(last, dpi)).arg(exactY * dpi)));
+        // From the five-character texts a stored definition keeps: within half a millimetre.
+        currentLayout.haveExact = false;
+        const double dot = dpi * 0.5 / 25.4;
+        QVERIFY2(
+            std::fabs(cellOriginX(last, dpi) - exactX * dpi) <= dot,
+            qPrintable(QString("x %1 against %2").arg(cellOriginX(last, dpi)).arg(exactX * dpi)));
+        QVERIFY2(
+            std::fabs(cellOriginY(last, dpi) - exactY * dpi) <= dot,
             qPrintable(QString("y %1 against %2").arg(cellOriginY(last, dpi)).arg(exactY * dpi)));
     }
 
@@ -94,16 +103,16 @@ class TestCatalog : public QObject {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("expected"); // width height top left gap
         QTest::newRow("inches") << "B|P|d|Letter|3|10|2.625|1|0.5|0.1875|0.125|in"
-                                << "2.625 1 .50 .19 .13";
+                                << "2.625 1 .50 .1875 .125";
         QTest::newRow("mm, sizes rounded down") << "B|P|d|A4|2|7|99.1|38.1|15.15|4.65|2.5|mm"
-                                                << "3.901 1.5 .60 .18 .10";
+                                                << "3.901 1.5 .5965 .1831 .0984";
         QTest::newRow("thirds") << "B|P|d|Letter|4|15|1.75|0.6667|0.5|0.28125|0.3125|in"
-                                << "1.75 .6667 .50 .28 .31";
+                                << "1.75 .6667 .50 .2813 .3125";
         QTest::newRow("no margins") << "B|P|d|Letter|1|2|8.5|5.5|0|0|0|in"
                                     << "8.5 5.5 0 0 0";
         QTest::newRow("blanks around fields")
             << " B | P | d | A4 | 3 | 8 | 70 | 36 | 4.5 | 0 | 0 | mm "
-            << "2.755 1.417 .18 0 0";
+            << "2.755 1.417 .1772 0 0";
     }
     void textsOfALine() {
         QFETCH(QString, line);
