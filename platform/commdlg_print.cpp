@@ -110,7 +110,8 @@ DEVMODE startSettings(const PRINTDLG* pd, const Printer& p) {
     dm.dmFields |= DM_COPIES;
     // Settings without a paper leave it to the printer: the queue's default, the PDF printer's
     // locale paper.
-    if (dm.dmPaperSize || (dm.dmPaperWidth > 0 && dm.dmPaperLength > 0)) dm.dmFields |= DM_PAPERSIZE;
+    if (dm.dmPaperSize || (dm.dmPaperWidth > 0 && dm.dmPaperLength > 0))
+        dm.dmFields |= DM_PAPERSIZE;
     if (isPdf(p) && dm.dmPrintQuality <= 0) {
         dm.dmPrintQuality = dm.dmYResolution = 300;
         dm.dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;

@@ -109,7 +109,7 @@ QString fontFamily(const GdiObject* font) {
 void modelMetrics(const GdiObject* font, int dpiY, TEXTMETRIC& tm) {
     int cell = 0, ch = 0;
     if (font->stockPoints > 0 || font->lf.lfHeight == 0 || font->lf.lfPointTenths > 0) {
-        double pts = font->stockPoints > 0       ? font->stockPoints
+        double pts = font->stockPoints > 0        ? font->stockPoints
                      : font->lf.lfPointTenths > 0 ? font->lf.lfPointTenths / 10.0
                                                   : 12;
         ch = static_cast<int>(std::lround(pts * dpiY / 72.0));

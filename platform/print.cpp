@@ -78,8 +78,8 @@ bool letterTerritory(const std::string& name) {
     size_t us = name.find('_');
     if (us == std::string::npos) return false;
     std::string territory = name.substr(us + 1, 2);
-    for (const char* t : {"US", "CA", "PR", "MX", "BO", "CL", "CO", "CR", "GT", "NI", "PA", "SV",
-                          "VE", "PH"})
+    for (const char* t :
+         {"US", "CA", "PR", "MX", "BO", "CL", "CO", "CR", "GT", "NI", "PA", "SV", "VE", "PH"})
         if (territory == t) return true;
     return false;
 }
@@ -93,8 +93,10 @@ QPageSize printLocalePaper() {
         return QPageSize(QPageSize::Letter);
     if (locale_t loc = newlocale(LC_PAPER_MASK, name.c_str(), nullptr)) {
         // The paper's size in millimetres, as the locale's LC_PAPER gives it.
-        auto height = static_cast<int>(reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_HEIGHT, loc)));
-        auto width = static_cast<int>(reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_WIDTH, loc)));
+        auto height =
+            static_cast<int>(reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_HEIGHT, loc)));
+        auto width =
+            static_cast<int>(reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_WIDTH, loc)));
         freelocale(loc);
         if (width > 0 && height > 0)
             return QPageSize(QSizeF(width, height), QPageSize::Millimeter, QString(),
@@ -128,7 +130,8 @@ BOOL PrintPaperFromName(LPCSTR name, DEVMODE* dm) {
 
 int PrintDefaultPaper(LPSTR buf, int size) {
     QPageSize paper = printLocalePaper();
-    QByteArray name = (paper.id() == QPageSize::Custom ? paper.name() : QPageSize::key(paper.id())).toUtf8();
+    QByteArray name =
+        (paper.id() == QPageSize::Custom ? paper.name() : QPageSize::key(paper.id())).toUtf8();
     if (!buf || size <= 0) return static_cast<int>(name.size());
     int n = std::snprintf(buf, static_cast<size_t>(size), "%s", name.constData());
     return n < size ? n : size - 1;

@@ -1,6 +1,6 @@
 // CUPS queues through QPrinter. The pages are rendered by Qt's CUPS engine into a private file
-// with the queue's paper, drawn from the paper's corner, and handed to the queue only at EndDoc (lp), so an abandoned job
-// never reaches the printer.
+// with the queue's paper, drawn from the paper's corner, and handed to the queue only at EndDoc
+// (lp), so an abandoned job never reaches the printer.
 #include "platform/print_internal.h"
 
 #include <QDir>

@@ -197,11 +197,10 @@ CrossPlaces crossPlaces(double paperW, double paperH, double offsetX, double off
 CrossPlaces calibrationCrosses(HDC dc) {
     const double dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX)),
                  dpiY = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
-    return crossPlaces(GetDeviceCaps(dc, PHYSICALWIDTH) / dpiX,
-                       GetDeviceCaps(dc, PHYSICALHEIGHT) / dpiY,
-                       GetDeviceCaps(dc, PHYSICALOFFSETX) / dpiX,
-                       GetDeviceCaps(dc, PHYSICALOFFSETY) / dpiY, GetDeviceCaps(dc, HORZRES) / dpiX,
-                       GetDeviceCaps(dc, VERTRES) / dpiY);
+    return crossPlaces(
+        GetDeviceCaps(dc, PHYSICALWIDTH) / dpiX, GetDeviceCaps(dc, PHYSICALHEIGHT) / dpiY,
+        GetDeviceCaps(dc, PHYSICALOFFSETX) / dpiX, GetDeviceCaps(dc, PHYSICALOFFSETY) / dpiY,
+        GetDeviceCaps(dc, HORZRES) / dpiX, GetDeviceCaps(dc, VERTRES) / dpiY);
 }
 
 bool calibrationFromCrosses(double firstX, double firstY, double secondX, double secondY,

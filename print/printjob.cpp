@@ -157,7 +157,6 @@ void replayPage(HDC dc, const PageRecord& page) {
     if (font) DeleteObject(font);
 }
 
-
 // Notes the label when the text, as far as its label shows it, reaches past the printable area.
 void noteMarginReach(const JobMetrics& m, int x, int y, const char* text, int len) {
     const RECT& p = m.printable;
@@ -168,7 +167,7 @@ void noteMarginReach(const JobMetrics& m, int x, int y, const char* text, int le
         right = std::min(right, x + extent);
     }
     int bottom = std::min<int>(currentClip.bottom, y + m.lineH);
-    bool reach[4] = {x < p.left, y < p.top, right > p.right, bottom > p.bottom};
+    bool reach[4] = {x<p.left, y<p.top, right> p.right, bottom> p.bottom};
     for (int side = 0; side < 4; ++side)
         if (reach[side]) marginReach.label[side][currentCell] = marginReach.any = true;
 }
@@ -194,7 +193,8 @@ int32_t advanceSerial(int32_t value, int step, long times) {
 // The em of a font in points x 10 (tenths), or 0 when the font does not say it.
 int fontTenths(const LOGFONT& lf, int dpiY) {
     if (lf.lfPointTenths > 0) return lf.lfPointTenths;
-    if (lf.lfHeight < 0 && dpiY > 0) return static_cast<int>(std::lround(-lf.lfHeight * 720.0 / dpiY));
+    if (lf.lfHeight < 0 && dpiY > 0)
+        return static_cast<int>(std::lround(-lf.lfHeight * 720.0 / dpiY));
     return 0;
 }
 
@@ -533,7 +533,8 @@ void openJob(PrintJob& job) {
     job.m.dc = job.dc;
     job.m.dpiX = GetDeviceCaps(job.dc, LOGPIXELSX);
     job.m.dpiY = GetDeviceCaps(job.dc, LOGPIXELSY);
-    int offX = GetDeviceCaps(job.dc, PHYSICALOFFSETX), offY = GetDeviceCaps(job.dc, PHYSICALOFFSETY);
+    int offX = GetDeviceCaps(job.dc, PHYSICALOFFSETX),
+        offY = GetDeviceCaps(job.dc, PHYSICALOFFSETY);
     job.m.printable = {offX, offY, offX + GetDeviceCaps(job.dc, HORZRES),
                        offY + GetDeviceCaps(job.dc, VERTRES)};
     marginReach = MarginReach();

@@ -198,8 +198,8 @@ class TestCalibration : public QObject {
         QFETCH(double, ax);
         QFETCH(double, by);
         QFETCH(double, bx);
-        CrossPlaces at = crossPlaces(paperW, paperH, margin, margin, paperW - 2 * margin,
-                                     paperH - 2 * margin);
+        CrossPlaces at =
+            crossPlaces(paperW, paperH, margin, margin, paperW - 2 * margin, paperH - 2 * margin);
         QCOMPARE(at.ax, ax);
         QCOMPARE(at.ay, ax);
         QCOMPARE(at.bx, bx);

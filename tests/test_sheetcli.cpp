@@ -67,7 +67,7 @@ class TestSheetCli : public QObject {
         QVERIFY(lines.size() > 40);
         QVERIFY(lines[0].startsWith("brand"));
         QVERIFY2(r.out.contains(QRegularExpression(
-                     "AVERY +5160 +Letter +3x10 +2.625 +1 +.50 +.19 +.13 +30 per sheet")),
+                     "AVERY +5160 +Letter +3x10 +2.625 +1 +.50 +.1875 +.125 +30 per sheet")),
                  qPrintable(r.out));
         QVERIFY(r.out.contains(QRegularExpression("AVERY +L7160 +A4 +3x7 ")));
     }
@@ -75,8 +75,8 @@ class TestSheetCli : public QObject {
     // A sheet of the catalogue prints exactly where the same figures typed as a definition
     // print, and nothing is stored.
     void sheetPrintsAtItsPositions() {
-        profile(
-            "[Mardex]\nSerialNumberStart=100\nLabelDef0=AVERY,5160,3,10,1,2.625,1,.13,.50,.19\n");
+        profile("[Mardex]\nSerialNumberStart=100\nLabelDef0=AVERY,5160,3,10,1,2.625,1,.125,.50,."
+                "1875\n");
         MardexRun r = mardex({"--print", kFile25, "--sheet", "5160", "--output", "sheet.pdf"});
         QCOMPARE(r.status, 0);
         r = mardex({"--print", kFile25, "--label-def", "0", "--output", "typed.pdf"});

@@ -61,9 +61,10 @@ class TestSheetGeom : public QObject {
         QTest::addColumn<QList<int>>("expected");
         // A third place only refines the printed sheet: .999 is drawn as 99 hundredths, 60 x 99
         // / 100 = 59; (660 - 118) / 5 = 108.
-        QTest::newRow(".999 reads its hundredths") << ".999"
-                                        << ""
-                                        << "" << 0 << QList<int>({59, 0, 0, 300, 108, 300, 275});
+        QTest::newRow(".999 reads its hundredths")
+            << ".999"
+            << ""
+            << "" << 0 << QList<int>({59, 0, 0, 300, 108, 300, 275});
         // 60 x -50 / 100 = -30: the cells start above the client area.
         QTest::newRow("negative top")
             << ".-50"
