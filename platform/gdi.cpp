@@ -197,6 +197,7 @@ RealizedFont* realize(GdiObject* font, int dpi, bool print, bool model, QPaintDe
         r->metrics = device ? QFontMetrics(f, device) : QFontMetrics(f);
         const QFontMetrics& fm = r->metrics;
         tm.tmAscent = fm.ascent();
+        r->ascent = (device ? QFontMetricsF(f, device) : QFontMetricsF(f)).ascent();
         tm.tmDescent = fm.descent();
         tm.tmHeight = tm.tmAscent + tm.tmDescent;
         tm.tmInternalLeading = std::max(0, tm.tmHeight - std::max(1, px));
@@ -810,7 +811,11 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
                 p->setPen(gdiColor(dc->textColor));
                 dc->appliedTextColor = dc->textColor;
             }
-            p->drawText(x, y + rf.tm.tmAscent, s);
+            // On paper the baseline stands where the font puts it, not a rounded unit lower.
+            if (dc->target->isPrinter() && rf.ascent > 0)
+                p->drawText(QPointF(x, y + rf.ascent), s);
+            else
+                p->drawText(x, y + rf.tm.tmAscent, s);
             if (dc->clipped) {
                 p->restore();
                 dc->appliedFont = nullptr;

@@ -26,6 +26,7 @@ struct RealizedFont {
     QFont font;
     QFontMetrics metrics{QFont()};
     TEXTMETRIC tm{};
+    double ascent = 0; // tm.tmAscent before its rounding: printers put the baseline there
 };
 
 struct GdiObject {

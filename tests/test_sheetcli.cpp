@@ -5,6 +5,7 @@
 #include "support/runmardex.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,6 +97,63 @@ class TestSheetCli : public QObject {
         // Nothing of the sheet is stored.
         QVERIFY(!contents().contains("InitProductCode"));
         QVERIFY(!contents().contains("LabelDef1"));
+    }
+
+    // The paper of a print: a catalogue sheet's own, else the locale's (LC_PAPER) on the PDF
+    // printer; --paper over both. The pages' sizes read back in points.
+    void paperOfTheSheetOrTheLocale_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::newRow("A4 sheet, US locale") << QStringList{"--sheet", "L7160"} << "en_US.UTF-8"
+                                             << 595.3 << 841.9;
+        QTest::newRow("Letter sheet, German locale")
+            << QStringList{"--sheet", "5160"} << "de_DE.UTF-8" << 612.0 << 792.0;
+        QTest::newRow("no sheet paper, US locale") << QStringList{} << "en_US.UTF-8" << 612.0
+                                                   << 792.0;
+        QTest::newRow("no sheet paper, Canada") << QStringList{} << "fr_CA.UTF-8" << 612.0 << 792.0;
+        QTest::newRow("no sheet paper, German locale")
+            << QStringList{} << "de_DE.UTF-8" << 595.3 << 841.9;
+        QTest::newRow("--paper over the sheet")
+            << QStringList{"--sheet", "L7160", "--paper", "Letter"} << "de_DE.UTF-8" << 612.0
+            << 792.0;
+    }
+    void paperOfTheSheetOrTheLocale() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, locale);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QProcess p;
+        QProcessEnvironment env = mardexEnvironment(dir->path(), true);
+        env.remove("LC_ALL");
+        env.insert("LC_PAPER", locale);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir->path());
+        p.start(MARDEX_BINARY, QStringList{"--print", kFile25, "--output", "paper.pdf"} + args);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QVector<PdfWord> words;
+        QVector<PdfPage> pages;
+        QVERIFY(readPdfWords(dir->filePath("paper.pdf"), words, &pages));
+        QVERIFY(!pages.isEmpty());
+        QVERIFY2(std::fabs(pages[0].width - width) < 0.5 && std::fabs(pages[0].height - height) < 0.5,
+                 qPrintable(QString("%1 x %2").arg(pages[0].width).arg(pages[0].height)));
+    }
+
+    // A sheet longer than the paper is said before it prints, and in --show-settings.
+    void sheetPastThePaperIsSaid() {
+        MardexRun r = mardex({"--print", kFile25, "--sheet", "L7157", "--paper", "Letter",
+                              "--output", "cut.pdf"});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.err.contains("The sheet does not fit the paper: its last label ends 0.11 in "
+                                "below the paper's bottom edge."),
+                 qPrintable(r.err));
+        r = mardex({"--show-settings", "--sheet", "L7157"});
+        QVERIFY2(r.out.contains("sheetFitsPaper: yes, on A4\n"), qPrintable(r.out));
+        QVERIFY(r.out.contains("currentLayout.paper: A4\n"));
+        r = mardex({"--show-settings", "--sheet", "5160"});
+        QVERIFY(r.out.contains("sheetFitsPaper: yes, on Letter\n"));
     }
 
     void sheetRefusals_data() {
