@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <cstring>
 #include <unordered_set>
 
@@ -130,19 +129,6 @@ void modelMetrics(const GdiObject* font, int dpiY, TEXTMETRIC& tm) {
     tm.tmMaxCharWidth = ch;
 }
 
-// A device of dpi dots per inch for font metrics, for targets that have none of their own.
-QPaintDevice* resolutionDevice(int dpi) {
-    static std::map<int, std::unique_ptr<QImage>> devices;
-    auto& d = devices[dpi];
-    if (!d) {
-        d = std::make_unique<QImage>(1, 1, QImage::Format_Mono);
-        int perMetre = static_cast<int>(std::lround(dpi / 0.0254));
-        d->setDotsPerMeterX(perMetre);
-        d->setDotsPerMeterY(perMetre);
-    }
-    return d.get();
-}
-
 RealizedFont* realize(GdiObject* font, int dpi, bool print, bool model, QPaintDevice* device) {
     for (auto& r : font->realized)
         if (r->dpi == dpi && r->print == print && r->model == model) return r.get();
@@ -178,32 +164,47 @@ RealizedFont* realize(GdiObject* font, int dpi, bool print, bool model, QPaintDe
             px =
                 cell > 0 ? static_cast<int>(std::lround(lf.lfHeight * 1000.0 / cell)) : lf.lfHeight;
         }
+        // A size in tenths of a point. Qt makes a font in whole pixels, so on paper the font is
+        // made fineScale times larger and drawn scaled down (TextOut); elsewhere the nearest
+        // pixel size is close enough.
+        double exactPx = 0;
         if (lf.lfPointTenths > 0 && font->stockPoints <= 0) {
-            // A size in tenths of a point: a fractional pixel size, which only a point size on a
-            // device of a known resolution gives; metrics are taken at the same resolution.
-            int deviceDpi = device ? device->logicalDpiY() : dpi;
-            f.setPointSizeF(lf.lfPointTenths / 10.0 * dpi / std::max(1, deviceDpi));
-            px = static_cast<int>(std::lround(lf.lfPointTenths * dpi / 720.0));
-            if (!device) device = resolutionDevice(dpi);
-        } else {
-            f.setPixelSize(std::max(1, px));
+            exactPx = lf.lfPointTenths * dpi / 720.0;
+            px = std::max(1, static_cast<int>(std::lround(exactPx)));
         }
+        // (At most some 4,000 pixels: larger fonts are not drawn everywhere.)
+        const int scale =
+            print && exactPx > 0 ? std::clamp(static_cast<int>(4000 / exactPx), 1, fineScale) : 1;
+        r->scale = scale;
+        f.setPixelSize(scale > 1 ? std::max(1, static_cast<int>(std::lround(exactPx * scale)))
+                                 : std::max(1, px));
         if (lf.lfWidth > 0) {
             QFontMetrics natural(f, device);
-            int ave = natural.averageCharWidth();
+            int ave = natural.averageCharWidth() / scale;
             if (ave > 0) f.setStretch(std::clamp(lf.lfWidth * 100 / ave, 1, 4000));
         }
         r->font = f;
         r->metrics = device ? QFontMetrics(f, device) : QFontMetrics(f);
-        const QFontMetrics& fm = r->metrics;
-        tm.tmAscent = fm.ascent();
-        r->ascent = (device ? QFontMetricsF(f, device) : QFontMetricsF(f)).ascent();
-        tm.tmDescent = fm.descent();
+        r->metricsF = device ? QFontMetricsF(f, device) : QFontMetricsF(f);
+        r->ascent = r->metricsF.ascent() / scale;
+        if (scale > 1) {
+            const QFontMetricsF& fm = r->metricsF;
+            auto unit = [scale](qreal v) { return static_cast<int>(std::lround(v / scale)); };
+            tm.tmAscent = unit(fm.ascent());
+            tm.tmDescent = unit(fm.descent());
+            tm.tmExternalLeading = std::max(0, unit(fm.leading()));
+            tm.tmAveCharWidth = unit(fm.averageCharWidth());
+            tm.tmMaxCharWidth = unit(fm.maxWidth());
+        } else {
+            const QFontMetrics& fm = r->metrics;
+            tm.tmAscent = fm.ascent();
+            tm.tmDescent = fm.descent();
+            tm.tmExternalLeading = std::max(0, fm.leading());
+            tm.tmAveCharWidth = fm.averageCharWidth();
+            tm.tmMaxCharWidth = fm.maxWidth();
+        }
         tm.tmHeight = tm.tmAscent + tm.tmDescent;
         tm.tmInternalLeading = std::max(0, tm.tmHeight - std::max(1, px));
-        tm.tmExternalLeading = std::max(0, fm.leading());
-        tm.tmAveCharWidth = fm.averageCharWidth();
-        tm.tmMaxCharWidth = fm.maxWidth();
     }
     tm.tmWeight = weight;
     tm.tmItalic = lf.lfItalic;
@@ -223,6 +224,8 @@ RealizedFont* realize(GdiObject* font, int dpi, bool print, bool model, QPaintDe
 
 int textWidth(HDC dc, const RealizedFont& rf, const QString& s) {
     if (dc->target->modelMetrics()) return static_cast<int>(s.size()) * rf.tm.tmAveCharWidth;
+    if (rf.scale > 1)
+        return static_cast<int>(std::lround(rf.metricsF.horizontalAdvance(s) / rf.scale));
     return rf.metrics.horizontalAdvance(s);
 }
 
@@ -811,11 +814,19 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
                 p->setPen(gdiColor(dc->textColor));
                 dc->appliedTextColor = dc->textColor;
             }
-            // On paper the baseline stands where the font puts it, not a rounded unit lower.
-            if (dc->target->isPrinter() && rf.ascent > 0)
+            // On paper the baseline stands where the font puts it, not a rounded unit lower; a
+            // font made larger for its size in tenths is drawn scaled down to it.
+            if (rf.scale > 1) {
+                const QTransform was = p->worldTransform();
+                p->setWorldTransform(
+                    QTransform(1.0 / rf.scale, 0, 0, 1.0 / rf.scale, x, y + rf.ascent) * was);
+                p->drawText(QPointF(0, 0), s);
+                p->setWorldTransform(was);
+            } else if (dc->target->isPrinter() && rf.ascent > 0) {
                 p->drawText(QPointF(x, y + rf.ascent), s);
-            else
+            } else {
                 p->drawText(x, y + rf.tm.tmAscent, s);
+            }
             if (dc->clipped) {
                 p->restore();
                 dc->appliedFont = nullptr;

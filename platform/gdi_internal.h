@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -27,7 +28,13 @@ struct RealizedFont {
     QFontMetrics metrics{QFont()};
     TEXTMETRIC tm{};
     double ascent = 0; // tm.tmAscent before its rounding: printers put the baseline there
+    // A font made in tenths of a point for paper: made scale times larger, drawn scaled down.
+    int scale = 1;
+    QFontMetricsF metricsF{QFont()};
 };
+
+// How much larger a font sized in tenths of a point is made for paper.
+constexpr int fineScale = 16;
 
 struct GdiObject {
     GdiKind kind = GdiKind::Pen;

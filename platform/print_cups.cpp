@@ -23,12 +23,17 @@ class CupsTarget : public SpoolTarget {
         QPageSize queueDefault = QPrinterInfo::printerInfo(queue).defaultPageSize();
         printer_.setPageSize(printPageSize(
             init, queueDefault.isValid() ? queueDefault : QPageSize(QPageSize::Letter)));
-        if (init) {
-            if (init->dmOrientation == DMORIENT_LANDSCAPE)
-                printer_.setPageOrientation(QPageLayout::Landscape);
-            int dpi = printResolution(init, 0);
-            if (dpi > 0) printer_.setResolution(dpi);
+        if (init && init->dmOrientation == DMORIENT_LANDSCAPE)
+            printer_.setPageOrientation(QPageLayout::Landscape);
+        // The queue's own resolution (its PPD's), so that a place rounded here is a place the
+        // printer has: a finer grid would be cut again, differently, by the queue's filters.
+        int dpi = printResolution(init, 0);
+        if (dpi <= 0) {
+            const QList<int> offered = printer_.supportedResolutions();
+            if (!offered.isEmpty()) dpi = *std::max_element(offered.begin(), offered.end());
         }
+        // (A PPD without resolutions is offered as 72: Qt's fine default stays then.)
+        if (dpi >= 150 && dpi <= 4800) printer_.setResolution(dpi);
         // The page is drawn from the paper's corner, as the queue prints it and as every sheet
         // is measured; what the queue cannot print is only reported (geometry()).
         printer_.setFullPage(true);

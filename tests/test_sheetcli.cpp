@@ -106,12 +106,12 @@ class TestSheetCli : public QObject {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<double>("width");
         QTest::addColumn<double>("height");
-        QTest::newRow("A4 sheet, US locale") << QStringList{"--sheet", "L7160"} << "en_US.UTF-8"
-                                             << 595.3 << 841.9;
+        QTest::newRow("A4 sheet, US locale")
+            << QStringList{"--sheet", "L7160"} << "en_US.UTF-8" << 595.3 << 841.9;
         QTest::newRow("Letter sheet, German locale")
             << QStringList{"--sheet", "5160"} << "de_DE.UTF-8" << 612.0 << 792.0;
-        QTest::newRow("no sheet paper, US locale") << QStringList{} << "en_US.UTF-8" << 612.0
-                                                   << 792.0;
+        QTest::newRow("no sheet paper, US locale")
+            << QStringList{} << "en_US.UTF-8" << 612.0 << 792.0;
         QTest::newRow("no sheet paper, Canada") << QStringList{} << "fr_CA.UTF-8" << 612.0 << 792.0;
         QTest::newRow("no sheet paper, German locale")
             << QStringList{} << "de_DE.UTF-8" << 595.3 << 841.9;
@@ -137,14 +137,15 @@ class TestSheetCli : public QObject {
         QVector<PdfPage> pages;
         QVERIFY(readPdfWords(dir->filePath("paper.pdf"), words, &pages));
         QVERIFY(!pages.isEmpty());
-        QVERIFY2(std::fabs(pages[0].width - width) < 0.5 && std::fabs(pages[0].height - height) < 0.5,
+        QVERIFY2(std::fabs(pages[0].width - width) < 0.5 &&
+                     std::fabs(pages[0].height - height) < 0.5,
                  qPrintable(QString("%1 x %2").arg(pages[0].width).arg(pages[0].height)));
     }
 
     // A sheet longer than the paper is said before it prints, and in --show-settings.
     void sheetPastThePaperIsSaid() {
-        MardexRun r = mardex({"--print", kFile25, "--sheet", "L7157", "--paper", "Letter",
-                              "--output", "cut.pdf"});
+        MardexRun r = mardex(
+            {"--print", kFile25, "--sheet", "L7157", "--paper", "Letter", "--output", "cut.pdf"});
         QCOMPARE(r.status, 0);
         QVERIFY2(r.err.contains("The sheet does not fit the paper: its last label ends 0.11 in "
                                 "below the paper's bottom edge."),
