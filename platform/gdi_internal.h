@@ -5,6 +5,7 @@
 #include "platform/gdi.h"
 
 #include <QFont>
+#include <QTransform>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QImage>
@@ -28,13 +29,14 @@ struct RealizedFont {
     QFontMetrics metrics{QFont()};
     TEXTMETRIC tm{};
     double ascent = 0; // tm.tmAscent before its rounding: printers put the baseline there
-    // A font made in tenths of a point for paper: made scale times larger, drawn scaled down.
-    int scale = 1;
+    // A font made in tenths of a point for paper: the nearest whole pixel size, drawn scaled by
+    // this (the exact size over the whole one); 1 for every other font.
+    double scale = 1;
     QFontMetricsF metricsF{QFont()};
 };
 
-// How much larger a font sized in tenths of a point is made for paper.
-constexpr int fineScale = 16;
+// Gives a printer's painter back its own transform (before its page ends).
+void gdiPlainTransform(DeviceContext* dc);
 
 struct GdiObject {
     GdiKind kind = GdiKind::Pen;
@@ -109,6 +111,11 @@ class DcTarget {
 
 struct DeviceContext {
     std::unique_ptr<DcTarget> target;
+    // The scale a printer's painter is left at for fonts between whole pixels
+    // (RealizedFont::scale), so that a run of texts in one such font changes nothing between them;
+    // 1: none, and the painter's transform is baseTransform.
+    double appliedScale = 1;
+    QTransform baseTransform;
     GdiObject* pen = nullptr;
     GdiObject* brush = nullptr;
     GdiObject* font = nullptr;

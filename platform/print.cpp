@@ -195,6 +195,7 @@ int StartPage(HDC dc) {
 int EndPage(HDC dc) {
     if (!validPrinter(dc)) return SP_ERROR;
     if (dc->aborted) return SP_APPABORT;
+    gdiPlainTransform(dc);
     int r = dc->target->endPage();
     if (!keepGoing(dc)) return SP_APPABORT;
     return r;
