@@ -120,10 +120,11 @@ bool parseLine(const std::string& line, CatalogSheet& s) {
         unit = LENGTH_PER_MM;
     else
         return false;
+    // The figures exactly, and as numbers for the range checks below.
     Length size[5];
+    double value[5];
     for (int k = 0; k < 5; ++k) {
-        double checked;
-        if (!parseDecimal(f[6 + k], checked)) return false;
+        if (!parseDecimal(f[6 + k], value[k])) return false;
         size[k] = parseLength(f[6 + k].c_str(), unit);
     }
     char* end = nullptr;
@@ -132,7 +133,14 @@ bool parseLine(const std::string& line, CatalogSheet& s) {
     long rows = std::strtol(f[5].c_str(), &end, 10);
     if (*end || rows < 1 || rows > 150) return false;
     if (f[0].empty() || f[1].empty() || !paperSize(f[3], s.paperWidth, s.paperHeight)) return false;
-    if (size[0] <= 0 || size[1] <= 0) return false;
+    // Every figure lies on the paper, and a label is at least a hundredth of an inch: larger
+    // figures would overflow the conversion to hundredths, smaller ones would read as 0.
+    double in[5];
+    for (int k = 0; k < 5; ++k)
+        in[k] = unit == LENGTH_PER_INCH ? value[k] : value[k] / 25.4;
+    if (in[0] < 0.01 || in[1] < 0.01 || in[0] > s.paperWidth || in[1] > s.paperHeight ||
+        in[2] > s.paperHeight || in[3] > s.paperWidth || in[4] > s.paperWidth)
+        return false;
     s.brand = f[0];
     s.productCode = f[1];
     s.description = f[2];

@@ -2,6 +2,7 @@
 // with the queue's paper, drawn from the paper's corner, and handed to the queue only at EndDoc
 // (lp), so an abandoned job never reaches the printer.
 #include "platform/print_internal.h"
+#include "platform/safefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,10 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
-#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -25,20 +29,18 @@ class CupsTarget : public SpoolTarget {
             init, queueDefault.isValid() ? queueDefault : QPageSize(QPageSize::Letter)));
         if (init && init->dmOrientation == DMORIENT_LANDSCAPE)
             printer_.setPageOrientation(QPageLayout::Landscape);
-        // The queue's own resolution (its PPD's), so that a place rounded here is a place the
-        // printer has: a finer grid would be cut again, differently, by the queue's filters.
+        // The resolution the settings name, else Qt's own for a queue (1200 dots per inch; Qt
+        // reads none from a PPD here). Places are rounded once, so the grid changes nothing.
         int dpi = printResolution(init, 0);
-        if (dpi <= 0) {
-            const QList<int> offered = printer_.supportedResolutions();
-            if (!offered.isEmpty()) dpi = *std::max_element(offered.begin(), offered.end());
-        }
-        // (A PPD without resolutions is offered as 72: Qt's fine default stays then.)
-        if (dpi >= 150 && dpi <= 4800) printer_.setResolution(dpi);
+        if (dpi > 0) printer_.setResolution(dpi);
         // The page is drawn from the paper's corner, as the queue prints it and as every sheet
         // is measured; what the queue cannot print is only reported (geometry()).
         printer_.setFullPage(true);
     }
-    ~CupsTarget() override { abandonIfOpen(); }
+    ~CupsTarget() override {
+        abandonIfOpen();
+        releaseSpool();
+    }
     bool valid() const {
         return printer_.isValid() && printer_.outputFormat() == QPrinter::NativeFormat;
     }
@@ -66,11 +68,16 @@ class CupsTarget : public SpoolTarget {
         if (docOpen()) return SP_ERROR;
         title_ = QString::fromUtf8(docName ? docName : "");
         toFile_ = output && *output ? QString::fromUtf8(output) : QString();
-        QTemporaryFile tmp(QDir::tempPath() + "/mardex-job-XXXXXX.spool");
-        tmp.setAutoRemove(false);
-        if (!tmp.open()) return SP_ERROR;
-        tempPath_ = tmp.fileName();
-        tmp.close();
+        // The spool file holds addresses: private to the user, locked while the job runs, and
+        // swept by a later job when a killed one left it behind.
+        std::string spool;
+        spoolFd_ = jobSpoolCreate(QFile::encodeName(QDir::tempPath()).toStdString(), spool);
+        if (spoolFd_ < 0) {
+            printSetError("cannot make a spool file in " + QDir::tempPath().toStdString() + ": " +
+                          std::strerror(errno));
+            return SP_ERROR;
+        }
+        tempPath_ = QFile::decodeName(spool.c_str());
         // A name without the .pdf suffix keeps the queue's own engine and page layout.
         printer_.setOutputFileName(tempPath_);
         printer_.setDocName(title_);
@@ -98,7 +105,14 @@ class CupsTarget : public SpoolTarget {
         return 1;
     }
 
+    void discardSpool() override { releaseSpool(); }
+
   private:
+    void releaseSpool() {
+        if (spoolFd_ >= 0) ::close(spoolFd_);
+        spoolFd_ = -1;
+    }
+    int spoolFd_ = -1;
     QString queue_;
     QPrinter printer_;
     QString title_, toFile_;
@@ -109,8 +123,14 @@ class CupsTarget : public SpoolTarget {
 std::unique_ptr<DcTarget> makeCupsTarget(const char* queue, const DEVMODE* init) {
     if (!queue || !*queue) return nullptr;
     QString name = QString::fromUtf8(queue);
-    if (!QPrinterInfo::availablePrinterNames().contains(name)) return nullptr;
+    if (!QPrinterInfo::availablePrinterNames().contains(name)) {
+        printSetError("there is no such print queue (lpstat -p lists them)");
+        return nullptr;
+    }
     auto t = std::make_unique<CupsTarget>(name, init);
-    if (!t->valid()) return nullptr;
+    if (!t->valid()) {
+        printSetError("the print queue cannot be used");
+        return nullptr;
+    }
     return t;
 }

@@ -9,11 +9,13 @@
 #include "platform/profilelock.h"
 #include "platform/window.h"
 #include "print/calibration.h"
+#include "print/postal.h"
 #include "print/printer.h"
 #include "common/int16.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -24,6 +26,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <fcntl.h>
+#include <unistd.h>
 
 int16_t abortFlag = 0;
 HWND printingDialog = nullptr;
@@ -87,6 +91,7 @@ struct PageRecord {
     bool hasFont = false;
     LOGFONT font{};
     std::vector<DrawnText> texts;
+    std::vector<RECT> bars; // the bar codes' bars
 };
 
 // Where the copies of a job come from: uncollated, each page is repeated at once and only that
@@ -100,6 +105,20 @@ struct CopyStore {
     long spooledPages = 0;
     PageRecord page;
 };
+
+// The copies' spool file in $TMPDIR (else /tmp), removed from its folder at once: it goes
+// with the process however the process ends. Null when it cannot be made.
+std::FILE* openCopySpool() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(dir && dir[0] == '/' ? dir : "/tmp") + "/mardex-copies-XXXXXX";
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    ::unlink(pattern.c_str());
+    std::FILE* f = ::fdopen(fd, "w+b");
+    if (!f) ::close(fd);
+    return f;
+}
 
 bool writeAll(std::FILE* f, const void* data, size_t size) {
     return std::fwrite(data, 1, size, f) == size;
@@ -117,6 +136,9 @@ bool spoolPage(std::FILE* f, const PageRecord& p) {
              writeAll(f, &t.clip, sizeof t.clip) && writeAll(f, &len, sizeof len) &&
              writeAll(f, t.text.data(), len);
     }
+    uint32_t barCount = static_cast<uint32_t>(p.bars.size());
+    ok = ok && writeAll(f, &barCount, sizeof barCount) &&
+         (barCount == 0 || writeAll(f, p.bars.data(), barCount * sizeof(RECT)));
     return ok;
 }
 
@@ -139,7 +161,10 @@ bool readSpooledPage(std::FILE* f, PageRecord& p) {
         if (len && !readAll(f, t.text.data(), len)) return false;
         p.texts.push_back(std::move(t));
     }
-    return true;
+    uint32_t barCount = 0;
+    if (!readAll(f, &barCount, sizeof barCount) || barCount > (1u << 20)) return false;
+    p.bars.resize(barCount);
+    return barCount == 0 || readAll(f, p.bars.data(), barCount * sizeof(RECT));
 }
 
 // Draws a kept page again on its own page of the document, in the font it had.
@@ -152,6 +177,9 @@ void replayPage(HDC dc, const PageRecord& page) {
         TextOut(dc, t.x, t.y, t.text.c_str(), static_cast<int>(t.text.size()));
         SelectClipRgn(dc, nullptr);
     }
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    for (const RECT& r : page.bars)
+        FillRect(dc, &r, black);
     EndPage(dc);
     if (old) SelectObject(dc, old);
     if (font) DeleteObject(font);
@@ -238,8 +266,11 @@ void fitPrinterFont(JobMetrics& m) {
     if (maxLineCount == 0) maxLineCount = 6;
     int16_t serialLine = serialNumbering ? 1 : 0;
     int lines = std::max<int>(1, add16(maxLineCount, serialLine));
-    // The slot of one line is the label's height / lines.
-    const Length height = layoutHeight();
+    // The slot of one line is what the bar code and its quiet zones leave of the label's
+    // height, / lines.
+    const Length zone = static_cast<Length>(barCodeZoneDevice(barCodeSettings.kind, m.dpiY)) *
+                        LENGTH_PER_INCH / std::max(1, m.dpiY);
+    const Length height = std::max<Length>(0, layoutHeight() - zone);
     if (height >= m.pitch * lines) return;
     // Three fifths of the slot is the character height, in tenths of a point.
     long tenths = static_cast<long>(static_cast<__int128>(height) * 720 * 3 /
@@ -260,6 +291,34 @@ void fitPrinterFont(JobMetrics& m) {
     }
 }
 
+// The label's bar code below its lines (or, at the bottom, where the lines leave no room) or
+// above them; returns where the address lines start.
+int16_t drawCellBarCode(const JobMetrics& m, const LabelCell& cell, PageRecord* page,
+                        long long serial, int x, int y, int bottom) {
+    int lines = std::min<int>(cell.lineCount, CELL_LINES);
+    double width = inchesToDevice(currentLayout.width, 1000) / 1000.0;
+    std::string bars = labelBarCode(cell.lineText, lines, serial, width);
+    int zone = barCodeZoneDevice(barCodeSettings.kind, m.dpiY);
+    int serialLine = serialNumbering ? 1 : 0;
+    int zoneTop = y + (serialLine + (barCodeSettings.above ? 0 : lines)) * m.lineH;
+    if (zoneTop + zone > bottom) zoneTop = bottom - zone;
+    if (!bars.empty()) {
+        BarCodeGeometry g = barCodeGeometry(barCodeSettings.kind);
+        // One unit more than the quiet zone: the label's own edge may lie up to a unit left of
+        // its device origin.
+        int bx = x + static_cast<int>(std::ceil(g.quietX * m.dpiX)) + 1;
+        int by = zoneTop + static_cast<int>(std::lround(g.quietY * m.dpiY));
+        HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        for (RECT r : barCodeRects(barCodeSettings.kind, bars, bx, by, m.dpiX, m.dpiY)) {
+            r = {calibratedX(r.left, m.dpiX), calibratedY(r.top, m.dpiY),
+                 calibratedX(r.right, m.dpiX), calibratedY(r.bottom, m.dpiY)};
+            FillRect(m.dc, &r, black);
+            if (page) page->bars.push_back(r);
+        }
+    }
+    return to16(barCodeSettings.above ? zoneTop + zone - serialLine * m.lineH : y);
+}
+
 void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
     const Length left = cellLeft(cell), top = cellTop(cell);
     const Length rightEdge = left + layoutWidth();
@@ -274,6 +333,7 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
     currentCell = static_cast<int>(&cell - cellTable);
     IntersectClipRect(m.dc, currentClip.left, currentClip.top, currentClip.right,
                       currentClip.bottom);
+    const long long labelSerial = serialNext;
     if (serialNumbering && cell.lineText[0]) {
         char s[80];
         int len = std::snprintf(s, sizeof s, "%s%ld", serialPrefix.c_str(),
@@ -298,10 +358,15 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
         serialNext = advanceSerial(serialNext, serialStep(), 1);
     }
     int lines = std::min<int>(cell.lineCount, CELL_LINES);
+    // The lines start at the label's top, or below a bar code above them.
+    Length linesTop = top;
+    if (barCodeSettings.kind != BARCODE_KIND_NONE)
+        linesTop = static_cast<Length>(drawCellBarCode(m, cell, page, labelSerial, x, y, bottom)) *
+                   LENGTH_PER_INCH / m.dpiY;
     int16_t lx = deviceX(left + m.ave, m.dpiX);
     for (int j = 0; j < lines; ++j) {
         if (!cell.lineText[j]) continue;
-        int16_t ly = deviceX(top + (j + serialLine) * m.pitch, m.dpiY);
+        int16_t ly = deviceX(linesTop + (j + serialLine) * m.pitch, m.dpiY);
         drawText(m, page, lx, ly, cell.lineText[j],
                  static_cast<int>(std::strlen(cell.lineText[j])));
     }
@@ -329,7 +394,8 @@ void showError(HWND owner, const char* text) {
 // (a full disk, a folder that does not exist) on standard error, where it can be acted on.
 void showDocError(HWND owner, const char* text) {
     char reason[4096 + 256];
-    if (PrintLastError(reason, sizeof reason) > 0)
+    // A command line's own message sink says the reason in its words.
+    if (!GetMessageSink() && PrintLastError(reason, sizeof reason) > 0)
         std::fprintf(stderr, "mardex: %s: %s\n", text, reason);
     showError(owner, text);
 }
@@ -343,22 +409,64 @@ struct SerialClaim {
     bool hadKey = false; // SerialNumberStart was in the profile before the claim
     int32_t start = 0;
     int32_t end = 0;
+    std::string error; // why the numbers could not be claimed; empty when they were
 };
+
+// Whether labels numbers from start on (and the next number after them) stay within 32 bits.
+bool serialsFit(int32_t start, int step, long labels) {
+    long long next = static_cast<long long>(start) + static_cast<long long>(step) * labels;
+    return next <= INT32_MAX && next >= INT32_MIN;
+}
+
+// A negative step counts down, towards the smallest number kept.
+std::string serialsPassMessage() {
+    if (serialStep() < 0)
+        return "The serial numbers would pass " + std::to_string(INT32_MIN) +
+               ": nothing was printed. Set a higher next number.";
+    return "The serial numbers would pass " + std::to_string(INT32_MAX) +
+           ": nothing was printed. Set a lower next number.";
+}
 
 SerialClaim claimSerials(long labels) {
     SerialClaim c;
     c.start = serialNext;
-    if (!saveSerial || !serialNumbering) return c;
+    if (!serialNumbering) return c;
+    if (!saveSerial) {
+        if (!serialsFit(serialNext, serialStep(), labels)) c.error = serialsPassMessage();
+        return c;
+    }
     int lock = AcquireProfileLock();
+    if (lock < 0) {
+        int error = errno ? errno : EIO;
+        char why[1024];
+        if (!ProfileFolderTrusted(why, sizeof why))
+            c.error = std::string("The serial numbers could not be claimed: ") + why +
+                      ". Nothing was printed.";
+        else
+            c.error = std::string("The serial numbers could not be claimed: the profile folder's "
+                                  "lock mardex.ini.lock cannot be taken (") +
+                      std::strerror(error) + "). Nothing was printed.";
+        return c;
+    }
     char probe[4];
     c.hadKey = GetPrivateProfileString(PROFILE_SECTION, "SerialNumberStart", "", probe,
                                        sizeof probe, PROFILE_FILE) > 0;
     if (serialNext == serialNextStored) serialNext = readSerialStart(serialNext);
     c.start = serialNext;
-    c.end = advanceSerial(c.start, serialStep(), labels);
-    writeSerialStart(c.end);
-    serialNextStored = c.end;
-    c.claimed = true;
+    if (!serialsFit(c.start, serialStep(), labels)) {
+        c.error = serialsPassMessage();
+    } else {
+        c.end = advanceSerial(c.start, serialStep(), labels);
+        if (writeSerialStart(c.end)) {
+            serialNextStored = c.end;
+            c.claimed = true;
+        } else {
+            char reason[4096 + 256];
+            GetProfileWriteError(reason, sizeof reason);
+            c.error = std::string("The serial numbers could not be claimed: ") + reason +
+                      ". Nothing was printed.";
+        }
+    }
     ReleaseProfileLock(lock);
     return c;
 }
@@ -366,8 +474,10 @@ SerialClaim claimSerials(long labels) {
 // A delivered job keeps the numbers it printed; any other gives them all back.
 void settleSerials(const SerialClaim& c, bool delivered) {
     if (!delivered) serialNext = c.start;
-    if (!saveSerial) return;
+    if (!saveSerial || !c.error.empty()) return;
     int lock = AcquireProfileLock();
+    // Without the lock nothing is written: a job that claimed after this one may be writing.
+    if (lock < 0) return;
     int32_t stored = readSerialStart(serialNext);
     if (c.claimed) {
         if (stored == c.end && !delivered && !c.hadKey)
@@ -559,7 +669,8 @@ long entriesToPrint(HWND owner) {
 }
 
 bool beginDocument(PrintJob& job) {
-    DOCINFO info{10, "PRNCDLG", job.pdfPath.empty() ? nullptr : job.pdfPath.c_str()};
+    std::string title = documentTitle();
+    DOCINFO info{10, title.c_str(), job.pdfPath.empty() ? nullptr : job.pdfPath.c_str()};
     if (SetAbortProc(job.dc, reinterpret_cast<ABORTPROC_T>(job.abortInstance)) < 0)
         return failStep(job, job.owner, "The SetAbortProc function failed.");
     if (StartDoc(job.dc, &info) < 0) {
@@ -577,7 +688,7 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
     store.copies = std::max(copies, 1);
     store.collate = collate;
     if (store.copies > 1 && collate) {
-        store.spool = std::tmpfile();
+        store.spool = openCopySpool();
         store.spoolFailed = store.spool == nullptr;
     }
     PageRecord* keep = store.copies > 1 ? &store.page : nullptr;
@@ -609,6 +720,7 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
         }
         if (keep) {
             keep->texts.clear();
+            keep->bars.clear();
             keep->hasFont = printerFont && GetObject(printerFont, sizeof keep->font, &keep->font);
         }
         StartPage(job.dc);
@@ -763,6 +875,13 @@ std::string sheetPastPaper(Length paperWidth, Length paperHeight) {
     return text;
 }
 
+std::string documentTitle() {
+    std::string path = addressFileOpen ? addressFilePath.c_str() : "";
+    if (path == "/dev/stdin") path.clear();
+    std::string name = path.substr(path.rfind('/') + 1);
+    return name.empty() ? "Mardex labels" : name;
+}
+
 int16_t inchesToDevice(const char* text, int dpi) {
     if (!text) text = "";
     if (std::strlen(text) == 1) return mul16(textToInt16(text), dpi);
@@ -774,14 +893,9 @@ int16_t cellOriginX(const LabelCell& cell, int dpiX) { return deviceX(cellLeft(c
 
 int16_t cellOriginY(const LabelCell& cell, int dpiY) { return deviceX(cellTop(cell), dpiY); }
 
-int16_t serialStep() {
-    if (serialIncrement > 0) return serialIncrement;
-    // Before the serial settings dialog has run, the step kept in the profile (1 by default).
-    char buf[16];
-    GetPrivateProfileString(PROFILE_SECTION, "IncrementSerial", "1", buf, sizeof buf, PROFILE_FILE);
-    int16_t stored = textToInt16(buf);
-    return stored > 0 ? static_cast<int16_t>(stored) : 1;
-}
+// The step the serial settings dialog showed and took; before that dialog has run, the step
+// kept in the profile, read by the same rule as the dialog reads it.
+int16_t serialStep() { return serialIncrement != 0 ? serialIncrement : storedSerialStep(); }
 
 int16_t printLabels(HWND owner) {
     PRINTDLG pd{};
@@ -821,6 +935,14 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
         DeleteDC(job.dc);
         return 0;
     }
+    long count = entriesToPrint(owner);
+    std::string barCodeProblem;
+    if (!barCodeJobCheck(labelsToNumber(count), serialNumbering != 0, serialNext, serialStep(),
+                         barCodeProblem)) {
+        DeleteDC(job.dc);
+        showError(owner, barCodeProblem.c_str());
+        return 0;
+    }
     openJob(job);
     const int paperW = GetDeviceCaps(job.dc, PHYSICALWIDTH),
               paperH = GetDeviceCaps(job.dc, PHYSICALHEIGHT);
@@ -832,11 +954,16 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
         std::string text = "The sheet does not fit the paper: " + past + ".";
         MessageBox(owner, text.c_str(), "Mardex", MB_OK | MB_ICONEXCLAMATION);
     }
-    long count = entriesToPrint(owner);
     bool ok = beginDocument(job);
     if (ok) {
         job.serials = claimSerials(labelsToNumber(count));
-        ok = printPages(job, count, copies, collate) && endDocument(job);
+        if (!job.serials.error.empty()) {
+            // Numbers that cannot be kept are never printed: the document is abandoned.
+            AbortDoc(job.dc);
+            ok = failStep(job, job.owner, job.serials.error.c_str());
+        } else {
+            ok = printPages(job, count, copies, collate) && endDocument(job);
+        }
         // Only a delivered job uses up serial numbers; a cancelled or failed one gives them back.
         settleSerials(job.serials, ok && !abortFlag);
     }
@@ -846,6 +973,8 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
     else if (!ok)
         showError(job.errorOwner, job.error);
     closeJob(job, ok);
+    std::string missed = ok && !abortFlag ? barCodeJobSummary() : std::string();
+    if (!missed.empty()) MessageBox(owner, missed.c_str(), "Postal Bar Code", MB_OK);
     return ok ? 1 : 0;
 }
 

@@ -14,6 +14,10 @@ extern int16_t abortFlag;
 // The printing dialog of the running job.
 extern HWND printingDialog;
 
+// The document's title (a PDF's title, a CUPS job's name): the address file's name, or
+// "Mardex labels" for labels typed by hand or read from standard input.
+std::string documentTitle();
+
 // The print command: the Print dialog, then the job. Non-zero when a job ran to its end.
 int16_t printLabels(HWND owner);
 // The job proper, after a confirmed Print dialog; every copy carries the same labels, all

@@ -142,13 +142,25 @@ class TestSheetCli : public QObject {
                  qPrintable(QString("%1 x %2").arg(pages[0].width).arg(pages[0].height)));
     }
 
+    // Only a printer there is takes a correction; PDF is the built-in printer's name.
+    void calibrateKnownPrintersOnly() {
+        MardexRun r = mardex({"--calibrate", "NoSuchQueue", ".1,.1"});
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.startsWith("mardex: no printer NoSuchQueue; known: PDF"), qPrintable(r.err));
+        QVERIFY(!contents().contains("NoSuchQueue"));
+        r = mardex({"--calibrate", "PDF", ".1,.1"});
+        QCOMPARE(r.status, 0);
+        QVERIFY(contents().contains("PDF=.1,.1,1,1"));
+    }
+
     // A sheet longer than the paper is said before it prints, and in --show-settings.
     void sheetPastThePaperIsSaid() {
         MardexRun r = mardex(
             {"--print", kFile25, "--sheet", "L7157", "--paper", "Letter", "--output", "cut.pdf"});
         QCOMPARE(r.status, 0);
-        QVERIFY2(r.err.contains("The sheet does not fit the paper: its last label ends 0.11 in "
-                                "below the paper's bottom edge."),
+        QVERIFY2(r.err.contains("the sheet does not fit the paper: its last label ends 0.11 in "
+                                "below the paper's bottom edge",
+                                Qt::CaseInsensitive),
                  qPrintable(r.err));
         r = mardex({"--show-settings", "--sheet", "L7157"});
         QVERIFY2(r.out.contains("sheetFitsPaper: yes, on A4\n"), qPrintable(r.out));
