@@ -174,9 +174,10 @@ class TestAddrText : public QObject {
             noUtf8 += static_cast<char>(0x80 + i * 3);
         QTest::newRow("mostly not utf-8") << PlainFile << "ab\n" + noUtf8 + "\n"
                                           << none << ADDRESSES_NOT_TEXT << QStringList{};
-        QTest::newRow("a few latin-1 bytes are text")
-            << PlainFile << QByteArray("Ren\xe9 M\xfcller\r\nParis\r\n") << none << ADDRESSES_READ
-            << QStringList{QString::fromUtf8("Ren\xe9 M\xfcller ** Paris")};
+        // A line that is not UTF-8 is Windows-1252, as files written on Windows are.
+        QTest::newRow("a few windows-1252 bytes are text")
+            << PlainFile << QByteArray("Ren\xe9 M\xfcller\r\nParis \x80 5\r\n") << none
+            << ADDRESSES_READ << QStringList{QString::fromUtf8("René Müller ** Paris € 5")};
         // Bytes from 0x80 up are text; a cut at 99 bytes keeps a character whole.
         QTest::newRow("utf-8 names")
             << PlainFile << QByteArray("Ren\xc3\xa9 M\xc3\xbcller\r\n") << none << ADDRESSES_READ
@@ -247,9 +248,10 @@ class TestAddrText : public QObject {
             << "Bob * ** **x" << QStringList{"Bob *", "**x"};
         QTest::newRow("joiner at the end") << "Bob ** " << QStringList{"Bob", ""};
         QTest::newRow("line of blanks") << "a **     ** b" << QStringList{"a", "   ", "b"};
-        QTest::newRow("at most ten lines")
+        // Every line is split off; the page fill gives a cell the first ten and says so.
+        QTest::newRow("more than ten lines")
             << "a ** b ** c ** d ** e ** f ** g ** h ** i ** j ** k ** l"
-            << QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+            << QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"};
     }
     void splitting() {
         QFETCH(QString, entry);
