@@ -304,7 +304,8 @@ int loadAddressFile(HWND list) {
         return -1;
     }
     if (!notice.empty())
-        MessageBox(GetParent(list), notice.c_str(), "Mardex", MB_OK | MB_ICONASTERISK);
+        MessageBox(GetParent(list), notice.c_str(), PlatformIsHeadless() ? "mardex" : "Mardex",
+                   MB_OK | MB_ICONASTERISK);
     return 0;
 }
 

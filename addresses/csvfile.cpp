@@ -404,14 +404,16 @@ SourceReport readCsvEntries(std::string_view text, const EntrySink& add) {
     std::vector<AddressGroup> groups;
     bool header = false;
     if (reader.next(fields)) {
-        bool hasFirst = false, hasLast = false, other = false;
+        bool hasFirst = false, hasLast = false;
+        size_t other = 0, filled = 0;
         for (const std::string& f : fields) {
             ColumnOf c = columnOf(trimmed(f));
             hasFirst = hasFirst || c.column == COL_FIRST;
             hasLast = hasLast || c.column == COL_LAST;
             columns.push_back(c.column);
             header = header || c.column != COL_NONE;
-            other = other || (c.column == COL_NONE && isOtherColumn(trimmed(f)));
+            filled += trimmed(f).empty() ? 0 : 1;
+            other += c.column == COL_NONE && isOtherColumn(trimmed(f)) ? 1 : 0;
             int g = -1;
             if (isAddressPart(c.column)) {
                 // Groups in the order the header gives them.
@@ -427,9 +429,9 @@ SourceReport readCsvEntries(std::string_view text, const EntrySink& add) {
         }
         for (Column& c : columns)
             if (c == COL_NAME) c = hasFirst && !hasLast ? COL_LAST : COL_FULLNAME;
-        if (!header && other) {
-            // Column names, but none of a name or an address: its rows would print as labels
-            // of e-mail addresses and the header itself.
+        if (!header && filled > 0 && other * 2 >= filled) {
+            // Column names (at least half of the row), but none of a name or an address: its
+            // rows would print as labels of e-mail addresses, and the header itself.
             report.refusedHeader = headerList(fields);
             return report;
         }

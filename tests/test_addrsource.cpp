@@ -79,15 +79,15 @@ class TestAddrSource : public QObject {
             << QStringList{"Jane Doe ** 12 Main St, Apt 4 ** Springfield, IL 62704 ** USA",
                            "John O'Brien \"Jack\" ** Acme Corp. ** 1 Industrial Way ** Building 7 "
                            "** Dayton, OH 45402",
-                           "Globex ** 500 Oak Ave ** Cypress Creek,  ",
+                           "Globex ** 500 Oak Ave ** Cypress Creek",
                            "Ann Lee ** 9 Elm Rd ** Portland, OR 97201 ** USA"}
             << "1 row without an address was skipped.";
         QTest::newRow("german csv in windows-1252")
             << FIXTURES_DIR "/contacts_de_1252.csv"
             << QStringList{QString::fromUtf8(
-                               "Jürgen Müller ** Hauptstraße 5 ** München,  80331 ** Deutschland"),
+                               "Jürgen Müller ** Hauptstraße 5 ** 80331 München ** Deutschland"),
                            QString::fromUtf8(
-                               "Zoë Weiß ** Bäckerei „Süß“ ** Kirchweg 2 ** Dresden,  01067")}
+                               "Zoë Weiß ** Bäckerei „Süß“ ** Kirchweg 2 ** Dresden 01067")}
             << "contacts_de_1252.csv is not in UTF-8; it was read as Windows-1252 (Western "
                "European).";
         QTest::newRow("address book vcard 3.0")
@@ -95,15 +95,14 @@ class TestAddrSource : public QObject {
             << QStringList{"Dr. Jane Q. Doe ** Example, Inc., Research ** 100 Work Plaza ** East "
                            "Wing ** Suite 300 ** "
                            "Chicago, IL 60601 ** USA",
-                           "John Smith ** 22 Baker St ** London,  NW1 6XE ** United Kingdom"}
+                           "John Smith ** 22 Baker St ** London ** NW1 6XE ** United Kingdom"}
             << "1 contact without an address was skipped.";
         QTest::newRow("phone vcard 2.1 quoted-printable")
             << FIXTURES_DIR "/card_21_qp.vcf"
             << QStringList{QString::fromUtf8("Jürgen Müller ** Hauptstraße 5 ** Hinterhaus ** "
-                                             "München, Bayern 80331 ** "
-                                             "Deutschland"),
+                                             "80331 München ** Bayern ** Deutschland"),
                            QString::fromUtf8(
-                               "Renée Chérie ** 12 rue de l'Église ** Paris,  75004 ** France")}
+                               "Renée Chérie ** 12 rue de l'Église ** 75004 Paris ** France")}
             << "";
         QTest::newRow("vcard 4.0 pref and quoted parameter")
             << FIXTURES_DIR "/card_40.vcf"
@@ -139,30 +138,43 @@ class TestAddrSource : public QObject {
         QTest::newRow("tab separated")
             << QByteArray(
                    "Name\tAddress\tCity\tPostal Code\nJane Doe\t1 Oak Lane\tLeeds\tLS1 1AA\n")
-            << QStringList{"Jane Doe ** 1 Oak Lane ** Leeds,  LS1 1AA"};
+            << QStringList{"Jane Doe ** 1 Oak Lane ** Leeds LS1 1AA"};
         QTest::newRow("semicolons inside quotes do not pick the delimiter")
             << QByteArray("Name,\"Street; No.\",City\r\n\"Doe; Jane\",\"1; 2 Way\",Leeds\r\n")
-            << QStringList{"Doe; Jane ** Leeds,  "};
+            << QStringList{"Doe; Jane ** Leeds"};
         QTest::newRow("french header")
             << QByteArray("Prénom;Nom;Adresse;Code postal;Ville;Pays\nRené;Dupont;3 rue "
                           "Haute;69001;Lyon;France\n")
             << QStringList{
-                   QString::fromUtf8("René Dupont ** 3 rue Haute ** Lyon,  69001 ** France")};
+                   QString::fromUtf8("René Dupont ** 3 rue Haute ** 69001 Lyon ** France")};
         QTest::newRow("spanish header")
             << QByteArray("Nombre,Apellidos,Dirección,Código Postal,Ciudad,Provincia,País\n"
                           "Ana,García López,Calle Mayor 1,28013,Madrid,Madrid,España\n")
             << QStringList{QString::fromUtf8(
-                   "Ana García López ** Calle Mayor 1 ** Madrid, Madrid 28013 ** España")};
+                   "Ana García López ** Calle Mayor 1 ** 28013 Madrid ** Madrid ** España")};
         QTest::newRow("address book prefixes and full name beside given name")
             << QByteArray("Name,Given Name,Family Name,Organization 1 - Name,Address 1 - "
                           "Street,Address 1 - City,"
                           "Address 1 - Region,Address 1 - Postal Code,Address 1 - Country\n"
                           "Jane Doe,Jane,Doe,Initech,4120 Freidrich Ln,Austin,TX,78744,USA\n")
             << QStringList{"Jane Doe ** Initech ** 4120 Freidrich Ln ** Austin, TX 78744 ** USA"};
-        QTest::newRow("attention first, the first filled column of a field wins")
+        // The business address is empty: the home one is used, with the town of no group.
+        QTest::newRow("attention first, one address group, columns of no group fill in")
             << QByteArray("Attention,Company,Business Street,Home Street,City\n"
                           "Sales,Acme,,5 Home Rd,Leeds\n")
-            << QStringList{"Attn: Sales ** Acme ** 5 Home Rd ** Leeds,  "};
+            << QStringList{"Attn: Sales ** Acme ** 5 Home Rd ** Leeds"};
+        QTest::newRow("the country of the group whose street is used")
+            << QByteArray("Name,Home Street,Home City,Home Country,Work Street,Work City,Work "
+                          "Postcode,Work Country\n"
+                          "Ola,,,Poland,Am Ring 2,Wien,1010,Austria\n"
+                          "Jan,ul. Długa 5,Gdańsk,Poland,Am Ring 2,Wien,1010,Austria\n")
+            << QStringList{"Ola ** Am Ring 2 ** 1010 Wien ** Austria",
+                           QString::fromUtf8("Jan ** ul. Długa 5 ** Gdańsk ** Poland")};
+        QTest::newRow("rows without an address part are no labels")
+            << QByteArray("Name,E-mail,City\nAnn,ann@example.org,\nBob,,York\n")
+            << QStringList{"Bob ** York"};
+        QTest::newRow("a header of other columns gives nothing")
+            << QByteArray("E-mail Address\nann@example.org\n") << QStringList();
         QTest::newRow("no header: one line per non-empty column")
             << QByteArray("Jane Doe,,\"1 Oak Lane\nFlat 2\",Leeds\n,,,\nBob,2 Elm Road,,\n")
             << QStringList{"Jane Doe ** 1 Oak Lane ** Flat 2 ** Leeds", "Bob ** 2 Elm Road"};
@@ -170,10 +182,11 @@ class TestAddrSource : public QObject {
             << QByteArray("First Name,Last Name,City\r\n") << QStringList();
         QTest::newRow("an unclosed quote runs to the end")
             << QByteArray("Name,City\nJane,\"Leeds\nBob,York\n")
-            << QStringList{"Jane ** Leeds Bob,York,  "};
-        QTest::newRow("a long field goes on in the next line")
-            << QByteArray("Name\n" + QByteArray(120, 'x') + "\n")
-            << QStringList{QString(99, 'x') + " ** " + QString(21, 'x')};
+            << QStringList{"Jane ** Leeds Bob,York"};
+        // The print job fits or cuts a line by its printed width.
+        QTest::newRow("a long field stays one line")
+            << QByteArray("Name,City\n" + QByteArray(120, 'x') + ",York\n")
+            << QStringList{QString(120, 'x') + " ** York"};
     }
     void csvCases() {
         QFETCH(QByteArray, text);
@@ -188,19 +201,19 @@ class TestAddrSource : public QObject {
         QTest::newRow("lower case, line feeds, escapes in the street")
             << QByteArray(
                    "begin:vcard\nversion:3.0\nfn:A\\, B\nadr:;;1\\;2 Way\\\\3;Town;;;\nend:vcard\n")
-            << QStringList{"A, B ** 1;2 Way\\3 ** Town,  "} << 0;
+            << QStringList{"A, B ** 1;2 Way\\3 ** Town"} << 0;
         QTest::newRow("a card inside a card is not an address of its own")
             << QByteArray(
                    "BEGIN:VCARD\nVERSION:2.1\nFN:Boss\nAGENT:\nBEGIN:VCARD\nFN:Assistant\n"
                    "ADR:;;9 Side St;Leeds;;;\nEND:VCARD\nADR;WORK:;;1 Main St;York;;;\nEND:VCARD\n")
-            << QStringList{"Boss ** 1 Main St ** York,  "} << 0;
+            << QStringList{"Boss ** 1 Main St ** York"} << 0;
         QTest::newRow("an empty address counts as none")
             << QByteArray("BEGIN:VCARD\nFN:Nobody\nADR;TYPE=home:;;;;;;\nEND:VCARD\n")
             << QStringList() << 1;
         QTest::newRow("a lower PREF wins over an earlier one")
             << QByteArray("BEGIN:VCARD\nFN:P\nADR;PREF=3:;;Third;X;;;\nADR;TYPE=home:;;None;X;;;\n"
                           "ADR;PREF=2:;;Second;X;;;\nEND:VCARD\n")
-            << QStringList{"P ** Second ** X,  "} << 0;
+            << QStringList{"P ** Second ** X"} << 0;
     }
     void vcardCases() {
         QFETCH(QByteArray, text);
@@ -243,41 +256,73 @@ class TestAddrSource : public QObject {
                  kind);
     }
 
-    // The lines of a row are the lines the editor makes of the same fields.
-    void fieldLinesAreTheEditorsLines_data() {
-        QTest::addColumn<QStringList>(
-            "fields"); // attention, name, address1, address2, city, state, postal, country
-        QTest::newRow("full") << QStringList{"Sales",       "J. Smith", "Main Street 1", "",
-                                             "Springfield", "IL",       "12345",         "USA"};
-        QTest::newRow("state only") << QStringList{"", "", "", "", "", "IL", "", ""};
-        QTest::newRow("no city line")
-            << QStringList{"", "Ann", "1 Oak", "Flat 2", "", "", "", "UK"};
-        QTest::newRow("attention only") << QStringList{"Accounts", "", "", "", "", "", "", ""};
-        QTest::newRow("empty") << QStringList{"", "", "", "", "", "", "", ""};
+    // The town line in the order of the address's country (the ISO code or the name), empty
+    // parts leaving no separator; without a country, the order of the locale's territory.
+    void countryOrder_data() {
+        QTest::addColumn<QStringList>("fields"); // street, city, state, postcode, country
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("germany")
+            << QStringList{"Elbchaussee 5", "Hamburg", "", "99999", "Deutschland"} << ""
+            << QStringList{"Elbchaussee 5", "99999 Hamburg", "Deutschland"};
+        QTest::newRow("switzerland by code")
+            << QStringList{"Industriestrasse 7", "Wallisellen-Zürich", "", "8304", "CH"} << ""
+            << QStringList{"Industriestrasse 7", "8304 Wallisellen-Zürich", "CH"};
+        QTest::newRow("netherlands, a province on its own line")
+            << QStringList{"Damrak 1", "Amsterdam", "Noord-Holland", "1012 LG", "Nederland"}
+            << "" << QStringList{"Damrak 1", "1012 LG Amsterdam", "Noord-Holland", "Nederland"};
+        QTest::newRow("britain: town and postcode on lines of their own")
+            << QStringList{"22 Baker St", "London", "", "NW1 6XE", "United Kingdom"} << ""
+            << QStringList{"22 Baker St", "London", "NW1 6XE", "United Kingdom"};
+        QTest::newRow("united states")
+            << QStringList{"1 Main St", "Springfield", "IL", "62704", "U.S.A."} << ""
+            << QStringList{"1 Main St", "Springfield, IL 62704", "U.S.A."};
+        QTest::newRow("united states, the state alone")
+            << QStringList{"", "", "IL", "", "USA"} << "" << QStringList{"IL", "USA"};
+        QTest::newRow("australia")
+            << QStringList{"1 George St", "Sydney", "NSW", "2000", "Australia"} << ""
+            << QStringList{"1 George St", "Sydney NSW 2000", "Australia"};
+        QTest::newRow("japan in latin letters")
+            << QStringList{"1-1 Chiyoda", "Chiyoda-ku", "Tokyo", "100-8111", "Japan"} << ""
+            << QStringList{"1-1 Chiyoda", "Chiyoda-ku, Tokyo 100-8111", "Japan"};
+        QTest::newRow("japan in japanese: from the prefecture down, the name last")
+            << QStringList{"丸の内2-7-2", "千代田区", "東京都", "100-8994", "JP"} << ""
+            << QStringList{"JP", "〒100-8994", "東京都千代田区", "丸の内2-7-2", "Name"};
+        QTest::newRow("a country not in the table")
+            << QStringList{"1 Castle Rd", "Cair Paravel", "", "12345", "Narnia"} << ""
+            << QStringList{"1 Castle Rd", "Cair Paravel 12345", "Narnia"};
+        QTest::newRow("no country: the locale's territory")
+            << QStringList{"Hauptstraße 5", "München", "", "80331", ""} << "de_DE.UTF-8"
+            << QStringList{"Hauptstraße 5", "80331 München"};
+        QTest::newRow("no country, no territory")
+            << QStringList{"Hauptstraße 5", "München", "", "80331", ""} << "C.UTF-8"
+            << QStringList{"Hauptstraße 5", "München 80331"};
     }
-    void fieldLinesAreTheEditorsLines() {
+    void countryOrder() {
         QFETCH(QStringList, fields);
-        auto s = [&](int i) { return fields[i].toStdString(); };
-        addressRecord = AddressRecord();
-        addressRecord.attention = s(0).c_str();
-        addressRecord.name = s(1).c_str();
-        addressRecord.address1 = s(2).c_str();
-        addressRecord.address2 = s(3).c_str();
-        addressRecord.city = s(4).c_str();
-        addressRecord.state = s(5).c_str();
-        addressRecord.postalCode = s(6).c_str();
-        addressRecord.country = s(7).c_str();
-        int n = formatAddressLines();
-        QStringList editor;
-        for (int i = 0; i < n; ++i)
-            editor << addressLines[i];
+        QFETCH(QString, locale);
+        QFETCH(QStringList, lines);
+        QByteArray saved = qgetenv("LC_ALL");
+        qputenv("LC_ALL", locale.toUtf8());
         AddressFields a;
-        a.attention = s(0), a.name = s(1), a.address1 = s(2), a.address2 = s(3);
-        a.city = s(4), a.state = s(5), a.postalCode = s(6), a.country = s(7);
-        QStringList ours;
+        a.name = "Name";
+        a.address1 = fields[0].toStdString(), a.city = fields[1].toStdString();
+        a.state = fields[2].toStdString(), a.postalCode = fields[3].toStdString();
+        a.country = fields[4].toStdString();
+        QStringList got;
         for (const std::string& l : addressFieldLines(a))
-            ours << QString::fromStdString(l);
-        QCOMPARE(ours, editor);
+            got << QString::fromStdString(l);
+        qputenv("LC_ALL", saved);
+        if (lines.last() != "Name") lines.prepend("Name");
+        QCOMPARE(got, lines);
+    }
+
+    // The editor keeps its own pattern for what the user types: the state alone is ", IL ".
+    void editorKeepsItsPattern() {
+        addressRecord = AddressRecord();
+        addressRecord.state = "IL";
+        QCOMPARE(formatAddressLines(), 1);
+        QCOMPARE(QString(addressLines[0]), QString(", IL "));
     }
 
     void decodings() {
@@ -326,7 +371,7 @@ class TestAddrSource : public QObject {
         QCOMPARE(boxes, 1);
         // The page fill splits a card's entry into its lines, as for a record of lines.
         std::vector<std::string> lines = splitEntryLines(list[1].c_str());
-        QCOMPARE(lines.size(), size_t(4));
+        QCOMPARE(lines.size(), size_t(5));
         QCOMPARE(QString::fromStdString(lines.back()), QString("United Kingdom"));
     }
 
