@@ -54,6 +54,71 @@ QStringList vcardEntries(const QByteArray& text, long* skipped = nullptr) {
     return out;
 }
 
+
+// The printed labels of a sheet of one column of four labels, 4 x 2.5 inches from .5 inch
+// over and down: each label's lines, top to bottom, its words joined by one blank (ligatures
+// read back as their letters). inside is cleared when a word leaves its label.
+const char* kCorpusSheet = "LabelDef0=TEST,T4,1,4,2.5,4,1,0,.5,.5";
+
+QList<QStringList> printedLabels(const QVector<PdfWord>& words, bool* inside,
+                                 QString* where = nullptr) {
+    struct At {
+        int label;
+        PdfWord w;
+    };
+    QList<At> all;
+    for (const PdfWord& w : words) {
+        int row = static_cast<int>((w.yMin + 2 - 36) / 180);
+        all.push_back({(w.page - 1) * 4 + row, w});
+        double top = 36 + row * 180.0, bottom = top + 180;
+        if (w.xMin < 36 || w.xMax > 324 + 0.01 || w.yMin < top - 2 || w.yMax > bottom + 2) {
+            *inside = false;
+            if (where) *where += w.text + " ";
+        }
+    }
+    std::stable_sort(all.begin(), all.end(), [](const At& a, const At& b) {
+        return a.label != b.label ? a.label < b.label : a.w.yMin < b.w.yMin - 0.01;
+    });
+    QList<QStringList> labels;
+    int label = -1;
+    double lineY = 0, lineH = 0;
+    QList<QList<PdfWord>> lines;
+    auto flush = [&] {
+        QStringList out;
+        for (QList<PdfWord>& l : lines) {
+            std::sort(l.begin(), l.end(),
+                      [](const PdfWord& a, const PdfWord& b) { return a.xMin < b.xMin; });
+            QStringList ws;
+            for (const PdfWord& w : l)
+                ws << w.text.normalized(QString::NormalizationForm_KC);
+            out << ws.join(' ');
+        }
+        if (!out.isEmpty()) labels << out;
+        lines.clear();
+    };
+    for (const At& a : all) {
+        if (a.label != label) {
+            flush();
+            label = a.label;
+            lineY = -1000;
+        }
+        if (a.w.yMin - lineY > lineH / 2) {
+            lines.push_back({});
+            lineY = a.w.yMin;
+            lineH = a.w.yMax - a.w.yMin;
+        }
+        lines.back().push_back(a.w);
+    }
+    flush();
+    return labels;
+}
+
+QList<QStringList> sortedLabels(QList<QStringList> labels) {
+    std::sort(labels.begin(), labels.end(),
+              [](const QStringList& a, const QStringList& b) { return a.join('|') < b.join('|'); });
+    return labels;
+}
+
 } // namespace
 
 class TestAddrSource : public QObject {
@@ -375,6 +440,188 @@ class TestAddrSource : public QObject {
         QCOMPARE(QString::fromStdString(lines.back()), QString("United Kingdom"));
     }
 
+
+    // Exports as address books and mail programs write them, printed with --print and read
+    // back from the PDF label by label, line by line; what the user is told on standard error.
+    void corpusPrintsAsWritten_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QList<QStringList>>("labels");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        const QString dir = FIXTURES_DIR "/exports/";
+        QTest::newRow("mail program csv: one address group per row, each country's order")
+            << dir + "outlook.csv"
+            << QList<QStringList>{
+                   {"Anna Kowalska", "Nowak Logistik GmbH", "Friedrichstraße 12", "10117 Berlin",
+                    "Germany"},
+                   {"Sarah Wallace", "62 West Wallaby Street", "Wigan", "Lancashire", "WN1 2XY",
+                    "United Kingdom"},
+                   {"John Q Public", "Acme Corp", "1600 Amphitheatre Pkwy", "Suite 4",
+                    "Mountain View, CA 94043", "United States of America"},
+                   {"Mary Poppins", "Banks & Co", "17 Cherry Tree Lane", "London", "NW1 6XE", "UK"},
+                   {"Urs Meier", "Meier Treuhand AG", "Industriestrasse 7",
+                    "8304 Wallisellen-Zürich", "Switzerland"},
+                   // Thirteen lines: the street's last lines go onto one, the town stays.
+                   {"Klaus Becker", "Stadtwerke", "Abteilung Netze", "Gebäude C", "Eingang Nord",
+                    "Treppenhaus 2", "3. Etage", "Zimmer 301, Postfach 1234, Hauptstraße 1, Hinterhof",
+                    "50667 Köln", "Germany"}}
+            << 0 << "mardex: 1 row without an address was skipped.";
+        QTest::newRow("mail program csv, home first: the country of the group used")
+            << dir + "thunderbird.csv"
+            << QList<QStringList>{
+                   {"Piotr Nowak", "Hafen Consult", "Elbchaussee 5", "22763 Hamburg", "Germany"},
+                   {"Pieter de Vries", "Keizersgracht 123", "2e verdieping", "1015 CJ Amsterdam",
+                    "Netherlands"},
+                   {"Jean Tremblay", "24 Sussex Drive", "Ottawa ON K1M 1M4", "Canada"}}
+            << 0 << "mardex: 1 row without an address was skipped.";
+        QTest::newRow("address book csv: numbered addresses")
+            << dir + "google.csv"
+            << QList<QStringList>{{"Taro Yamada", "1-1 Chiyoda", "Chiyoda-ku, Tokyo 100-8111",
+                                   "Japan"},
+                                  {"Ada Lovelace", "Analytical Engines Ltd", "12 St James's Square",
+                                   "Flat 3", "London", "SW1Y 4JH", "United Kingdom"},
+                                  {"Grace Hopper", "1 Navy Yard", "Arlington, VA", "US"}}
+            << 0 << "";
+        QTest::newRow("vcard in utf-16 without a byte-order mark")
+            << dir + "apple_utf16be.vcf"
+            << QList<QStringList>{{"Jürgen Müller", "Bäckerei Süß", "Hauptstraße 5", "80331 München",
+                                   "Deutschland"},
+                                  {"Femke Jansen", "Damrak 1", "1012 LG Amsterdam", "Nederland"}}
+            << 0 << "";
+        QTest::newRow("vcard 2.1 in shift_jis, the japanese order")
+            << dir + "docomo_sjis.vcf"
+            << QList<QStringList>{{"日本", "〒100-8994", "東京都千代田区", "丸の内2-7-2",
+                                   "株式会社サンプル", "山田 太郎"}}
+            << 0 << "";
+        QTest::newRow("vcard 4.0: the name for everyone, the label parameter, a long address")
+            << dir + "vcard40.vcf"
+            << QList<QStringList>{
+                   {"Hiroshi Tanaka", "4-2-8 Shibakoen", "Minato-ku, Tokyo 105-0011", "Japan"},
+                   {"Mr Schmidt", "Unter den Linden 77", "10117 Berlin", "Germany"},
+                   {"Marcus Webb", "Webb & Partners, Litigation", "500 Main Street",
+                    "Back entrance", "Loading dock 2", "Gate 4", "Building A",
+                    "Floor 3, Room 301, PO Box 7", "Springfield, IL 62704", "USA"}}
+            << 0 << "";
+        QTest::newRow("vcard 2.1 with only a label")
+            << dir + "vcard21_label.vcf"
+            << QList<QStringList>{{"Claire Dubois", "Rue de la Loi 16", "1000 Bruxelles", "Belgique"}}
+            << 0 << "mardex: 1 contact without an address was skipped.";
+        QTest::newRow("plain text in windows-1252")
+            << dir + "windows1252.txt"
+            << QList<QStringList>{{"Müller Hans", "Straße 5", "8000 München"},
+                                  {"René François", "12 rue de l'Église", "75004 Paris"}}
+            << 0
+            << "mardex: windows1252.txt is not in UTF-8; it was read as Windows-1252 (Western "
+               "European).";
+        QTest::newRow("fifteen columns without a header: ten lines, and said")
+            << dir + "headerless15.csv"
+            << QList<QStringList>{{"Dr. Eleanor Vance", "Hill House Foundation",
+                                   "Archive Department", "Building 4", "Room 12", "Shelf 7", "Box 3",
+                                   "Folder 9", "Item 27", "Sheet 2"}}
+            << 0 << "mardex: 1 label had lines cut: Dr. Eleanor Vance";
+        QTest::newRow("a header of e-mail columns is refused")
+            << dir + "roundcube.csv" << QList<QStringList>{} << 1
+            << "mardex: no column of " + dir +
+                   "roundcube.csv is a name or an address (columns: Primary Email, Secondary "
+                   "Email, Nickname)";
+    }
+    void corpusPrintsAsWritten() {
+        QFETCH(QString, file);
+        QFETCH(QList<QStringList>, labels);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QFile ini(dir.filePath("Mardex.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("[Mardex]\n") + kCorpusSheet + "\nSaveSerialNumberValue=0\nSerialNumber=0\n");
+        ini.close();
+        QString pdf = dir.filePath("labels.pdf");
+        MardexRun r = runMardex(dir.path(), {"--print", file, "--output", pdf, "--label-def", "0"});
+        QCOMPARE(r.status, status);
+        if (message.isEmpty())
+            QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        else
+            QVERIFY2(r.err.contains(message + "\n"), qPrintable(r.err));
+        if (status != 0) {
+            QVERIFY(!QFile::exists(pdf));
+            return;
+        }
+        QVector<PdfWord> words;
+        QVERIFY(readPdfWords(pdf, words));
+        bool inside = true;
+        QString where;
+        QCOMPARE(sortedLabels(printedLabels(words, &inside, &where)), sortedLabels(labels));
+        QVERIFY2(inside, qPrintable(where));
+    }
+
+    // A line wider than its label: the font is made smaller until it fits (a company name of
+    // 58 characters), and at the floor of 6 points a line of 200 characters is cut after its
+    // last whole word that fits, the label counted; every word stays inside its label.
+    void widthFittedThenCutAtAWord() {
+        QTemporaryDir dir;
+        QFile ini(dir.filePath("Mardex.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("[Mardex]\n") + kCorpusSheet + "\nSaveSerialNumberValue=0\nSerialNumber=0\n");
+        ini.close();
+        auto print = [&](const char* name, QVector<PdfWord>& words, QString& err) {
+            QString pdf = dir.filePath(QString(name) + ".pdf");
+            MardexRun r = runMardex(dir.path(), {"--print", FIXTURES_DIR "/exports/" + QString(name),
+                                                 "--output", pdf, "--label-def", "0"});
+            err = r.err;
+            return r.status == 0 && readPdfWords(pdf, words);
+        };
+        QVector<PdfWord> plain, wide, longest;
+        QString err;
+        QVERIFY(print("vcard21_label.vcf", plain, err));
+        QVERIFY(print("wide_company.vcf", wide, err));
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QVERIFY(print("long_org.vcf", longest, err));
+        QCOMPARE(err, QString("mardex: 1 label had lines cut: Morag Wallace\n"));
+        auto height = [](const QVector<PdfWord>& w) { return w.first().yMax - w.first().yMin; };
+        // Font sizes as the word boxes show them: smaller for the wider line, 6 points last.
+        QVERIFY2(height(wide) < height(plain) * 0.9, qPrintable(QString::number(height(wide))));
+        QVERIFY(height(longest) < height(wide));
+        QVERIFY2(qAbs(height(longest) - height(plain) * 6 / 12) < 0.6,
+                 qPrintable(QString("%1 %2").arg(height(longest)).arg(height(plain))));
+        bool inside = true;
+        QString where;
+        QList<QStringList> labels = printedLabels(wide, &inside, &where);
+        QCOMPARE(labels, (QList<QStringList>{{"Otto Brandt",
+                                              "Consolidated Widget Manufacturing and Distribution "
+                                              "Company",
+                                              "Am Markt 3", "28195 Bremen", "Deutschland"}}));
+        labels = printedLabels(longest, &inside, &where);
+        QVERIFY2(inside, qPrintable(where));
+        QCOMPARE(labels.size(), 1);
+        const QStringList& l = labels.first();
+        QCOMPARE(l.size(), 6);
+        const QString org = "The Honourable Society of Free Lighthouse Keepers, Harbour Pilots, "
+                            "Coastal Wardens, Lifeboat Volunteers and Assorted Seafaring Folk of "
+                            "the Northern Islands and Outer Skerries, Net Menders, Fish keeper";
+        QVERIFY2(l[1].size() > 40 && l[1].size() < org.size() && org.startsWith(l[1] + " "),
+                 qPrintable(l[1]));
+        QCOMPARE(l.mid(2), (QStringList{"1 Pier Road", "Kirkwall", "KW15 1HU", "United Kingdom"}));
+    }
+
+    // In the window program the refused file is a message box, and no window opens.
+    void refusedHeaderInTheWindowProgram() {
+        prepareAddrTest(profile);
+        SeamReset();
+        SeamEnable(true);
+        window = openSelectionOn(FIXTURES_DIR "/exports/roundcube.csv");
+        QVERIFY(!window);
+        QCOMPARE(int(addressFileOpen), 0);
+        bool shown = false;
+        for (const SeamShown& s : SeamLog())
+            if (s.kind == SeamKind::MessageBox) {
+                shown = true;
+                QCOMPARE(QString::fromStdString(s.caption), QString("ERROR"));
+                QVERIFY2(QString::fromStdString(s.text).contains(
+                             "roundcube.csv is a name or an address (columns: Primary Email"),
+                         s.text.c_str());
+            }
+        QVERIFY(shown);
+    }
     // --print takes CSV and vCard files; the skipped card is said on standard error.
     void printFromTheCommandLine() {
         QTemporaryDir dir;
