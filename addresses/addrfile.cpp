@@ -43,8 +43,10 @@ bool fillSource(AddressSource& s) {
         // Raw blocks until one gives a whole character (a block may end inside one).
         do {
             got = _lread(s.file, s.raw.data(), static_cast<UINT>(s.raw.size()));
-            if (got != static_cast<UINT>(HFILE_ERROR) && got > 0) got = decodeInto(s, keep, got);
-            else break;
+            if (got != static_cast<UINT>(HFILE_ERROR) && got > 0)
+                got = decodeInto(s, keep, got);
+            else
+                break;
         } while (got == 0);
     } else {
         got = _lread(s.file, s.block.data() + keep, static_cast<UINT>(s.block.size() - keep));

@@ -17,6 +17,7 @@ struct CountryName {
 };
 
 // ISO 3166 codes and the names address books and their users write.
+// clang-format off
 const CountryName countryNames[] = {
     // Postcode, then the town.
     {"de", STYLE_POSTCODE_CITY}, {"deu", STYLE_POSTCODE_CITY}, {"germany", STYLE_POSTCODE_CITY},
@@ -84,6 +85,7 @@ const CountryName countryNames[] = {
     {"japón", STYLE_JAPAN}, {"nippon", STYLE_JAPAN}, {"nihon", STYLE_JAPAN},
     {"日本", STYLE_JAPAN}, {"日本国", STYLE_JAPAN},
 };
+// clang-format on
 
 // Lower-cased ASCII, dots gone, blanks around trimmed.
 std::string countryKey(std::string_view raw) {

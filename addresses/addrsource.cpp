@@ -157,8 +157,8 @@ AddressRead readAnyAddressEntries(HFILE file, const char* path, const EntrySink&
     SourceReport r =
         kind == ADDRESS_KIND_CSV ? readCsvEntries(data, add) : readVcardEntries(data, add);
     if (!r.refusedHeader.empty()) {
-        notice = std::string("no column of ") + path + " is a name or an address (columns: " +
-                 r.refusedHeader + ")";
+        notice = std::string("no column of ") + path +
+                 " is a name or an address (columns: " + r.refusedHeader + ")";
         return ADDRESSES_REFUSED;
     }
     char text[256];

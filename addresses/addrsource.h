@@ -39,12 +39,12 @@ struct AddressFields {
 
 // How a country writes the town, the state and the postcode.
 enum AddressStyle {
-    STYLE_OTHER,                // "town, STATE postcode", as in the United States
-    STYLE_US,                   // "town, STATE postcode"
-    STYLE_CITY_STATE_POSTCODE,  // "town STATE postcode" (Canada, Australia)
-    STYLE_POSTCODE_CITY,        // "postcode town", the state on a line of its own
-    STYLE_UK,                   // the town, the county and the postcode each on a line
-    STYLE_JAPAN,                // in Japanese: postcode, prefecture and town, street, name
+    STYLE_OTHER,               // "town, STATE postcode", as in the United States
+    STYLE_US,                  // "town, STATE postcode"
+    STYLE_CITY_STATE_POSTCODE, // "town STATE postcode" (Canada, Australia)
+    STYLE_POSTCODE_CITY,       // "postcode town", the state on a line of its own
+    STYLE_UK,                  // the town, the county and the postcode each on a line
+    STYLE_JAPAN,               // in Japanese: postcode, prefecture and town, street, name
 };
 // The style of a country given by its ISO code or its name (English or its own language).
 AddressStyle addressStyleOf(std::string_view country);

@@ -165,18 +165,19 @@ const HeaderName headerNames[] = {
 
 // Prefixes that address books put before the column names of one of several addresses
 // ("Home Street", "Business City", "Address 1 - Street", "Organization 1 - Name").
-const char* const headerPrefixes[] = {"home ",    "business ",       "work ",
-                                      "other ",   "primary ",        "mailing ",
-                                      "postal ",  "organization 1 ", "organisation 1 "};
+const char* const headerPrefixes[] = {"home ",   "business ",       "work ",
+                                      "other ",  "primary ",        "mailing ",
+                                      "postal ", "organization 1 ", "organisation 1 "};
 
 // Words of the columns address books export besides names and addresses: a first row made
 // of them is a header the reader does not know, never an address.
 const char* const otherColumnWords[] = {
-    "email",  "mail",     "phone",    "telephone", "tel",     "mobile",   "cell",
-    "fax",    "pager",    "notes",     "note",     "birthday",  "anniversary", "nickname",
-    "website", "web",     "url",       "homepage", "title",     "department", "categories",
-    "category", "groups", "group",     "gender",   "im",        "jabber",  "skype",    "icq",
-    "telefon", "geburtstag", "notizen", "courriel", "téléphone", "correo",  "teléfono", "uid"};
+    "email",    "mail",    "phone",      "telephone", "tel",      "mobile",      "cell",
+    "fax",      "pager",   "notes",      "note",      "birthday", "anniversary", "nickname",
+    "website",  "web",     "url",        "homepage",  "title",    "department",  "categories",
+    "category", "groups",  "group",      "gender",    "im",       "jabber",      "skype",
+    "icq",      "telefon", "geburtstag", "notizen",   "courriel", "téléphone",   "correo",
+    "teléfono", "uid"};
 
 std::string normalise(std::string_view raw) {
     std::string s;
@@ -377,8 +378,12 @@ namespace {
 struct AddressGroup {
     std::string name;
     std::string street1, street2, street3, city, state, postal, country;
-    bool hasStreetOrCity() const { return !street1.empty() || !street2.empty() || !street3.empty() || !city.empty(); }
-    bool hasAny() const { return hasStreetOrCity() || !state.empty() || !postal.empty() || !country.empty(); }
+    bool hasStreetOrCity() const {
+        return !street1.empty() || !street2.empty() || !street3.empty() || !city.empty();
+    }
+    bool hasAny() const {
+        return hasStreetOrCity() || !state.empty() || !postal.empty() || !country.empty();
+    }
 };
 
 std::string headerList(const std::vector<std::string>& fields) {
@@ -461,7 +466,8 @@ SourceReport readCsvEntries(std::string_view text, const EntrySink& add) {
             // The first column of a field that holds something wins.
             for (size_t i = 0; i < fields.size() && i < columns.size(); ++i) {
                 std::string* to = nullptr;
-                AddressGroup* g = groupOf[i] >= 0 ? &groups[static_cast<size_t>(groupOf[i])] : nullptr;
+                AddressGroup* g =
+                    groupOf[i] >= 0 ? &groups[static_cast<size_t>(groupOf[i])] : nullptr;
                 switch (columns[i]) {
                 case COL_FULLNAME: to = &fullName; break;
                 case COL_FIRST: to = &firstName; break;
@@ -500,9 +506,12 @@ SourceReport readCsvEntries(std::string_view text, const EntrySink& add) {
             for (const AddressGroup& g : groups)
                 if (g.name.empty() && &g != use) {
                     for (auto [to, from] : {std::pair{&a.address1, &g.street1},
-                                            {&a.address2, &g.street2}, {&a.address3, &g.street3},
-                                            {&a.city, &g.city}, {&a.state, &g.state},
-                                            {&a.postalCode, &g.postal}, {&a.country, &g.country}})
+                                            {&a.address2, &g.street2},
+                                            {&a.address3, &g.street3},
+                                            {&a.city, &g.city},
+                                            {&a.state, &g.state},
+                                            {&a.postalCode, &g.postal},
+                                            {&a.country, &g.country}})
                         if (to->empty()) *to = *from;
                 }
             a.name = !fullName.empty() ? fullName : joinWords({&firstName, &middleName, &lastName});

@@ -300,7 +300,8 @@ SourceReport readVcardEntries(std::string_view t, const EntrySink& add) {
                 std::string label;
                 const std::string raw = p.param("LABEL");
                 for (size_t i = 0; i < raw.size(); ++i)
-                    if (raw[i] == '^' && i + 1 < raw.size() && (raw[i + 1] == 'n' || raw[i + 1] == '^')) {
+                    if (raw[i] == '^' && i + 1 < raw.size() &&
+                        (raw[i + 1] == 'n' || raw[i + 1] == '^')) {
                         label += raw[++i] == 'n' ? '\n' : '^';
                     } else {
                         label += raw[i];

@@ -54,7 +54,6 @@ QStringList vcardEntries(const QByteArray& text, long* skipped = nullptr) {
     return out;
 }
 
-
 // The printed labels of a sheet of one column of four labels, 4 x 2.5 inches from .5 inch
 // over and down: each label's lines, top to bottom, its words joined by one blank (ligatures
 // read back as their letters). inside is cleared when a word leaves its label.
@@ -210,8 +209,7 @@ class TestAddrSource : public QObject {
         QTest::newRow("french header")
             << QByteArray("Prénom;Nom;Adresse;Code postal;Ville;Pays\nRené;Dupont;3 rue "
                           "Haute;69001;Lyon;France\n")
-            << QStringList{
-                   QString::fromUtf8("René Dupont ** 3 rue Haute ** 69001 Lyon ** France")};
+            << QStringList{QString::fromUtf8("René Dupont ** 3 rue Haute ** 69001 Lyon ** France")};
         QTest::newRow("spanish header")
             << QByteArray("Nombre,Apellidos,Dirección,Código Postal,Ciudad,Provincia,País\n"
                           "Ana,García López,Calle Mayor 1,28013,Madrid,Madrid,España\n")
@@ -327,15 +325,16 @@ class TestAddrSource : public QObject {
         QTest::addColumn<QStringList>("fields"); // street, city, state, postcode, country
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("germany")
-            << QStringList{"Elbchaussee 5", "Hamburg", "", "99999", "Deutschland"} << ""
-            << QStringList{"Elbchaussee 5", "99999 Hamburg", "Deutschland"};
+        QTest::newRow("germany") << QStringList{"Elbchaussee 5", "Hamburg", "", "99999",
+                                                "Deutschland"}
+                                 << ""
+                                 << QStringList{"Elbchaussee 5", "99999 Hamburg", "Deutschland"};
         QTest::newRow("switzerland by code")
             << QStringList{"Industriestrasse 7", "Wallisellen-Zürich", "", "8304", "CH"} << ""
             << QStringList{"Industriestrasse 7", "8304 Wallisellen-Zürich", "CH"};
         QTest::newRow("netherlands, a province on its own line")
-            << QStringList{"Damrak 1", "Amsterdam", "Noord-Holland", "1012 LG", "Nederland"}
-            << "" << QStringList{"Damrak 1", "1012 LG Amsterdam", "Noord-Holland", "Nederland"};
+            << QStringList{"Damrak 1", "Amsterdam", "Noord-Holland", "1012 LG", "Nederland"} << ""
+            << QStringList{"Damrak 1", "1012 LG Amsterdam", "Noord-Holland", "Nederland"};
         QTest::newRow("britain: town and postcode on lines of their own")
             << QStringList{"22 Baker St", "London", "", "NW1 6XE", "United Kingdom"} << ""
             << QStringList{"22 Baker St", "London", "NW1 6XE", "United Kingdom"};
@@ -440,7 +439,6 @@ class TestAddrSource : public QObject {
         QCOMPARE(QString::fromStdString(lines.back()), QString("United Kingdom"));
     }
 
-
     // Exports as address books and mail programs write them, printed with --print and read
     // back from the PDF label by label, line by line; what the user is told on standard error.
     void corpusPrintsAsWritten_data() {
@@ -451,28 +449,32 @@ class TestAddrSource : public QObject {
         const QString dir = FIXTURES_DIR "/exports/";
         QTest::newRow("mail program csv: one address group per row, each country's order")
             << dir + "outlook.csv"
-            << QList<QStringList>{
-                   {"Anna Kowalska", "Nowak Logistik GmbH", "Friedrichstraße 12", "10117 Berlin",
-                    "Germany"},
-                   {"Sarah Wallace", "62 West Wallaby Street", "Wigan", "Lancashire", "WN1 2XY",
-                    "United Kingdom"},
-                   {"John Q Public", "Acme Corp", "1600 Amphitheatre Pkwy", "Suite 4",
-                    "Mountain View, CA 94043", "United States of America"},
-                   {"Mary Poppins", "Banks & Co", "17 Cherry Tree Lane", "London", "NW1 6XE", "UK"},
-                   {"Urs Meier", "Meier Treuhand AG", "Industriestrasse 7",
-                    "8304 Wallisellen-Zürich", "Switzerland"},
-                   // Thirteen lines: the street's last lines go onto one, the town stays.
-                   {"Klaus Becker", "Stadtwerke", "Abteilung Netze", "Gebäude C", "Eingang Nord",
-                    "Treppenhaus 2", "3. Etage", "Zimmer 301, Postfach 1234, Hauptstraße 1, Hinterhof",
-                    "50667 Köln", "Germany"}}
+            << QList<QStringList>{{"Anna Kowalska", "Nowak Logistik GmbH", "Friedrichstraße 12",
+                                   "10117 Berlin", "Germany"},
+                                  {"Sarah Wallace", "62 West Wallaby Street", "Wigan", "Lancashire",
+                                   "WN1 2XY", "United Kingdom"},
+                                  {"John Q Public", "Acme Corp", "1600 Amphitheatre Pkwy",
+                                   "Suite 4", "Mountain View, CA 94043",
+                                   "United States of America"},
+                                  {"Mary Poppins", "Banks & Co", "17 Cherry Tree Lane", "London",
+                                   "NW1 6XE", "UK"},
+                                  {"Urs Meier", "Meier Treuhand AG", "Industriestrasse 7",
+                                   "8304 Wallisellen-Zürich", "Switzerland"},
+                                  // Thirteen lines: the street's last lines go onto one, the town
+                                  // stays.
+                                  {"Klaus Becker", "Stadtwerke", "Abteilung Netze", "Gebäude C",
+                                   "Eingang Nord", "Treppenhaus 2", "3. Etage",
+                                   "Zimmer 301, Postfach 1234, Hauptstraße 1, Hinterhof",
+                                   "50667 Köln", "Germany"}}
             << 0 << "mardex: 1 row without an address was skipped.";
         QTest::newRow("mail program csv, home first: the country of the group used")
             << dir + "thunderbird.csv"
-            << QList<QStringList>{
-                   {"Piotr Nowak", "Hafen Consult", "Elbchaussee 5", "22763 Hamburg", "Germany"},
-                   {"Pieter de Vries", "Keizersgracht 123", "2e verdieping", "1015 CJ Amsterdam",
-                    "Netherlands"},
-                   {"Jean Tremblay", "24 Sussex Drive", "Ottawa ON K1M 1M4", "Canada"}}
+            << QList<QStringList>{{"Piotr Nowak", "Hafen Consult", "Elbchaussee 5", "22763 Hamburg",
+                                   "Germany"},
+                                  {"Pieter de Vries", "Keizersgracht 123", "2e verdieping",
+                                   "1015 CJ Amsterdam", "Netherlands"},
+                                  {"Jean Tremblay", "24 Sussex Drive", "Ottawa ON K1M 1M4",
+                                   "Canada"}}
             << 0 << "mardex: 1 row without an address was skipped.";
         QTest::newRow("address book csv: numbered addresses")
             << dir + "google.csv"
@@ -484,8 +486,8 @@ class TestAddrSource : public QObject {
             << 0 << "";
         QTest::newRow("vcard in utf-16 without a byte-order mark")
             << dir + "apple_utf16be.vcf"
-            << QList<QStringList>{{"Jürgen Müller", "Bäckerei Süß", "Hauptstraße 5", "80331 München",
-                                   "Deutschland"},
+            << QList<QStringList>{{"Jürgen Müller", "Bäckerei Süß", "Hauptstraße 5",
+                                   "80331 München", "Deutschland"},
                                   {"Femke Jansen", "Damrak 1", "1012 LG Amsterdam", "Nederland"}}
             << 0 << "";
         QTest::newRow("vcard 2.1 in shift_jis, the japanese order")
@@ -495,16 +497,17 @@ class TestAddrSource : public QObject {
             << 0 << "";
         QTest::newRow("vcard 4.0: the name for everyone, the label parameter, a long address")
             << dir + "vcard40.vcf"
-            << QList<QStringList>{
-                   {"Hiroshi Tanaka", "4-2-8 Shibakoen", "Minato-ku, Tokyo 105-0011", "Japan"},
-                   {"Mr Schmidt", "Unter den Linden 77", "10117 Berlin", "Germany"},
-                   {"Marcus Webb", "Webb & Partners, Litigation", "500 Main Street",
-                    "Back entrance", "Loading dock 2", "Gate 4", "Building A",
-                    "Floor 3, Room 301, PO Box 7", "Springfield, IL 62704", "USA"}}
+            << QList<QStringList>{{"Hiroshi Tanaka", "4-2-8 Shibakoen", "Minato-ku, Tokyo 105-0011",
+                                   "Japan"},
+                                  {"Mr Schmidt", "Unter den Linden 77", "10117 Berlin", "Germany"},
+                                  {"Marcus Webb", "Webb & Partners, Litigation", "500 Main Street",
+                                   "Back entrance", "Loading dock 2", "Gate 4", "Building A",
+                                   "Floor 3, Room 301, PO Box 7", "Springfield, IL 62704", "USA"}}
             << 0 << "";
         QTest::newRow("vcard 2.1 with only a label")
             << dir + "vcard21_label.vcf"
-            << QList<QStringList>{{"Claire Dubois", "Rue de la Loi 16", "1000 Bruxelles", "Belgique"}}
+            << QList<QStringList>{{"Claire Dubois", "Rue de la Loi 16", "1000 Bruxelles",
+                                   "Belgique"}}
             << 0 << "mardex: 1 contact without an address was skipped.";
         QTest::newRow("plain text in windows-1252")
             << dir + "windows1252.txt"
@@ -516,8 +519,8 @@ class TestAddrSource : public QObject {
         QTest::newRow("fifteen columns without a header: ten lines, and said")
             << dir + "headerless15.csv"
             << QList<QStringList>{{"Dr. Eleanor Vance", "Hill House Foundation",
-                                   "Archive Department", "Building 4", "Room 12", "Shelf 7", "Box 3",
-                                   "Folder 9", "Item 27", "Sheet 2"}}
+                                   "Archive Department", "Building 4", "Room 12", "Shelf 7",
+                                   "Box 3", "Folder 9", "Item 27", "Sheet 2"}}
             << 0 << "mardex: 1 label had lines cut: Dr. Eleanor Vance";
         QTest::newRow("a header of e-mail columns is refused")
             << dir + "roundcube.csv" << QList<QStringList>{} << 1
@@ -533,7 +536,8 @@ class TestAddrSource : public QObject {
         QTemporaryDir dir;
         QFile ini(dir.filePath("Mardex.ini"));
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QByteArray("[Mardex]\n") + kCorpusSheet + "\nSaveSerialNumberValue=0\nSerialNumber=0\n");
+        ini.write(QByteArray("[Mardex]\n") + kCorpusSheet +
+                  "\nSaveSerialNumberValue=0\nSerialNumber=0\n");
         ini.close();
         QString pdf = dir.filePath("labels.pdf");
         MardexRun r = runMardex(dir.path(), {"--print", file, "--output", pdf, "--label-def", "0"});
@@ -561,12 +565,14 @@ class TestAddrSource : public QObject {
         QTemporaryDir dir;
         QFile ini(dir.filePath("Mardex.ini"));
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QByteArray("[Mardex]\n") + kCorpusSheet + "\nSaveSerialNumberValue=0\nSerialNumber=0\n");
+        ini.write(QByteArray("[Mardex]\n") + kCorpusSheet +
+                  "\nSaveSerialNumberValue=0\nSerialNumber=0\n");
         ini.close();
         auto print = [&](const char* name, QVector<PdfWord>& words, QString& err) {
             QString pdf = dir.filePath(QString(name) + ".pdf");
-            MardexRun r = runMardex(dir.path(), {"--print", FIXTURES_DIR "/exports/" + QString(name),
-                                                 "--output", pdf, "--label-def", "0"});
+            MardexRun r =
+                runMardex(dir.path(), {"--print", FIXTURES_DIR "/exports/" + QString(name),
+                                       "--output", pdf, "--label-def", "0"});
             err = r.err;
             return r.status == 0 && readPdfWords(pdf, words);
         };
