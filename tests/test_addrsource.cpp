@@ -409,6 +409,13 @@ class TestAddrSource : public QObject {
         data = "\x80 5\x96 K\xF6ln \xE9";
         QCOMPARE(int(decodeAddressText(data)), int(TEXT_WINDOWS1252));
         QCOMPARE(QString::fromStdString(data), QString::fromUtf8("€ 5– Köln é"));
+        // UTF-16 without a mark is told by its zero bytes; zeros on both sides are no text.
+        QByteArray le("N\0a\0m\0e\0,\0C\0i\0t\0y\0\n\0", 20), be = '\0' + le.left(19);
+        QCOMPARE(DetectUtf16Order(le.constData(), le.size()), 2);
+        QCOMPARE(DetectUtf16Order(be.constData(), be.size()), 1);
+        QByteArray zeros(64, '\0'), text("Name,City\nJane,Leeds\n");
+        QCOMPARE(DetectUtf16Order(zeros.constData(), zeros.size()), 0);
+        QCOMPARE(DetectUtf16Order(text.constData(), text.size()), 0);
         QVERIFY(!isValidUtf8("\xC0\xAF"));     // overlong
         QVERIFY(!isValidUtf8("\xED\xA0\x80")); // a surrogate
         QVERIFY(!isValidUtf8("ab\xE2\x82"));   // cut at the end

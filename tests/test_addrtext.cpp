@@ -166,6 +166,15 @@ class TestAddrText : public QObject {
         QTest::newRow("byte-order mark")
             << PlainFile << QByteArray("\xEF\xBB\xBFZoe\n\nAnn \xEF\xBB\xBF\n") << none
             << ADDRESSES_READ << QStringList{"Zoe", QString::fromUtf8("Ann \xEF\xBB\xBF")};
+        // UTF-16 (a spreadsheet's "Unicode text"), with or without its mark, is decoded.
+        const QString u16 = QString::fromUtf8("Jürgen\r\n1 Oak Lane\r\n\r\nBob\r\n");
+        const QByteArray le(reinterpret_cast<const char*>(u16.utf16()), u16.size() * 2);
+        QTest::newRow("utf-16 without a mark")
+            << PlainFile << le << none << ADDRESSES_READ
+            << QStringList{QString::fromUtf8("Jürgen ** 1 Oak Lane"), "Bob"};
+        QTest::newRow("utf-16 with its mark")
+            << PlainFile << QByteArray("\xFF\xFE", 2) + le << none << ADDRESSES_READ
+            << QStringList{QString::fromUtf8("Jürgen ** 1 Oak Lane"), "Bob"};
         // Not text: a NUL byte in the first block, or mostly bytes that are no UTF-8.
         QTest::newRow("nul byte") << PlainFile << QByteArray("Jane\r\n\r\nBob\0\r\n", 15) << none
                                   << ADDRESSES_NOT_TEXT << QStringList{};
