@@ -100,8 +100,14 @@ class CupsTarget : public SpoolTarget {
 std::unique_ptr<DcTarget> makeCupsTarget(const char* queue, const DEVMODE* init) {
     if (!queue || !*queue) return nullptr;
     QString name = QString::fromUtf8(queue);
-    if (!QPrinterInfo::availablePrinterNames().contains(name)) return nullptr;
+    if (!QPrinterInfo::availablePrinterNames().contains(name)) {
+        printSetError("there is no such print queue (lpstat -p lists them)");
+        return nullptr;
+    }
     auto t = std::make_unique<CupsTarget>(name, init);
-    if (!t->valid()) return nullptr;
+    if (!t->valid()) {
+        printSetError("the print queue cannot be used");
+        return nullptr;
+    }
     return t;
 }

@@ -99,7 +99,7 @@ class PdfTarget : public SpoolTarget {
         writer_->setPageSize(size_);
         writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
         writer_->setTitle(QString::fromUtf8(docName ? docName : ""));
-        writer_->setCreator("Mardex");
+        writer_->setCreator("Mardex " MARDEX_VERSION);
         if (beginDocument(writer_.get())) return 1;
         printSetError(systemReason(finalPath_, spool_.error ? spool_.error : EIO));
         safeFileAbandon(spool_);

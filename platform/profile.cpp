@@ -4,6 +4,7 @@
 #include "platform/profile.h"
 
 #include "platform/defaultprinter.h"
+#include "platform/print.h"
 #include "platform/profilelock.h"
 #include "platform/safefile.h"
 
@@ -630,6 +631,13 @@ int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, int size
         if (platformDefaultDeviceEntry(value)) return copyOut(value, buf, size);
     }
     return readString(section, key, def, buf, size, "win.ini");
+}
+
+BOOL PrintHaveDefaultPrinter() {
+    const char* found = nullptr;
+    size_t len = 0;
+    if (lookup("win.ini", "windows", "device", found, len) && len > 0) return TRUE;
+    return platformHasDefaultQueue() ? TRUE : FALSE;
 }
 
 BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value) {

@@ -358,7 +358,8 @@ void showError(HWND owner, const char* text) {
 // (a full disk, a folder that does not exist) on standard error, where it can be acted on.
 void showDocError(HWND owner, const char* text) {
     char reason[4096 + 256];
-    if (PrintLastError(reason, sizeof reason) > 0)
+    // A command line's own message sink says the reason in its words.
+    if (!GetMessageSink() && PrintLastError(reason, sizeof reason) > 0)
         std::fprintf(stderr, "mardex: %s: %s\n", text, reason);
     showError(owner, text);
 }
@@ -562,7 +563,8 @@ long entriesToPrint(HWND owner) {
 }
 
 bool beginDocument(PrintJob& job) {
-    DOCINFO info{10, "PRNCDLG", job.pdfPath.empty() ? nullptr : job.pdfPath.c_str()};
+    std::string title = documentTitle();
+    DOCINFO info{10, title.c_str(), job.pdfPath.empty() ? nullptr : job.pdfPath.c_str()};
     if (SetAbortProc(job.dc, reinterpret_cast<ABORTPROC_T>(job.abortInstance)) < 0)
         return failStep(job, job.owner, "The SetAbortProc function failed.");
     if (StartDoc(job.dc, &info) < 0) {
@@ -686,6 +688,13 @@ void closeJob(PrintJob& job, bool normal) {
 }
 
 } // namespace
+
+std::string documentTitle() {
+    std::string path = addressFileOpen ? addressFilePath.c_str() : "";
+    if (path == "/dev/stdin") path.clear();
+    std::string name = path.substr(path.rfind('/') + 1);
+    return name.empty() ? "Mardex labels" : name;
+}
 
 int16_t inchesToDevice(const char* text, int dpi) {
     if (!text) text = "";

@@ -7,11 +7,16 @@
 #include "common/state.h"
 
 #include <cstdint>
+#include <string>
 
 // 1 once a command reached the printing dialog; cleared at the start of every job.
 extern int16_t abortFlag;
 // The printing dialog of the running job.
 extern HWND printingDialog;
+
+// The document's title (a PDF's title, a CUPS job's name): the address file's name, or
+// "Mardex labels" for labels typed by hand or read from standard input.
+std::string documentTitle();
 
 // The print command: the Print dialog, then the job. Non-zero when a job ran to its end.
 int16_t printLabels(HWND owner);

@@ -6,14 +6,17 @@
 #include "addresses/addrselect.h"
 #include "common/state.h"
 #include "platform/platform.h"
+#include "print/printer.h"
 #include "print/printjob.h"
 #include "shell/mainwnd.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,7 +144,7 @@ long runBatch(HWND window, long entries, const CliOptions& o) {
 }
 
 // The exit status of a job that ran: 0 only when every address was printed.
-int report(long entries, long left) {
+int report(long entries, long left, const CliOptions& o) {
     if (batchInterrupted) {
         std::fprintf(stderr, "mardex: interrupted; the document was abandoned\n");
         return 130;
@@ -156,10 +159,64 @@ int report(long entries, long left) {
         std::fprintf(stderr, "mardex: %ld of %ld addresses were not printed\n", left, entries);
         return 1;
     }
+    // The default printer is the PDF printer: the file it wrote is named.
+    if (!o.output && strcasecmp(printerNames.driver.c_str(), PDF_PRINTER_DRIVER) == 0) {
+        std::string title = documentTitle();
+        std::string path(
+            static_cast<size_t>(PrintPdfOutputPath(nullptr, title.c_str(), nullptr, 0)), '\0');
+        PrintPdfOutputPath(nullptr, title.c_str(), path.data(), static_cast<int>(path.size()) + 1);
+        std::fprintf(stderr, "mardex: printed on the PDF printer into %s\n", path.c_str());
+    }
     return kept ? 0 : 1;
 }
 
+// Why the last printer call failed, or empty.
+std::string printReason() {
+    char reason[4096 + 256];
+    return PrintLastError(reason, sizeof reason) > 0 ? reason : "";
+}
+
+// A message box of the print job or the address reader, in the command line's voice: what went
+// wrong in words a user knows, the printer named, the system's reason where there is one.
+void commandLineMessage(LPCSTR text, LPCSTR, UINT) {
+    std::string t = text ? text : "";
+    std::string reason = printReason();
+    bool pdf = strcasecmp(printerNames.driver.c_str(), PDF_PRINTER_DRIVER) == 0;
+    std::string printer = pdf ? "the PDF printer" : std::string(printerNames.device.c_str());
+    std::string said;
+    if (t == "Cannot create printer DC!") {
+        said = printerNames.device.empty() ? "cannot open the printer"
+                                           : "cannot open printer " + printer;
+        if (!reason.empty()) said += ": " + reason;
+    } else if (t == "STARTDOC escape problem" || t == "The SetAbortProc function failed.") {
+        // The PDF printer's reason names the file ("cannot write FILE: reason").
+        said = pdf && !reason.empty() ? reason : "cannot start the print job on " + printer;
+        if (!pdf && !reason.empty()) said += ": " + reason;
+    } else if (t == "EndDoc function problem") {
+        said =
+            pdf && !reason.empty() ? reason : "the print job could not be finished on " + printer;
+        if (!pdf && !reason.empty()) said += ": " + reason;
+    } else {
+        said = t;
+        // "The print job stopped..." reads on as "mardex: the print job stopped...".
+        if (said.size() > 1 && std::isupper(static_cast<unsigned char>(said[0])) &&
+            std::islower(static_cast<unsigned char>(said[1])))
+            said[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(said[0])));
+        while (!said.empty() && (said.back() == '!' || said.back() == '.'))
+            said.pop_back();
+    }
+    std::fprintf(stderr, "mardex: %s\n", said.c_str());
+}
+
 } // namespace
+
+void useCommandLineVoice() { SetMessageSink(commandLineMessage); }
+
+bool refuseWithoutDefaultPrinter(const CliOptions& o) {
+    if (o.output || o.printer || PrintHaveDefaultPrinter()) return false;
+    std::fprintf(stderr, "mardex: no default printer: use --printer QUEUE or --output FILE.pdf\n");
+    return true;
+}
 
 std::string absolutePath(const char* path) {
     if (path[0] == '/') return path;
@@ -197,6 +254,7 @@ int printFile(int argc, char** argv, const CliOptions& o) {
     PlatformInitHeadless(argc, argv);
     loadSettings();
     if (int status = checkInput(o)) return status;
+    if (refuseWithoutDefaultPrinter(o)) return 2;
     choosePrinter(o);
 
     HWND window = makeSelectionWindow(o.printFile);
@@ -217,5 +275,5 @@ int printFile(int argc, char** argv, const CliOptions& o) {
     startLabelIndex = static_cast<int16_t>(o.startAt > 0 ? o.startAt - 1 : 0);
     long left = runBatch(window, entries, o);
     DestroyWindow(window);
-    return report(entries, left);
+    return report(entries, left, o);
 }

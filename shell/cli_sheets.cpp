@@ -44,6 +44,7 @@ int useSheetOption(const CliOptions& o, const char* nothingDone) {
 int printCalibrationPageMode(int argc, char** argv, const CliOptions& o) {
     PlatformInitHeadless(argc, argv);
     loadSettings();
+    if (refuseWithoutDefaultPrinter(o)) return 2;
     choosePrinter(o);
     if (!printCalibrationPage(nullptr)) {
         std::fprintf(stderr, "mardex: the calibration page was not printed\n");
