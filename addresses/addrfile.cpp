@@ -300,14 +300,11 @@ int loadAddressFile(HWND list) {
         return -1;
     }
     if (read == ADDRESSES_REFUSED) {
-        // Without a display the box is a line on standard error, in the program's own voice.
-        MessageBox(mainWindow, notice.c_str(), PlatformIsHeadless() ? "mardex" : "ERROR",
-                   MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(mainWindow, notice.c_str(), "ERROR", MB_OK | MB_ICONEXCLAMATION);
         return -1;
     }
     if (!notice.empty())
-        MessageBox(GetParent(list), notice.c_str(), PlatformIsHeadless() ? "mardex" : "Mardex",
-                   MB_OK | MB_ICONASTERISK);
+        MessageBox(GetParent(list), notice.c_str(), "Mardex", MB_OK | MB_ICONASTERISK);
     return 0;
 }
 

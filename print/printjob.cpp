@@ -753,8 +753,7 @@ void tellCutLabels(HWND owner) {
     std::snprintf(text, sizeof text, "%ld %s lines cut: %s%s", labelsCut,
                   labelsCut == 1 ? "label had" : "labels had", labelsCutNames.c_str(),
                   labelsCut > 5 ? ", ..." : "");
-    // Without a display the box is a line on standard error, in the program's own voice.
-    MessageBox(owner, text, PlatformIsHeadless() ? "mardex" : "Mardex", MB_OK | MB_ICONASTERISK);
+    MessageBox(owner, text, "Mardex", MB_OK | MB_ICONASTERISK);
 }
 
 int16_t runPrintJob(HWND owner, int copies, bool collate) {

@@ -473,7 +473,7 @@ class TestAddrSource : public QObject {
                                    "Eingang Nord", "Treppenhaus 2", "3. Etage",
                                    "Zimmer 301, Postfach 1234, Hauptstraße 1, Hinterhof",
                                    "50667 Köln", "Germany"}}
-            << 0 << "mardex: 1 row without an address was skipped.";
+            << 0 << "mardex: 1 row without an address was skipped";
         QTest::newRow("mail program csv, home first: the country of the group used")
             << dir + "thunderbird.csv"
             << QList<QStringList>{{"Piotr Nowak", "Hafen Consult", "Elbchaussee 5", "22763 Hamburg",
@@ -482,7 +482,7 @@ class TestAddrSource : public QObject {
                                    "1015 CJ Amsterdam", "Netherlands"},
                                   {"Jean Tremblay", "24 Sussex Drive", "Ottawa ON K1M 1M4",
                                    "Canada"}}
-            << 0 << "mardex: 1 row without an address was skipped.";
+            << 0 << "mardex: 1 row without an address was skipped";
         QTest::newRow("address book csv: numbered addresses")
             << dir + "google.csv"
             << QList<QStringList>{{"Taro Yamada", "1-1 Chiyoda", "Chiyoda-ku, Tokyo 100-8111",
@@ -515,14 +515,14 @@ class TestAddrSource : public QObject {
             << dir + "vcard21_label.vcf"
             << QList<QStringList>{{"Claire Dubois", "Rue de la Loi 16", "1000 Bruxelles",
                                    "Belgique"}}
-            << 0 << "mardex: 1 contact without an address was skipped.";
+            << 0 << "mardex: 1 contact without an address was skipped";
         QTest::newRow("plain text in windows-1252")
             << dir + "windows1252.txt"
             << QList<QStringList>{{"Müller Hans", "Straße 5", "8000 München"},
                                   {"René François", "12 rue de l'Église", "75004 Paris"}}
             << 0
             << "mardex: windows1252.txt is not in UTF-8; it was read as Windows-1252 (Western "
-               "European).";
+               "European)";
         QTest::newRow("fifteen columns without a header: ten lines, and said")
             << dir + "headerless15.csv"
             << QList<QStringList>{{"Dr. Eleanor Vance", "Hill House Foundation",
