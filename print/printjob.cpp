@@ -11,6 +11,7 @@
 #include "print/calibration.h"
 #include "print/printer.h"
 #include "common/int16.h"
+#include "common/safetext.h"
 
 #include <algorithm>
 #include <cctype>
@@ -259,7 +260,12 @@ void noteCutLabel(const LabelCell& cell) {
     ++labelsCut;
     if (labelsCut > 5) return;
     if (!labelsCutNames.empty()) labelsCutNames += ", ";
-    labelsCutNames += cell.lineText[0] ? cell.lineText[0] : "";
+    // A label is named by its first line, shortened to a name's length.
+    const char* first = cell.lineText[0] ? cell.lineText[0] : "";
+    size_t n = std::strlen(first);
+    size_t keep = n > 40 ? utf8CutLength(first, 40) : n;
+    labelsCutNames.append(first, keep);
+    if (keep < n) labelsCutNames += "...";
 }
 
 // Shrinks the printer font when maxLineCount lines (and the serial line) do not fit the label.

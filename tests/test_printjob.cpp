@@ -826,6 +826,15 @@ void TestPrintJob::labelTextsStayInsideTheirCells() {
     }
     QVERIFY(cut);
     QVERIFY(hidden); // the lines below the label's bottom
+    // The label with the cut line is said once, after the job, by its first line.
+    int told = 0;
+    for (const SeamShown& s : SeamLog())
+        if (s.kind == SeamKind::MessageBox && s.caption == "Mardex") {
+            ++told;
+            QCOMPARE(QString::fromStdString(s.text),
+                     QString("1 label had lines cut: ") + QString(40, 'W') + "...");
+        }
+    QCOMPARE(told, 1);
     // On the PDF printer the words read back lie inside their labels too.
     prepare(kRecorder, false);
     QString out = profile.path("clipped.pdf");
