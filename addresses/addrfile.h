@@ -28,6 +28,7 @@ struct AddressSource {
     size_t have = 0, at = 0; // bytes in block, and the next one to take
     bool ended = false;      // the end of the file, or a failed read
     bool failed = false;     // a read failed (or a signal stopped the reading)
+    int error = 0;           // the system's reason of the failed read (errno)
     // Text of another character set (UTF-16) is decoded block by block: block then holds
     // UTF-8, and raw the bytes read.
     HTEXTDECODER decoder = nullptr;

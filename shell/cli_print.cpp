@@ -41,13 +41,25 @@ void batchPageFilled(long page, int) {
         std::fprintf(stderr, "\rmardex: %ld of %ld pages done", page - 1, batchPages);
 }
 
-void batchInterrupt(int) {
+volatile std::sig_atomic_t batchSignal = 0;
+// Set while the address file loads: nothing has been written or claimed yet, so an interrupt
+// ends the process at once instead of after the freeing of a list of millions of entries.
+volatile std::sig_atomic_t batchLoading = 0;
+
+void batchInterrupt(int sig) {
+    if (batchLoading) {
+        static const char text[] = "mardex: interrupted; nothing was printed\n";
+        ssize_t ignored = ::write(STDERR_FILENO, text, sizeof text - 1);
+        (void)ignored;
+        _exit(sig == SIGHUP ? 129 : 130);
+    }
+    batchSignal = sig;
     batchInterrupted = 1;
     abortFlag = 1;
 }
 
-// SIGINT and SIGTERM without restarting the call they interrupt, so an open or read that waits
-// (a FIFO with no writer, a pipe with no data) returns and the job can end.
+// SIGINT, SIGTERM and SIGHUP (the terminal gone) without restarting the call they interrupt, so an
+// open or read that waits (a FIFO with no writer, a pipe with no data) returns and the job can end.
 void catchInterrupts(void (*handler)(int)) {
     struct sigaction sa {};
     sa.sa_handler = handler;
@@ -55,7 +67,11 @@ void catchInterrupts(void (*handler)(int)) {
     sa.sa_flags = 0;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
 }
+
+// The exit status of an interrupted job: 129 for a hang-up, else 130.
+int interruptedStatus() { return batchSignal == SIGHUP ? 129 : 130; }
 
 // The chosen definition, the address file and the layout checked before anything is made:
 // 0 when the job can go on, else the exit status (after its message).
@@ -85,6 +101,13 @@ int checkInput(const CliOptions& o) {
     if (stat(o.printFile, &st) != 0 || S_ISDIR(st.st_mode) || access(o.printFile, R_OK) != 0) {
         std::fprintf(stderr, "mardex: cannot read the address file %s: %s\n", o.printFile,
                      errno ? std::strerror(errno) : "it is a folder");
+        return 1;
+    }
+    // A target there that is no file is refused, unless it is a device or a FIFO (standard
+    // output, a pipe), which is written in place.
+    if (o.output && stat(o.output, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode) &&
+        !S_ISFIFO(st.st_mode)) {
+        std::fprintf(stderr, "mardex: %s is not a regular file\n", o.output);
         return 1;
     }
     if (currentLayout.cellCount < 1) {
@@ -147,7 +170,7 @@ long runBatch(HWND window, long entries, const CliOptions& o) {
 int report(long entries, long left, const CliOptions& o) {
     if (batchInterrupted) {
         std::fprintf(stderr, "mardex: interrupted; the document was abandoned\n");
-        return 130;
+        return interruptedStatus();
     }
     bool kept = settingsKept();
     if (!batchResult) {
@@ -249,6 +272,9 @@ void choosePrinter(const CliOptions& o) {
 
 int printFile(int argc, char** argv, const CliOptions& o) {
     batchInterrupted = 0;
+    batchSignal = 0;
+    // A reader of the output pipe that goes away is a failed write, not the end of the process.
+    std::signal(SIGPIPE, SIG_IGN);
     FileSetInterruptFlag(&batchInterrupted);
     catchInterrupts(batchInterrupt);
     PlatformInitHeadless(argc, argv);
@@ -257,11 +283,13 @@ int printFile(int argc, char** argv, const CliOptions& o) {
     if (refuseWithoutDefaultPrinter(o)) return 2;
     choosePrinter(o);
 
+    batchLoading = !batchInterrupted;
     HWND window = makeSelectionWindow(o.printFile);
+    batchLoading = 0;
     if (batchInterrupted) {
         std::fprintf(stderr, "mardex: interrupted; nothing was printed\n");
         if (window) DestroyWindow(window);
-        return 130;
+        return interruptedStatus();
     }
     if (!window) return 1;
     long entries =

@@ -134,7 +134,8 @@ class TestCli : public QObject {
         QByteArray expected = before;
         expected.replace("FE=fnfnnnnnnf\n", "FE=nnnnnnnnnn;\n"); // replaced where it stood
         expected += "InitProductCode=77\nInitBrand=acme\nInitCols=3\nInitRows=10\nInitType=0\n"
-                    "InitWidth=2.63\nInitHeight=1\n";
+                    "InitWidth=2.63\nInitHeight=1\nInitTopMargin=.5\nInitLeftMargin=.19\n"
+                    "InitColumnGap=.12\n";
         QCOMPARE(contents(), expected);
         r = mardex(files.dir(), {"--show-settings"});
         QCOMPARE(value(r.out, "defaultLayout.brand"), QString("acme"));
