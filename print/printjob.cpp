@@ -9,6 +9,7 @@
 #include "platform/profilelock.h"
 #include "platform/window.h"
 #include "print/calibration.h"
+#include "print/postal.h"
 #include "print/printer.h"
 #include "common/int16.h"
 #include "common/safetext.h"
@@ -70,6 +71,7 @@ struct PageRecord {
     bool hasFont = false;
     LOGFONT font{};
     std::vector<DrawnText> texts;
+    std::vector<RECT> bars; // the bar codes' bars
 };
 
 // Where the copies of a job come from: uncollated, each page is repeated at once and only that
@@ -114,6 +116,9 @@ bool spoolPage(std::FILE* f, const PageRecord& p) {
              writeAll(f, &t.clip, sizeof t.clip) && writeAll(f, &len, sizeof len) &&
              writeAll(f, t.text.data(), len);
     }
+    uint32_t barCount = static_cast<uint32_t>(p.bars.size());
+    ok = ok && writeAll(f, &barCount, sizeof barCount) &&
+         (barCount == 0 || writeAll(f, p.bars.data(), barCount * sizeof(RECT)));
     return ok;
 }
 
@@ -136,7 +141,10 @@ bool readSpooledPage(std::FILE* f, PageRecord& p) {
         if (len && !readAll(f, t.text.data(), len)) return false;
         p.texts.push_back(std::move(t));
     }
-    return true;
+    uint32_t barCount = 0;
+    if (!readAll(f, &barCount, sizeof barCount) || barCount > (1u << 20)) return false;
+    p.bars.resize(barCount);
+    return barCount == 0 || readAll(f, p.bars.data(), barCount * sizeof(RECT));
 }
 
 // Draws a kept page again on its own page of the document, in the font it had.
@@ -149,6 +157,9 @@ void replayPage(HDC dc, const PageRecord& page) {
         TextOut(dc, t.x, t.y, t.text.c_str(), static_cast<int>(t.text.size()));
         SelectClipRgn(dc, nullptr);
     }
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    for (const RECT& r : page.bars)
+        FillRect(dc, &r, black);
     EndPage(dc);
     if (old) SelectObject(dc, old);
     if (font) DeleteObject(font);
@@ -289,8 +300,10 @@ void noteCutLabel(const LabelCell& cell) {
 void fitPrinterFont(JobMetrics& m) {
     if (maxLineCount == 0) maxLineCount = 6;
     int16_t serialLine = serialNumbering ? 1 : 0;
-    int16_t slot =
-        div16(inchesToDevice(currentLayout.height, m.dpiY), add16(maxLineCount, serialLine));
+    // The lines share what the bar code and its quiet zones leave of the label.
+    int16_t room = sub16(inchesToDevice(currentLayout.height, m.dpiY),
+                         to16(barCodeZoneDevice(barCodeSettings.kind, m.dpiY)));
+    int16_t slot = div16(room, add16(maxLineCount, serialLine));
     if (slot >= m.lineH) return;
     int16_t charH = mul16(div16(slot, 5), 3);
     // A zero height would ask for the default size, larger than what did not fit.
@@ -308,6 +321,34 @@ void fitPrinterFont(JobMetrics& m) {
     }
 }
 
+// The label's bar code below its lines (or, at the bottom, where the lines leave no room) or
+// above them; returns where the address lines start.
+int16_t drawCellBarCode(const JobMetrics& m, const LabelCell& cell, PageRecord* page,
+                        long long serial, int x, int y, int bottom) {
+    int lines = std::min<int>(cell.lineCount, CELL_LINES);
+    double width = inchesToDevice(currentLayout.width, 1000) / 1000.0;
+    std::string bars = labelBarCode(cell.lineText, lines, serial, width);
+    int zone = barCodeZoneDevice(barCodeSettings.kind, m.dpiY);
+    int serialLine = serialNumbering ? 1 : 0;
+    int zoneTop = y + (serialLine + (barCodeSettings.above ? 0 : lines)) * m.lineH;
+    if (zoneTop + zone > bottom) zoneTop = bottom - zone;
+    if (!bars.empty()) {
+        BarCodeGeometry g = barCodeGeometry(barCodeSettings.kind);
+        // One unit more than the quiet zone: the label's own edge may lie up to a unit left of
+        // its device origin.
+        int bx = x + static_cast<int>(std::ceil(g.quietX * m.dpiX)) + 1;
+        int by = zoneTop + static_cast<int>(std::lround(g.quietY * m.dpiY));
+        HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        for (RECT r : barCodeRects(barCodeSettings.kind, bars, bx, by, m.dpiX, m.dpiY)) {
+            r = {calibratedX(r.left, m.dpiX), calibratedY(r.top, m.dpiY),
+                 calibratedX(r.right, m.dpiX), calibratedY(r.bottom, m.dpiY)};
+            FillRect(m.dc, &r, black);
+            if (page) page->bars.push_back(r);
+        }
+    }
+    return to16(barCodeSettings.above ? zoneTop + zone - serialLine * m.lineH : y);
+}
+
 void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
     int16_t x = cellOriginX(cell, m.dpiX);
     int16_t y = cellOriginY(cell, m.dpiY);
@@ -319,6 +360,7 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
                    calibratedY(bottom, m.dpiY)};
     IntersectClipRect(m.dc, currentClip.left, currentClip.top, currentClip.right,
                       currentClip.bottom);
+    const long long labelSerial = serialNext;
     if (serialNumbering && cell.lineText[0]) {
         char s[80];
         int len = std::snprintf(s, sizeof s, "%s%ld", serialPrefix.c_str(),
@@ -341,12 +383,15 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
         serialNext = advanceSerial(serialNext, serialStep(), 1);
     }
     int lines = std::min<int>(cell.lineCount, CELL_LINES);
+    int16_t linesTop = y;
+    if (barCodeSettings.kind != BARCODE_KIND_NONE)
+        linesTop = drawCellBarCode(m, cell, page, labelSerial, x, y, bottom);
     int k = static_cast<int>(&cell - cellTable);
     int room = lineRoom(m);
     bool cut = cell.linesLeftOut > 0;
     for (int j = 0; j < lines; ++j) {
         if (!cell.lineText[j]) continue;
-        int16_t ly = add16(y, mul16(add16(j, serialLine), m.lineH));
+        int16_t ly = add16(linesTop, mul16(add16(j, serialLine), m.lineH));
         int len = static_cast<int>(std::strlen(cell.lineText[j]));
         // A line wider than its label ends at its last word that fits, not inside a letter
         // at the edge.
@@ -682,6 +727,7 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
         }
         if (keep) {
             keep->texts.clear();
+            keep->bars.clear();
             keep->hasFont = printerFont && GetObject(printerFont, sizeof keep->font, &keep->font);
         }
         StartPage(job.dc);
@@ -835,8 +881,15 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
         DeleteDC(job.dc);
         return 0;
     }
-    openJob(job);
     long count = entriesToPrint(owner);
+    std::string barCodeProblem;
+    if (!barCodeJobCheck(labelsToNumber(count), serialNumbering != 0, serialNext, serialStep(),
+                         barCodeProblem)) {
+        DeleteDC(job.dc);
+        showError(owner, barCodeProblem.c_str());
+        return 0;
+    }
+    openJob(job);
     bool ok = beginDocument(job);
     if (ok) {
         job.serials = claimSerials(labelsToNumber(count));
@@ -856,6 +909,8 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
         showError(job.errorOwner, job.error);
     closeJob(job, ok);
     if (ok && !abortFlag) tellCutLabels(owner);
+    std::string missed = ok && !abortFlag ? barCodeJobSummary() : std::string();
+    if (!missed.empty()) MessageBox(owner, missed.c_str(), "Postal Bar Code", MB_OK);
     return ok ? 1 : 0;
 }
 
