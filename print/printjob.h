@@ -7,6 +7,7 @@
 #include "common/state.h"
 
 #include <cstdint>
+#include <string>
 
 // 1 once a command reached the printing dialog; cleared at the start of every job.
 extern int16_t abortFlag;
@@ -19,6 +20,10 @@ int16_t printLabels(HWND owner);
 // pages of one copy before the next when collate is set, else each page copies times in turn.
 int16_t runPrintJob(HWND owner, int copies, bool collate = true);
 
+// Asks in a save dialog titled title where the PDF printer writes: it starts in the folder used
+// last (the documents folder the first time) on baseName.pdf, or baseName-2.pdf and so on
+// where that is taken. False when the user cancelled.
+bool askPdfFile(HWND owner, const char* baseName, const char* title, std::string& path);
 // A decimal-inch text as device units at dpi (16-bit, truncated toward zero).
 int16_t inchesToDevice(const char* text, int dpi);
 // The left and top edges of a cell on the printed page.

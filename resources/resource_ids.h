@@ -78,6 +78,7 @@
 #define IDC_ADDR_COUNTRY        114
 #define IDC_ADDR_POSTAL         115
 #define IDC_ADDR_ATTENTION      116
+#define IDC_ADDR_SAME_AS_LAST   130   // fills the fields with the address confirmed last
 
 // Dialog PRINTDLG, the printing dialog.
 #define IDC_PRINT_PAGE          100
@@ -126,6 +127,7 @@
 #define IDS_ABOUT_LINES         9
 #define IDS_BAR_CODE            1123  // the answer to Bar Code..., numbered as the command
 #define IDS_ADDRESS_FILTER_MORE 95    // File, Open: the CSV and vCard types beside those of 94
+#define IDS_ADDRESS_FILTER_ANY  96    // File, Open: every kind of address file at once, offered first
 
 // Bitmaps and icons.
 #define IDB_ABOUT               3
