@@ -227,14 +227,15 @@ BOOL runPrintDialog(PRINTDLG* pd, const Printer& start, DEVMODE dm) {
             QLineEdit* name = dlg.findChild<QLineEdit*>("filename");
             if (!name) continue;
             auto before = std::make_shared<QString>();
-            QObject::connect(b, &QToolButton::pressed, &dlg, [name, before] { *before = name->text(); });
+            QObject::connect(b, &QToolButton::pressed, &dlg,
+                             [name, before] { *before = name->text(); });
             QObject::connect(b, &QToolButton::clicked, &dlg, [name, before, &browsedTo] {
                 if (name->text() != *before) browsedTo = true;
             });
         }
     };
-    if (runQtDialog(dlg, pd->hwndOwner, setup ? PRINTDLG_ID_SETUP : PRINTDLG_ID_PRINT,
-                    watchFile) != QDialog::Accepted)
+    if (runQtDialog(dlg, pd->hwndOwner, setup ? PRINTDLG_ID_SETUP : PRINTDLG_ID_PRINT, watchFile) !=
+        QDialog::Accepted)
         return FALSE;
     pd->Flags &= ~static_cast<DWORD>(PD_PRINTTOFILE);
     if (!setup && printer.outputFormat() == QPrinter::PdfFormat &&

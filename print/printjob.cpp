@@ -610,11 +610,7 @@ int16_t serialStep() {
     return stored > 0 ? static_cast<int16_t>(stored) : 1;
 }
 
-namespace {
-
-// Whether a print from owner would put anything on paper: a selected entry with an address
-// file open, else a cell that holds lines (in Single mode one at or after the chosen cell).
-bool anythingToPrint(HWND owner) {
+bool labelsToPrint(HWND owner) {
     if (addressFileOpen) return entriesToPrint(owner) > 0;
     int cells = std::min<int>(currentLayout.cellCount, CELL_TABLE_SIZE);
     for (int k = multiLabelMode ? 0 : std::max<int>(singleCellIndex, 0); k < cells; ++k)
@@ -622,11 +618,9 @@ bool anythingToPrint(HWND owner) {
     return false;
 }
 
-} // namespace
-
 int16_t printLabels(HWND owner) {
     // Nothing chosen: said before any dialog, and no blank page comes out.
-    if (!anythingToPrint(owner)) {
+    if (!labelsToPrint(owner)) {
         MessageBox(owner, "No labels to print", "Print Error", MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }

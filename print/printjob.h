@@ -14,6 +14,10 @@ extern int16_t abortFlag;
 // The printing dialog of the running job.
 extern HWND printingDialog;
 
+// Whether a print from owner would put anything on paper: a selected entry of its list with an
+// address file open, else a cell that holds lines (in Single mode one at or after the chosen
+// cell). Without any, printLabels says "No labels to print" and shows no dialog.
+bool labelsToPrint(HWND owner);
 // The print command: the Print dialog, then the job. Non-zero when a job ran to its end.
 int16_t printLabels(HWND owner);
 // The job proper, after a confirmed Print dialog; every copy carries the same labels, all

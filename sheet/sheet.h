@@ -32,11 +32,11 @@ POINT sheetCellOrigin(const SheetGeometry& g, int k);
 // of a tenth of the height stays free under the paper for the buttons.
 struct ScaledSheet {
     double pixelsPerInch = 0;
-    double paperWidth = 0, paperHeight = 0;        // inches
+    double paperWidth = 0, paperHeight = 0;           // inches
     double left = 0, top = 0, pitchX = 0, pitchY = 0; // inches
-    double labelWidth = 0, labelHeight = 0;        // inches
-    int paperLeft = 0;                             // pixels from the client area's left
-    int cellWidth = 0, cellHeight = 0;             // pixels
+    double labelWidth = 0, labelHeight = 0;           // inches
+    int paperLeft = 0;                                // pixels from the client area's left
+    int cellWidth = 0, cellHeight = 0;                // pixels
     int buttonTop = 0, buttonWidth = 0, buttonHeight = 0, buttonSpacing = 0;
 };
 ScaledSheet computeScaledSheet(int width, int height);

@@ -11,7 +11,9 @@
 namespace {
 
 // A decimal-inch text of the layout, read as the printer reads it (to a thousandth of an inch).
-double inches(const char* text) { return std::max(0, static_cast<int>(inchesToDevice(text, 1000))) / 1000.0; }
+double inches(const char* text) {
+    return std::max(0, static_cast<int>(inchesToDevice(text, 1000))) / 1000.0;
+}
 
 int px(double v) { return static_cast<int>(std::lround(v)); }
 
@@ -31,7 +33,8 @@ ScaledSheet computeScaledSheet(int width, int height) {
     s.paperHeight = std::max(11.0, 2 * s.top + (rows - 1) * s.pitchY + s.labelHeight);
     bool buttons = multiLabelMode == 1 && replicateMode == 0;
     int band = buttons ? std::max(height / 10, 1) : 0;
-    s.pixelsPerInch = std::max(0.0, std::min(width / s.paperWidth, (height - band) / s.paperHeight));
+    s.pixelsPerInch =
+        std::max(0.0, std::min(width / s.paperWidth, (height - band) / s.paperHeight));
     s.cellWidth = std::max(px(s.labelWidth * s.pixelsPerInch), 1);
     s.cellHeight = std::max(px(s.labelHeight * s.pixelsPerInch), 1);
     int paperBottom = px(s.paperHeight * s.pixelsPerInch);

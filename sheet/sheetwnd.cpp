@@ -117,7 +117,12 @@ void forgetSheetWindows(HWND sheet) {
 void sheetCommand(HWND sheet, WPARAM id) {
     switch (id) {
     // The cells that hold lines are printed, whatever cell a Single sheet used before.
+    // With nothing to print the sheet stays open (after the message), to be filled.
     case IDC_SHEET_PRINT:
+        if (!labelsToPrint(sheet)) {
+            printLabels(sheet);
+            break;
+        }
         printLabels(sheet);
         PostMessage(sheet, WM_CLOSE, 0, 0);
         break;
