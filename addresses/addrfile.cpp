@@ -9,6 +9,7 @@
 #include "common/state.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -31,6 +32,7 @@ bool fillSource(AddressSource& s) {
     UINT got = _lread(s.file, s.block.data() + keep, static_cast<UINT>(s.block.size() - keep));
     if (got == static_cast<UINT>(HFILE_ERROR) || got == 0) {
         s.failed = got != 0;
+        if (s.failed) s.error = errno ? errno : EIO;
         s.ended = true;
         s.have = s.at = keep;
         return false;
@@ -242,6 +244,10 @@ int loadAddressFile(HWND list) {
             SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
         },
         notice);
+    // A file that could not be read to its end shows none of it: a part of a list printed as
+    // if it were the whole would lose the rest unseen.
+    bool cut = read == ADDRESSES_FAILED && file != HFILE_ERROR;
+    if (read == ADDRESSES_NOT_TEXT || cut) SendMessage(list, LB_RESETCONTENT, 0, 0);
     SendMessage(list, WM_SETREDRAW, TRUE, 0);
     if (file != HFILE_ERROR) _lclose(file);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
@@ -249,6 +255,11 @@ int loadAddressFile(HWND list) {
         // A program or an image would make thousands of labels of garbage.
         std::string text = std::string(addressFilePath.c_str()) + " is not a text address file";
         MessageBox(mainWindow, text.c_str(), "ERROR", MB_OK | MB_ICONEXCLAMATION);
+        return -1;
+    }
+    if (cut) {
+        // An interrupted read (the command line's Ctrl+C) is said by the one who interrupted.
+        if (!notice.empty()) MessageBox(mainWindow, notice.c_str(), "ERROR", MB_OK | MB_ICONSTOP);
         return -1;
     }
     if (!notice.empty())

@@ -116,10 +116,10 @@ int32_t readSerialStart(int32_t def) {
     return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
 
-void writeSerialStart(int32_t value) {
+bool writeSerialStart(int32_t value) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(value));
-    WritePrivateProfileString(PROFILE_SECTION, "SerialNumberStart", buf, PROFILE_FILE);
+    return WritePrivateProfileString(PROFILE_SECTION, "SerialNumberStart", buf, PROFILE_FILE) != 0;
 }
 
 void loadSettings() {

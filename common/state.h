@@ -91,8 +91,8 @@ extern UINT fileOkMessage;
 
 // SerialNumberStart from the profile in 32 bits, or def when the key holds no number.
 int32_t readSerialStart(int32_t def);
-// Writes value as SerialNumberStart.
-void writeSerialStart(int32_t value);
+// Writes value as SerialNumberStart; false when the profile write failed.
+bool writeSerialStart(int32_t value);
 // Reads the profile into the state, loads the stored label definitions and lays out the cells.
 void loadSettings();
 // Lays out entries 0 .. rows x columns - 1 of the cell table for currentLayout, row by row.

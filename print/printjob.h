@@ -18,6 +18,10 @@ extern HWND printingDialog;
 // address file open, else a cell that holds lines (in Single mode one at or after the chosen
 // cell). Without any, printLabels says "No labels to print" and shows no dialog.
 bool labelsToPrint(HWND owner);
+// The document's title (a PDF's title, a CUPS job's name): the address file's name, or
+// "Mardex labels" for labels typed by hand or read from standard input.
+std::string documentTitle();
+
 // The print command: the Print dialog, then the job. Non-zero when a job ran to its end.
 int16_t printLabels(HWND owner);
 // The job proper, after a confirmed Print dialog; every copy carries the same labels, all

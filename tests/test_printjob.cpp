@@ -241,7 +241,7 @@ void TestPrintJob::positionsOfEveryText() {
     const RecordedDoc& d = lastDoc();
     QCOMPARE(textsOf(d), want);
     QVERIFY(d.started && d.ended && !d.abandoned && d.deleted);
-    QCOMPARE(d.docName, std::string("PRNCDLG"));
+    QCOMPARE(d.docName, std::string("Mardex labels"));
     QCOMPARE(d.pagesStarted, 1);
     QCOMPARE(static_cast<int>(serialNext), 15);
     // The printed cells are empty and hold no texts.
