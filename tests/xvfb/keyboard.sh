@@ -8,7 +8,8 @@
 #    address twice, each line inside its label;
 #  - a file named in the Print dialog's own file field is where the labels go, with no save
 #    question;
-#  - the sheet window cannot be made smaller than its picture.
+#  - the sheet window cannot be made smaller than its picture, nor the Label dialog smaller than
+#    its controls.
 #
 #   keyboard.sh MARDEX_BINARY [SCREENSHOT_DIR]
 #
@@ -139,6 +140,21 @@ run() {
         read -r w1 h1 <<< "$(xdotool getwindowgeometry --shell "$SHEET" | sed -n 's/^\(WIDTH\|HEIGHT\)=//p' | tr '\n' ' ')"
         [ "$w1" = "$w0" ] && [ "$h1" = "$h0" ] && pass "scale $scale: the sheet stays ${w0}x${h0}" ||
             fail "scale $scale: the sheet went from ${w0}x${h0} to ${w1}x${h1}"
+        xdotool key Escape
+        gone '^Mardex - ' || fail "Esc left the third sheet open"
+
+        # The Label dialog keeps its size too (its template has a sizing border).
+        xdotool windowfocus --sync "$MAIN" 2> /dev/null
+        xdotool key alt+l
+        LDEF=$(window '^Define Label Style$') || { fail "Alt+L opened no Label dialog"; exit 1; }
+        sleep 0.5
+        read -r w0 h0 <<< "$(xdotool getwindowgeometry --shell "$LDEF" | sed -n 's/^\(WIDTH\|HEIGHT\)=//p' | tr '\n' ' ')"
+        xdotool windowsize "$LDEF" $((300 * scale)) $((200 * scale)); sleep 0.8
+        read -r w1 h1 <<< "$(xdotool getwindowgeometry --shell "$LDEF" | sed -n 's/^\(WIDTH\|HEIGHT\)=//p' | tr '\n' ' ')"
+        shot "kb${scale}_label_dialog.png"
+        [ "$w1" = "$w0" ] && [ "$h1" = "$h0" ] && pass "scale $scale: the Label dialog stays ${w0}x${h0}" ||
+            fail "scale $scale: the Label dialog went from ${w0}x${h0} to ${w1}x${h1}"
+        xdotool windowfocus --sync "$LDEF" 2> /dev/null
         xdotool key Escape
         exit $FAILED
     ) || echo 1 >> "$STATUS"
