@@ -26,6 +26,9 @@ const DLGITEMDEF labelDefItems[] = {
     {"EDIT", "", IDC_LDEF_TOP, 39, 79, 25, 12, LDEF_EDIT_UPPER},
     {"EDIT", "", IDC_LDEF_LEFT, 85, 79, 25, 12, LDEF_EDIT_UPPER},
     {"EDIT", "", IDC_LDEF_GAP, 176, 79, 25, 12, LDEF_EDIT_UPPER},
+    // Beside the gap between columns, in a dialog made wider for it.
+    {"STATIC", "Between rows", -1, 226, 83, 46, 8, SS_LEFT},
+    {"EDIT", "", IDC_LDEF_ROW_GAP, 272, 79, 25, 12, LDEF_EDIT_UPPER},
     {"STATIC", "Height", -1, 158, 35, 26, 8, SS_RIGHT},
     {"STATIC", "Width", -1, 163, 47, 21, 8, SS_LEFT},
     {"BUTTON", "Label", -1, 155, 22, 64, 41, BS_GROUPBOX},
@@ -50,7 +53,7 @@ const DLGTEMPLATEDEF labelDefTemplate = {
     DLG_LABEL_DEF,
     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_SYSMODAL |
         DS_SETFONT,
-    54, 10, 240, 223,
+    54, 10, 306, 223,
     "Define Label Style",
     8, "MS Sans Serif",
     labelDefItems, ARRAY_COUNT(labelDefItems),

@@ -35,6 +35,7 @@
 #define IDC_LDEF_LEFT           310
 #define IDC_LDEF_GAP            311
 #define IDS_LDEF_ROW_GAP        312
+#define IDC_LDEF_ROW_GAP        312   // Between rows: the row gap field, named by string 312
 #define IDC_LDEF_SPECIAL        313
 #define IDC_LDEF_LIST           314
 #define IDC_LDEF_CLEAR          1102

@@ -17,11 +17,14 @@ struct SheetGeometry {
     int16_t buttonWidth = 0;   // bw
     int16_t buttonHeight = 0;  // bh
     int16_t buttonSpacing = 0; // s
+    int16_t rowGap = 0;        // between two rows of cells
 };
 
 // Hundredths of an inch of a margin text as the screen reads it: ".25" is 25, ".5" is 5,
 // and a text that does not start with "." is 0.
 int16_t screenMarginHundredths(const char* text);
+// Hundredths of an inch of a row gap text, read as a decimal number (".5" is 50).
+int16_t screenRowGapHundredths(const char* text);
 // The lay-out of currentLayout on a client area of width x height in the current mode.
 SheetGeometry computeSheetGeometry(int width, int height);
 // The top left corner of cell k of the table on the sheet.
