@@ -16,14 +16,17 @@
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -100,16 +103,18 @@ DEVMODE startSettings(const PRINTDLG* pd, const Printer& p) {
         // Another printer: its own defaults, keeping only the paper.
         short paper = dm.dmPaperSize, w = dm.dmPaperWidth, l = dm.dmPaperLength;
         dm = DEVMODE{};
-        dm.dmPaperSize = paper ? paper : DMPAPER_LETTER;
+        dm.dmPaperSize = paper;
         dm.dmPaperWidth = w;
         dm.dmPaperLength = l;
     }
     std::snprintf(dm.dmDeviceName, sizeof dm.dmDeviceName, "%s", p.device.c_str());
     dm.dmSize = sizeof(DEVMODE);
     dm.dmSpecVersion = 0x0300;
-    dm.dmFields |= DM_PAPERSIZE | DM_COPIES;
-    if (!dm.dmPaperSize && !(dm.dmPaperWidth > 0 && dm.dmPaperLength > 0))
-        dm.dmPaperSize = DMPAPER_LETTER;
+    dm.dmFields |= DM_COPIES;
+    // Settings without a paper leave it to the printer: the queue's default, the PDF printer's
+    // locale paper.
+    if (dm.dmPaperSize || (dm.dmPaperWidth > 0 && dm.dmPaperLength > 0))
+        dm.dmFields |= DM_PAPERSIZE;
     if (isPdf(p) && dm.dmPrintQuality <= 0) {
         dm.dmPrintQuality = dm.dmYResolution = 300;
         dm.dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
@@ -182,7 +187,9 @@ BOOL runPrintDialog(PRINTDLG* pd, const Printer& start, DEVMODE dm) {
     } else {
         printer.setPrinterName(QString::fromStdString(start.device));
     }
-    printer.setPageSize(printPageSize(&dm));
+    QPageSize paper = printPageSize(&dm, QPageSize());
+    if (!paper.isValid() && isPdf(start)) paper = printLocalePaper();
+    if (paper.isValid()) printer.setPageSize(paper);
     printer.setCopyCount(pd->nCopies > 0 ? pd->nCopies : 1);
     printer.setCollateCopies(pd->Flags & PD_COLLATE);
     QPrintDialog dlg(&printer, ownerWidget(pd->hwndOwner));
@@ -214,9 +221,30 @@ BOOL runPrintDialog(PRINTDLG* pd, const Printer& start, DEVMODE dm) {
                          range->findChildren<QWidget*>(name, Qt::FindDirectChildrenOnly))
                         w->hide();
     };
-    if (runQtDialog(dlg, pd->hwndOwner, setup ? PRINTDLG_ID_SETUP : PRINTDLG_ID_PRINT, settle) !=
+    // Whether the user chose the output file here: a name typed or browsed to that differs from
+    // the one the dialog was opened with.
+    const QString offered = QString::fromUtf8(file);
+    bool browsedTo = false;
+    auto watchFile = [&] {
+        settle();
+        for (QToolButton* b : dlg.findChildren<QToolButton*>("fileBrowser")) {
+            QLineEdit* name = dlg.findChild<QLineEdit*>("filename");
+            if (!name) continue;
+            auto before = std::make_shared<QString>();
+            QObject::connect(b, &QToolButton::pressed, &dlg,
+                             [name, before] { *before = name->text(); });
+            QObject::connect(b, &QToolButton::clicked, &dlg, [name, before, &browsedTo] {
+                if (name->text() != *before) browsedTo = true;
+            });
+        }
+    };
+    if (runQtDialog(dlg, pd->hwndOwner, setup ? PRINTDLG_ID_SETUP : PRINTDLG_ID_PRINT, watchFile) !=
         QDialog::Accepted)
         return FALSE;
+    pd->Flags &= ~static_cast<DWORD>(PD_PRINTTOFILE);
+    if (!setup && printer.outputFormat() == QPrinter::PdfFormat &&
+        (browsedTo || printer.outputFileName() != offered))
+        pd->Flags |= PD_PRINTTOFILE;
 
     Printer chosen;
     DEVMODE out = dm;
@@ -282,6 +310,9 @@ BOOL PrintDlg(PRINTDLG* pd) {
             out.dmFields |= DM_OUTPUTFILE;
         }
         if (!a.paper.empty() && !PrintPaperFromName(a.paper.c_str(), &out)) return FALSE;
+        // A file named in the answer is a file chosen in the dialog.
+        pd->Flags &= ~static_cast<DWORD>(PD_PRINTTOFILE);
+        if (!setup && !a.path.empty() && isPdf(chosen)) pd->Flags |= PD_PRINTTOFILE;
         return confirm(pd, chosen, out, setup ? copies : a.copies);
     }
     // Without a display there is no one to ask: the current printer, as it is.
@@ -305,6 +336,7 @@ int deviceDpiY(HDC dc) {
 void storeChoice(CHOOSEFONT* cf, const LOGFONT& chosen, int tenths, int dpi) {
     LOGFONT lf = chosen;
     lf.lfHeight = -static_cast<int>(std::lround(tenths * dpi / 720.0));
+    lf.lfPointTenths = tenths;
     lf.lfFaceName[LF_FACESIZE - 1] = 0;
     *cf->lpLogFont = lf;
     cf->iPointSize = tenths;
@@ -337,7 +369,9 @@ BOOL ChooseFont(CHOOSEFONT* cf) {
         if (start.lfFaceName[0]) initial.setFamily(QString::fromUtf8(start.lfFaceName));
         // A height in device units is a size in points only to a unit's precision (a quarter
         // point at 300 dpi); the nearest half point is the size the user chose.
-        if (start.lfHeight < 0)
+        if (start.lfPointTenths > 0)
+            initial.setPointSizeF(start.lfPointTenths / 10.0);
+        else if (start.lfHeight < 0)
             initial.setPointSizeF(std::round(-start.lfHeight * 144.0 / dpi) / 2);
         if (start.lfWeight > 0)
             initial.setWeight(static_cast<QFont::Weight>(std::clamp(start.lfWeight, 1, 1000)));

@@ -12,6 +12,7 @@
 #include "print/postal.h"
 #include "print/printer.h"
 #include "common/int16.h"
+#include "common/safetext.h"
 
 #include <algorithm>
 #include <cctype>
@@ -41,7 +42,57 @@ struct JobMetrics {
     int dpiY = 0;
     int16_t lineH = 0;
     int16_t aveW = 0;
+    // The line pitch and the average character width of the font as exact lengths, so that
+    // every line is placed from the label's corner without adding up rounded units.
+    Length pitch = 0;
+    Length ave = 0;
+    // What the printer can print, in device units from the paper's corner.
+    RECT printable{};
+    int16_t charH = 0; // the character height of the font in use
 };
+
+// The labels whose texts reach into the printer's unprintable margin, per side (left, top,
+// right, bottom), said once after the job.
+struct MarginReach {
+    bool label[4][CELL_TABLE_SIZE] = {};
+    bool any = false;
+};
+MarginReach marginReach;
+int currentCell = 0;
+
+// The figures of the current layout as exact lengths.
+Length layoutWidth() {
+    return layoutFigure(currentLayout.width, currentLayout.haveExact, currentLayout.exactWidth);
+}
+Length layoutHeight() {
+    return layoutFigure(currentLayout.height, currentLayout.haveExact, currentLayout.exactHeight);
+}
+Length cellLeft(const LabelCell& cell) {
+    const LabelLayout& l = currentLayout;
+    return layoutFigure(l.leftMargin, l.haveExact, l.exactLeft) +
+           cell.column * (layoutWidth() + layoutFigure(l.columnGap, l.haveExact, l.exactGap));
+}
+Length cellTop(const LabelCell& cell) {
+    const LabelLayout& l = currentLayout;
+    return layoutFigure(l.topMargin, l.haveExact, l.exactTop) +
+           cell.row * (layoutHeight() + layoutFigure(l.rowGap, l.haveExact, l.exactRowGap));
+}
+int16_t deviceX(Length v, int dpi) { return to16(lengthToDevice(v, dpi)); }
+
+// The widths of the lines of the cells, measured once per font and page: fitting the width
+// measures the lines of a page, and drawing them uses the same figures. widthTurn moves on
+// with every font and every page filled, which makes the widths kept before it stale.
+struct LineWidths {
+    unsigned turn = 0;
+    int width[CELL_LINES];
+};
+LineWidths lineWidths[CELL_TABLE_SIZE];
+unsigned widthTurn = 1;
+
+// The labels of the job that had something left out: lines past ten, or a line wider than
+// its label cut at a word. Said once after the job.
+long labelsCut = 0;
+std::string labelsCutNames;
 
 // One text of a page and the label it is clipped to, kept so that later copies draw the same.
 struct DrawnText {
@@ -49,6 +100,9 @@ struct DrawnText {
     RECT clip;
     std::string text;
 };
+// The label a text belongs to; every text of a label is clipped to it.
+RECT currentClip{};
+
 // One page of texts and the font they were drawn in, for the copies after the first.
 struct PageRecord {
     bool hasFont = false;
@@ -148,8 +202,20 @@ void replayPage(HDC dc, const PageRecord& page) {
     if (font) DeleteObject(font);
 }
 
-// The label a text belongs to; every text of a label is clipped to it.
-RECT currentClip{};
+// Notes the label when the text, as far as its label shows it, reaches past the printable area.
+void noteMarginReach(const JobMetrics& m, int x, int y, const char* text, int len) {
+    const RECT& p = m.printable;
+    if (p.right <= p.left || currentCell < 0 || currentCell >= CELL_TABLE_SIZE) return;
+    int right = currentClip.right;
+    if (right > p.right) {
+        int extent = LOWORD(GetTextExtent(m.dc, text, len));
+        right = std::min(right, x + extent);
+    }
+    int bottom = std::min<int>(currentClip.bottom, y + m.lineH);
+    bool reach[4] = {x<p.left, y<p.top, right> p.right, bottom> p.bottom};
+    for (int side = 0; side < 4; ++side)
+        if (reach[side]) marginReach.label[side][currentCell] = marginReach.any = true;
+}
 
 // Draws a text inside the current label, keeping it for the copies after the first when page
 // is given.
@@ -157,22 +223,10 @@ RECT currentClip{};
 void drawText(const JobMetrics& m, PageRecord* page, int x, int y, const char* text, int len) {
     int cx = calibratedX(x, m.dpiX), cy = calibratedY(y, m.dpiY);
     TextOut(m.dc, cx, cy, text, len);
+    noteMarginReach(m, cx, cy, text, len);
     if (page)
         page->texts.push_back({static_cast<int16_t>(cx), static_cast<int16_t>(cy), currentClip,
                                std::string(text, len)});
-}
-
-// The text-to-double conversion of the C library, independent of the user's locale: white
-// space skipped, a sign, digits with a point, an exponent; 0 when there is no number.
-double decimalValue(const char* s) {
-    while (*s && std::isspace(static_cast<unsigned char>(*s)))
-        ++s;
-    bool negative = false;
-    if (*s == '+' || *s == '-') negative = *s++ == '-';
-    double v = 0;
-    auto r = std::from_chars(s, s + std::strlen(s), v, std::chars_format::general);
-    if (r.ec != std::errc() && r.ec != std::errc::result_out_of_range) return 0;
-    return negative ? -v : v;
 }
 
 // value + times x step, held to 32 bits instead of wrapping.
@@ -181,32 +235,167 @@ int32_t advanceSerial(int32_t value, int step, long times) {
     return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
 
+// The em of a font in points x 10 (tenths), or 0 when the font does not say it.
+int fontTenths(const LOGFONT& lf, int dpiY) {
+    if (lf.lfPointTenths > 0) return lf.lfPointTenths;
+    if (lf.lfHeight < 0 && dpiY > 0)
+        return static_cast<int>(std::lround(-lf.lfHeight * 720.0 / dpiY));
+    return 0;
+}
+
 void readMetrics(JobMetrics& m) {
     TEXTMETRIC tm{};
     GetTextMetrics(m.dc, &tm);
     m.lineH = add16(tm.tmHeight, tm.tmExternalLeading);
     m.aveW = to16(tm.tmAveCharWidth);
+    m.charH = to16(tm.tmHeight - tm.tmInternalLeading);
+    ++widthTurn;
+    m.pitch = static_cast<Length>(m.lineH) * LENGTH_PER_INCH / std::max(1, m.dpiY);
+    m.ave = static_cast<Length>(m.aveW) * LENGTH_PER_INCH / std::max(1, m.dpiX);
+    // The same font ten inches high gives its proportions without the rounding to device
+    // units, so the pitch and width do not depend on the printer's resolution.
+    LOGFONT lf{};
+    if (!printerFont || !GetObject(printerFont, sizeof lf, &lf)) return;
+    int tenths = fontTenths(lf, m.dpiY);
+    if (tenths <= 0) return;
+    int em = m.dpiY * 10;
+    lf.lfHeight = -em;
+    lf.lfPointTenths = 0;
+    HFONT big = CreateFontIndirect(&lf);
+    if (!big) return;
+    HGDIOBJ old = SelectObject(m.dc, big);
+    TEXTMETRIC bt{};
+    bool ok = GetTextMetrics(m.dc, &bt);
+    SelectObject(m.dc, old);
+    DeleteObject(big);
+    if (!ok || bt.tmHeight <= 0) return;
+    // units x (tenths / 720 inch) / em, rounded once.
+    auto scaled = [&](int units) {
+        __int128 n = static_cast<__int128>(units) * tenths * LENGTH_PER_INCH;
+        __int128 d = static_cast<__int128>(720) * em;
+        return static_cast<Length>((n + d / 2) / d);
+    };
+    m.pitch = scaled(bt.tmHeight + bt.tmExternalLeading);
+    m.ave = scaled(bt.tmAveCharWidth);
+}
+
+// The room for a line: the label's width less one average character on either side.
+int lineRoom(const JobMetrics& m) {
+    return inchesToDevice(currentLayout.width, m.dpiX) - 2 * m.aveW;
+}
+
+// The width of line j of cell k in the font in use, measured once per font.
+int lineWidth(const JobMetrics& m, int k, int j) {
+    LineWidths& w = lineWidths[k];
+    if (w.turn != widthTurn) {
+        for (int& x : w.width)
+            x = -1;
+        w.turn = widthTurn;
+    }
+    const char* text = cellTable[k].lineText[j];
+    if (w.width[j] < 0)
+        w.width[j] =
+            text ? LOWORD(GetTextExtent(m.dc, text, static_cast<int>(std::strlen(text)))) : 0;
+    return w.width[j];
+}
+
+// Makes the font smaller until the widest line of the filled cells fits its label, no
+// smaller than 6 points; widths scale with the height of a scalable font, so the lines are
+// measured once and the height follows from the widest.
+void fitToWidth(JobMetrics& m) {
+    int cells = std::min<int>(currentLayout.cellCount, CELL_TABLE_SIZE);
+    int widest = 0;
+    for (int k = 0; k < cells; ++k)
+        for (int j = 0; j < std::min<int>(cellTable[k].lineCount, CELL_LINES); ++j)
+            widest = std::max(widest, lineWidth(m, k, j));
+    int room = lineRoom(m);
+    int floorH = std::max(1, m.dpiY * 6 / 72);
+    if (widest <= room || room <= 0 || m.charH <= floorH) return;
+    // Rounded down, and one unit less, so the fitted lines are not wider than the room.
+    int charH = std::max(floorH, static_cast<int>(static_cast<long>(m.charH) * room / widest) - 1);
+    if (charH >= m.charH) return;
+    // In tenths of a point, no larger than that height, like every font of a job.
+    int tenths = std::max(1, static_cast<int>(static_cast<long>(charH) * 720 / m.dpiY));
+    LOGFONT lf = chosenFont;
+    lf.lfHeight = printerFontHeight(tenths, m.dpiY);
+    lf.lfPointTenths = tenths;
+    HFONT fitted = CreateFontIndirect(&lf);
+    if (!fitted) return;
+    if (printerFont) DeleteObject(printerFont);
+    printerFont = fitted;
+    printerFontDpi = m.dpiY;
+    printerFontTenths = tenths;
+    SelectObject(m.dc, fitted);
+    readMetrics(m);
+}
+
+// The bytes of text that fit in room: up to the last blank that fits, else (one long word)
+// the whole characters that fit. Each try is one measurement; the tries halve what is left.
+int fittingLength(const JobMetrics& m, const char* text, int len, int room) {
+    auto fits = [&](int n) { return LOWORD(GetTextExtent(m.dc, text, n)) <= room; };
+    std::vector<int> cuts; // the ends of the words
+    for (int i = 1; i < len; ++i)
+        if (text[i] == ' ' && text[i - 1] != ' ') cuts.push_back(i);
+    int lo = -1, hi = static_cast<int>(cuts.size());
+    while (hi - lo > 1) {
+        int mid = (lo + hi) / 2;
+        if (fits(cuts[static_cast<size_t>(mid)]))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    if (lo >= 0) return cuts[static_cast<size_t>(lo)];
+    int a = 0, b = len; // a fits, b does not
+    while (b - a > 1) {
+        int mid = (a + b) / 2;
+        while (mid > a && (static_cast<unsigned char>(text[mid]) & 0xC0) == 0x80)
+            --mid;
+        if (mid == a) break;
+        if (fits(mid))
+            a = mid;
+        else
+            b = mid;
+    }
+    return a;
+}
+
+void noteCutLabel(const LabelCell& cell) {
+    ++labelsCut;
+    if (labelsCut > 5) return;
+    if (!labelsCutNames.empty()) labelsCutNames += ", ";
+    // A label is named by its first line, shortened to a name's length.
+    const char* first = cell.lineText[0] ? cell.lineText[0] : "";
+    size_t n = std::strlen(first);
+    size_t keep = n > 40 ? utf8CutLength(first, 40) : n;
+    labelsCutNames.append(first, keep);
+    if (keep < n) labelsCutNames += "...";
 }
 
 // Shrinks the printer font when maxLineCount lines (and the serial line) do not fit the label.
+// Measured in points, so the size chosen is the same on every printer.
 void fitPrinterFont(JobMetrics& m) {
     if (maxLineCount == 0) maxLineCount = 6;
     int16_t serialLine = serialNumbering ? 1 : 0;
-    // The lines share what the bar code and its quiet zones leave of the label.
-    int16_t room = sub16(inchesToDevice(currentLayout.height, m.dpiY),
-                         to16(barCodeZoneDevice(barCodeSettings.kind, m.dpiY)));
-    int16_t slot = div16(room, add16(maxLineCount, serialLine));
-    if (slot >= m.lineH) return;
-    int16_t charH = mul16(div16(slot, 5), 3);
+    int lines = std::max<int>(1, add16(maxLineCount, serialLine));
+    // The slot of one line is what the bar code and its quiet zones leave of the label's
+    // height, / lines.
+    const Length zone = static_cast<Length>(barCodeZoneDevice(barCodeSettings.kind, m.dpiY)) *
+                        LENGTH_PER_INCH / std::max(1, m.dpiY);
+    const Length height = std::max<Length>(0, layoutHeight() - zone);
+    if (height >= m.pitch * lines) return;
+    // Three fifths of the slot is the character height, in tenths of a point.
+    long tenths = static_cast<long>(static_cast<__int128>(height) * 720 * 3 /
+                                    (static_cast<__int128>(LENGTH_PER_INCH) * 5 * lines));
     // A zero height would ask for the default size, larger than what did not fit.
-    if (charH < 1) charH = 1;
+    if (tenths < 1) tenths = 1;
     LOGFONT lf = chosenFont;
-    lf.lfHeight = -charH;
+    lf.lfHeight = printerFontHeight(static_cast<int>(tenths), m.dpiY);
+    lf.lfPointTenths = static_cast<int>(tenths);
     HFONT fitted = CreateFontIndirect(&lf);
     if (printerFont) DeleteObject(printerFont);
     printerFont = fitted;
     printerFontDpi = m.dpiY;
-    printerFontTenths = 0;
+    printerFontTenths = fitted ? static_cast<int>(tenths) : 0;
     if (fitted) {
         SelectObject(m.dc, fitted);
         readMetrics(m);
@@ -242,14 +431,17 @@ int16_t drawCellBarCode(const JobMetrics& m, const LabelCell& cell, PageRecord* 
 }
 
 void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
-    int16_t x = cellOriginX(cell, m.dpiX);
-    int16_t y = cellOriginY(cell, m.dpiY);
+    const Length left = cellLeft(cell), top = cellTop(cell);
+    const Length rightEdge = left + layoutWidth();
+    int16_t x = deviceX(left, m.dpiX);
+    int16_t y = deviceX(top, m.dpiY);
     int16_t serialLine = serialNumbering ? 1 : 0;
     // Nothing of a label runs into its neighbours: its texts are clipped to its own rectangle.
-    int right = x + inchesToDevice(currentLayout.width, m.dpiX);
-    int bottom = y + inchesToDevice(currentLayout.height, m.dpiY);
+    int right = deviceX(rightEdge, m.dpiX);
+    int bottom = deviceX(top + layoutHeight(), m.dpiY);
     currentClip = {calibratedX(x, m.dpiX), calibratedY(y, m.dpiY), calibratedX(right, m.dpiX),
                    calibratedY(bottom, m.dpiY)};
+    currentCell = static_cast<int>(&cell - cellTable);
     IntersectClipRect(m.dc, currentClip.left, currentClip.top, currentClip.right,
                       currentClip.bottom);
     const long long labelSerial = serialNext;
@@ -259,31 +451,46 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
                                 static_cast<long>(serialNext));
         len = std::min(len, static_cast<int>(sizeof s) - 1);
         int16_t width = to16(LOWORD(GetTextExtent(m.dc, s, len)));
-        int16_t xs =
-            sub16(sub16(add16(x, inchesToDevice(currentLayout.width, m.dpiX)), width), m.aveW);
+        // The number ends one average character width inside the label's right edge.
+        const Length xsLength =
+            rightEdge - m.ave - static_cast<Length>(width) * LENGTH_PER_INCH / m.dpiX;
+        int16_t xs = sub16(deviceX(rightEdge - m.ave, m.dpiX), width);
         drawText(m, page, xs, y, s, len);
-        if (!serialFillChar.empty() && m.aveW > 0) {
-            int16_t right = add16(x, m.aveW);
+        if (!serialFillChar.empty() && m.aveW > 0 && m.ave > 0) {
+            const Length stop = left + m.ave;
             // The filler is one character (one UTF-8 sequence).
             int fillLen = static_cast<int>(serialFillChar.length());
             for (int k = 1; k <= 32767; ++k) {
-                int16_t fx = sub16(xs, mul16(k, m.aveW));
-                drawText(m, page, fx, y, serialFillChar.c_str(), fillLen);
-                if (fx <= right) break;
+                Length fx = xsLength - k * m.ave;
+                drawText(m, page, deviceX(fx, m.dpiX), y, serialFillChar.c_str(), fillLen);
+                if (deviceX(fx, m.dpiX) <= deviceX(stop, m.dpiX)) break;
             }
         }
         serialNext = advanceSerial(serialNext, serialStep(), 1);
     }
     int lines = std::min<int>(cell.lineCount, CELL_LINES);
-    int16_t linesTop = y;
+    // The lines start at the label's top, or below a bar code above them.
+    Length linesTop = top;
     if (barCodeSettings.kind != BARCODE_KIND_NONE)
-        linesTop = drawCellBarCode(m, cell, page, labelSerial, x, y, bottom);
+        linesTop = static_cast<Length>(drawCellBarCode(m, cell, page, labelSerial, x, y, bottom)) *
+                   LENGTH_PER_INCH / m.dpiY;
+    int k = static_cast<int>(&cell - cellTable);
+    int room = lineRoom(m);
+    bool cut = cell.linesLeftOut > 0;
+    int16_t lx = deviceX(left + m.ave, m.dpiX);
     for (int j = 0; j < lines; ++j) {
         if (!cell.lineText[j]) continue;
-        int16_t ly = add16(linesTop, mul16(add16(j, serialLine), m.lineH));
-        drawText(m, page, add16(x, m.aveW), ly, cell.lineText[j],
-                 static_cast<int>(std::strlen(cell.lineText[j])));
+        int16_t ly = deviceX(linesTop + (j + serialLine) * m.pitch, m.dpiY);
+        int len = static_cast<int>(std::strlen(cell.lineText[j]));
+        // A line wider than its label ends at its last word that fits, not inside a letter
+        // at the edge.
+        if (k >= 0 && k < CELL_TABLE_SIZE && room > 0 && lineWidth(m, k, j) > room) {
+            len = fittingLength(m, cell.lineText[j], len, room);
+            cut = true;
+        }
+        drawText(m, page, lx, ly, cell.lineText[j], len);
     }
+    if (cut) noteCutLabel(cell);
     SelectClipRgn(m.dc, nullptr);
 }
 
@@ -295,7 +502,7 @@ void printPageCells(const JobMetrics& m, PageRecord* page) {
         LabelCell& cell = cellTable[i];
         if (cell.lineCount <= 0) continue;
         drawCell(m, cell, page);
-        cell.lineCount = 0;
+        cell.lineCount = cell.linesLeftOut = 0;
         if (!multiLabelMode) break;
     }
 }
@@ -426,17 +633,46 @@ void fitToPage(JobMetrics& m) {
     int16_t fullest = 0;
     for (int k = 0; k < cells; ++k)
         fullest = std::max(fullest, std::min<int16_t>(cellTable[k].lineCount, CELL_LINES));
-    if (fullest <= maxLineCount) return;
-    maxLineCount = fullest;
-    fitPrinterFont(m);
+    if (fullest > maxLineCount) {
+        maxLineCount = fullest;
+        fitPrinterFont(m);
+    }
+    fitToWidth(m);
 }
 
 // Where the PDF printer writes in the window program: asked in a save dialog that starts in the
 // folder used last (the documents folder the first time) with a name not taken there yet.
 bool askPdfOutput = false;
 FixedText<4096> lastPdfFolder;
+// The job's paper is the one the Print dialog returned (it started on the sheet's own).
+bool paperFromDialog = false;
 
-bool choosePdfOutput(HWND owner, std::string& path) {
+// The Print dialog starts on the sheet's own paper, unless the user chose the paper.
+void offerSheetPaper(PRINTDLG& pd) {
+    if (currentLayout.paper.empty() || paperChosen) return;
+    DEVMODE dm{};
+    if (pd.hDevMode && GlobalSize(pd.hDevMode) >= sizeof(DEVMODE))
+        if (auto* old = static_cast<const DEVMODE*>(GlobalLock(pd.hDevMode))) {
+            dm = *old;
+            GlobalUnlock(pd.hDevMode);
+        }
+    dm.dmSize = sizeof(DEVMODE);
+    if (!PrintPaperFromName(currentLayout.paper.c_str(), &dm)) return;
+    HGLOBAL block = GlobalAlloc(GHND, sizeof(DEVMODE));
+    auto* p = static_cast<DEVMODE*>(GlobalLock(block));
+    if (!p) {
+        GlobalFree(block);
+        return;
+    }
+    *p = dm;
+    GlobalUnlock(block);
+    if (pd.hDevMode) GlobalFree(pd.hDevMode);
+    pd.hDevMode = block;
+}
+
+} // namespace
+
+bool askPdfFile(HWND owner, const char* baseName, const char* title, std::string& path) {
     // A folder that has gone since is not offered again.
     if (lastPdfFolder.empty() || !std::filesystem::is_directory(lastPdfFolder.c_str())) {
         char stored[4096];
@@ -450,9 +686,10 @@ bool choosePdfOutput(HWND owner, std::string& path) {
         }
     }
     std::string folder = lastPdfFolder.c_str();
-    std::string name = "PRNCDLG.pdf";
+    std::string base = baseName;
+    std::string name = base + ".pdf";
     for (int k = 2; k < 10000 && std::filesystem::exists(folder + "/" + name); ++k)
-        name = "PRNCDLG-" + std::to_string(k) + ".pdf";
+        name = base + "-" + std::to_string(k) + ".pdf";
     char file[4096];
     std::snprintf(file, sizeof file, "%s", name.c_str());
     OPENFILENAME ofn{};
@@ -464,7 +701,7 @@ bool choosePdfOutput(HWND owner, std::string& path) {
     ofn.lpstrFile = file;
     ofn.nMaxFile = sizeof file;
     ofn.lpstrInitialDir = folder.c_str();
-    ofn.lpstrTitle = "Save the Labels As";
+    ofn.lpstrTitle = title;
     ofn.lpstrDefExt = "pdf";
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
     if (!GetSaveFileName(&ofn)) return false;
@@ -475,6 +712,12 @@ bool choosePdfOutput(HWND owner, std::string& path) {
         WritePrivateProfileString(PROFILE_SECTION, "LastPdfFolder", dir.c_str(), PROFILE_FILE);
     }
     return true;
+}
+
+namespace {
+
+bool choosePdfOutput(HWND owner, std::string& path) {
+    return askPdfFile(owner, "PRNCDLG", "Save the Labels As", path);
 }
 
 // The mode a job was started in; a job that finds it changed under it cannot go on with the
@@ -532,6 +775,11 @@ void openJob(PrintJob& job) {
     job.m.dc = job.dc;
     job.m.dpiX = GetDeviceCaps(job.dc, LOGPIXELSX);
     job.m.dpiY = GetDeviceCaps(job.dc, LOGPIXELSY);
+    int offX = GetDeviceCaps(job.dc, PHYSICALOFFSETX),
+        offY = GetDeviceCaps(job.dc, PHYSICALOFFSETY);
+    job.m.printable = {offX, offY, offX + GetDeviceCaps(job.dc, HORZRES),
+                       offY + GetDeviceCaps(job.dc, VERTRES)};
+    marginReach = MarginReach();
     jobCalibration = readCalibration(printerNames.device.c_str());
     // The font kept from an earlier run is made for this printer; a font chosen on another
     // printer is made again for this one, from the size chosen.
@@ -540,6 +788,8 @@ void openJob(PrintJob& job) {
     if (printerFont) SelectObject(job.dc, printerFont);
     readMetrics(job.m);
     if (intelligentFonting) fitPrinterFont(job.m);
+    // The cells of the sheet are filled already; an address file's pages fit as they come.
+    if (intelligentFonting && !(multiLabelMode == 1 && addressFileOpen)) fitToWidth(job.m);
 }
 
 // The number of entries to print: the selected addresses of the owner's list when a file is
@@ -592,6 +842,7 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
             }
             int16_t n = fillAddressPage(job.owner);
             if (n <= 0) break;
+            ++widthTurn; // new lines in the cells
             count -= n;
             ++pageNumber;
             char line[48];
@@ -677,7 +928,87 @@ void closeJob(PrintJob& job, bool normal) {
     }
 }
 
+// "0.25 in": a device length in inches, to a hundredth, without trailing zeros.
+std::string inchesText(int units, int dpi) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.2f", dpi > 0 ? static_cast<double>(units) / dpi : 0.0);
+    std::string s = t;
+    while (s.back() == '0')
+        s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s + " in";
+}
+
+// "label 4", "labels 1 to 3", "labels 1 to 3, 7 and 9": the labels of one side, by their
+// numbers on the sheet.
+std::string labelList(const bool* marked) {
+    std::vector<std::string> runs;
+    int count = 0;
+    for (int k = 0; k < CELL_TABLE_SIZE; ++k) {
+        if (!marked[k]) continue;
+        int end = k;
+        while (end + 1 < CELL_TABLE_SIZE && marked[end + 1])
+            ++end;
+        count += end - k + 1;
+        runs.push_back(end == k ? std::to_string(k + 1)
+                                : std::to_string(k + 1) + " to " + std::to_string(end + 1));
+        k = end;
+    }
+    std::string text = count == 1 ? "label " : "labels ";
+    for (size_t r = 0; r < runs.size(); ++r)
+        text += (r == 0 ? "" : r + 1 == runs.size() ? " and " : ", ") + runs[r];
+    return text;
+}
+
+// Once per job: which labels reach into the unprintable margin and how wide it is, each side
+// in one line. Nothing moves: the labels stand where the sheet has them.
+void sayMarginReach(HWND owner, const JobMetrics& m, int paperW, int paperH) {
+    if (!marginReach.any) return;
+    bool said = false;
+    static const char* const sides[4] = {"left", "top", "right", "bottom"};
+    const int widths[4] = {m.printable.left, m.printable.top, paperW - m.printable.right,
+                           paperH - m.printable.bottom};
+    std::string text;
+    for (int side = 0; side < 4; ++side) {
+        bool any = false;
+        for (bool b : marginReach.label[side])
+            any = any || b;
+        // Past a margin of nothing is past the paper, which the sheet's own message says.
+        if (!any || widths[side] <= 0) continue;
+        std::string list = labelList(marginReach.label[side]);
+        bool one = list.rfind("label ", 0) == 0;
+        if (!text.empty()) text += "\n";
+        text += list + (one ? " reaches" : " reach") + " the printer's unprintable margin of " +
+                inchesText(widths[side], side % 2 ? m.dpiY : m.dpiX) + " at the " + sides[side];
+    }
+    said = !text.empty();
+    if (said) MessageBox(owner, text.c_str(), "Mardex", MB_OK | MB_ICONEXCLAMATION);
+}
+
 } // namespace
+
+std::string sheetPastPaper(Length paperWidth, Length paperHeight) {
+    const LabelLayout& l = currentLayout;
+    if (l.rows <= 0 || l.columns <= 0 || paperWidth <= 0 || paperHeight <= 0) return "";
+    LabelCell last;
+    last.row = static_cast<int16_t>(l.rows - 1);
+    last.column = static_cast<int16_t>(l.columns - 1);
+    Length right = cellLeft(last) + layoutWidth(), bottom = cellTop(last) + layoutHeight();
+    auto inches = [](Length v) {
+        char t[32];
+        std::snprintf(t, sizeof t, "%.2f in", lengthToInches(v));
+        return std::string(t);
+    };
+    // A thousandth of an inch is what a maker's figures round to; less is no overhang.
+    const Length slack = LENGTH_PER_INCH / 1000;
+    std::string text;
+    if (right > paperWidth + slack)
+        text = "its last label ends " + inches(right - paperWidth) + " right of the paper's edge";
+    if (bottom > paperHeight + slack)
+        text += (text.empty() ? "its last label ends " : " and ") + inches(bottom - paperHeight) +
+                " below the paper's bottom edge";
+    return text;
+}
 
 std::string documentTitle() {
     std::string path = addressFileOpen ? addressFilePath.c_str() : "";
@@ -689,30 +1020,32 @@ std::string documentTitle() {
 int16_t inchesToDevice(const char* text, int dpi) {
     if (!text) text = "";
     if (std::strlen(text) == 1) return mul16(textToInt16(text), dpi);
-    // The product in extended precision, as the x87 unit forms it, then truncated.
-    long double product =
-        static_cast<long double>(decimalValue(text)) * static_cast<long double>(dpi);
-    if (!(std::fabs(product) < 9.0e18L)) return 0;
-    return to16(static_cast<long>(static_cast<long long>(product)));
+    // The decimal text taken exactly, rounded to the device once.
+    return to16(lengthToDevice(parseLength(text, LENGTH_PER_INCH), dpi));
 }
 
-int16_t cellOriginX(const LabelCell& cell, int dpiX) {
-    int16_t pitch = add16(inchesToDevice(currentLayout.width, dpiX),
-                          inchesToDevice(currentLayout.columnGap, dpiX));
-    return add16(mul16(cell.column, pitch), inchesToDevice(currentLayout.leftMargin, dpiX));
-}
+int16_t cellOriginX(const LabelCell& cell, int dpiX) { return deviceX(cellLeft(cell), dpiX); }
 
-int16_t cellOriginY(const LabelCell& cell, int dpiY) {
-    int16_t pitch = add16(inchesToDevice(currentLayout.height, dpiY),
-                          inchesToDevice(currentLayout.rowGap, dpiY));
-    return add16(mul16(cell.row, pitch), inchesToDevice(currentLayout.topMargin, dpiY));
-}
+int16_t cellOriginY(const LabelCell& cell, int dpiY) { return deviceX(cellTop(cell), dpiY); }
 
 // The step the serial settings dialog showed and took; before that dialog has run, the step
 // kept in the profile, read by the same rule as the dialog reads it.
 int16_t serialStep() { return serialIncrement != 0 ? serialIncrement : storedSerialStep(); }
 
+bool labelsToPrint(HWND owner) {
+    if (addressFileOpen) return entriesToPrint(owner) > 0;
+    int cells = std::min<int>(currentLayout.cellCount, CELL_TABLE_SIZE);
+    for (int k = multiLabelMode ? 0 : std::max<int>(singleCellIndex, 0); k < cells; ++k)
+        if (cellTable[k].lineCount > 0) return true;
+    return false;
+}
+
 int16_t printLabels(HWND owner) {
+    // Nothing chosen: said before any dialog, and no blank page comes out.
+    if (!labelsToPrint(owner)) {
+        MessageBox(owner, "No labels to print", "Print Error", MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
     PRINTDLG pd{};
     pd.lStructSize = 52;
     pd.hwndOwner = owner;
@@ -721,20 +1054,38 @@ int16_t printLabels(HWND owner) {
     pd.Flags = PD_NOSELECTION | PD_NOPAGENUMS | PD_COLLATE | PD_HIDEPRINTTOFILE;
     pd.nCopies = 1;
     pd.hInstance = appInstance;
+    offerSheetPaper(pd);
     BOOL ok = PrintDlg(&pd);
     printerSetup.hDevMode = pd.hDevMode;
     printerSetup.hDevNames = pd.hDevNames;
     if (!ok) return 0;
-    askPdfOutput = true;
+    // A file chosen in the Print dialog is where the PDF printer writes; only without one is
+    // the user asked where to save.
+    askPdfOutput = !(pd.Flags & PD_PRINTTOFILE);
+    paperFromDialog = true;
     int16_t result = runPrintJob(owner, pd.nCopies, (pd.Flags & PD_COLLATE) != 0);
     askPdfOutput = false;
+    paperFromDialog = false;
     return result;
 }
 
+// After a job: the labels that had something left out, once.
+void tellCutLabels(HWND owner) {
+    if (labelsCut == 0) return;
+    char text[512];
+    std::snprintf(text, sizeof text, "%ld %s lines cut: %s%s", labelsCut,
+                  labelsCut == 1 ? "label had" : "labels had", labelsCutNames.c_str(),
+                  labelsCut > 5 ? ", ..." : "");
+    MessageBox(owner, text, "Mardex", MB_OK | MB_ICONASTERISK);
+}
+
 int16_t runPrintJob(HWND owner, int copies, bool collate) {
+    labelsCut = 0;
+    labelsCutNames.clear();
     PrintJob job;
     job.owner = owner;
-    job.dc = createPrinterDC();
+    // The sheet's own paper, unless the user chose one (or chose it in the Print dialog).
+    job.dc = createPrinterDC(paperFromDialog ? nullptr : currentLayout.paper.c_str());
     if (!job.dc) {
         showError(owner, "Cannot create printer DC!");
         return 0;
@@ -755,6 +1106,16 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
         return 0;
     }
     openJob(job);
+    const int paperW = GetDeviceCaps(job.dc, PHYSICALWIDTH),
+              paperH = GetDeviceCaps(job.dc, PHYSICALHEIGHT);
+    // A sheet larger than the paper is said before anything prints; it prints as far as the
+    // paper goes.
+    std::string past = sheetPastPaper(static_cast<Length>(paperW) * LENGTH_PER_INCH / job.m.dpiX,
+                                      static_cast<Length>(paperH) * LENGTH_PER_INCH / job.m.dpiY);
+    if (!past.empty()) {
+        std::string text = "The sheet does not fit the paper: " + past + ".";
+        MessageBox(owner, text.c_str(), "Mardex", MB_OK | MB_ICONEXCLAMATION);
+    }
     bool ok = beginDocument(job);
     if (ok) {
         job.serials = claimSerials(labelsToNumber(count));
@@ -768,11 +1129,13 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
         // Only a delivered job uses up serial numbers; a cancelled or failed one gives them back.
         settleSerials(job.serials, ok && !abortFlag);
     }
+    if (ok && !abortFlag) sayMarginReach(owner, job.m, paperW, paperH);
     if (!ok && job.documentError)
         showDocError(job.errorOwner, job.error);
     else if (!ok)
         showError(job.errorOwner, job.error);
     closeJob(job, ok);
+    if (ok && !abortFlag) tellCutLabels(owner);
     std::string missed = ok && !abortFlag ? barCodeJobSummary() : std::string();
     if (!missed.empty()) MessageBox(owner, missed.c_str(), "Postal Bar Code", MB_OK);
     return ok ? 1 : 0;

@@ -35,7 +35,7 @@ const DLGITEMDEF labelDefItems[] = {
     {"BUTTON", "&OK", IDOK, 20, 208, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
     {"BUTTON", "&Cancel", IDCANCEL, 66, 208, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
     {"BUTTON", "&Add", IDC_LDEF_ADD, 134, 209, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
-    {"BUTTON", "Special...", IDC_LDEF_SPECIAL, 178, 209, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "&Special...", IDC_LDEF_SPECIAL, 178, 209, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
     {"STATIC", "Top ", -1, 23, 83, 15, 8, SS_LEFT},
     {"BUTTON", "Margins in fractional decimal inches", IDC_LDEF_FRAME, 18, 64, 201, 36, BS_GROUPBOX},
     {"STATIC", "Left", -1, 67, 83, 15, 8, SS_LEFT},
@@ -45,8 +45,8 @@ const DLGITEMDEF labelDefItems[] = {
     {"STATIC", "Columns", -1, 111, 122, 29, 8, SS_LEFT},
     {"STATIC", "Rows", -1, 161, 122, 20, 8, SS_LEFT},
     {"BUTTON", "Use as default", IDC_LDEF_AS_DEFAULT, 156, 108, 63, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
-    {"BUTTON", "Delete", IDC_LDEF_DELETE, 19, 108, 56, 10, BS_PUSHBUTTON | WS_TABSTOP},
-    {"BUTTON", "Clear", IDC_LDEF_CLEAR, 80, 108, 56, 10, BS_PUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "&Delete", IDC_LDEF_DELETE, 19, 108, 56, 10, BS_PUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "C&lear", IDC_LDEF_CLEAR, 80, 108, 56, 10, BS_PUSHBUTTON | WS_TABSTOP},
 };
 
 const DLGTEMPLATEDEF labelDefTemplate = {

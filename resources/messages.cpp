@@ -24,6 +24,8 @@ const STRINGDEF messages[] = {
     // The address window.
     {IDS_NO_ADDRESSES, "No addresses chosen"},
     {IDS_REPLICATE_ONE, "Only one selection allowed in replication"},
+    // A click on a filled label.
+    {IDS_REMOVE_ADDRESS, "Remove the address from this label?"},
     // Settings, Serial Number...
     {IDS_SERIAL_STEP, "Increment by:\n\nThis field takes a whole number from -32768 to 32767, other than 0."},
     // Calibrate...

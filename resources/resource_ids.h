@@ -79,6 +79,7 @@
 #define IDC_ADDR_COUNTRY        114
 #define IDC_ADDR_POSTAL         115
 #define IDC_ADDR_ATTENTION      116
+#define IDC_ADDR_SAME_AS_LAST   130   // fills the fields with the address confirmed last
 
 // Dialog PRINTDLG, the printing dialog.
 #define IDC_PRINT_PAGE          100
@@ -140,6 +141,7 @@
 #define IDS_ABOUT_FIRST         600   // the About panel: 600 to 608
 #define IDS_ABOUT_LINES         9
 #define IDS_ADDRESS_FILTER_MORE 95    // File, Open: the CSV and vCard types beside those of 94
+#define IDS_ADDRESS_FILTER_ANY  96    // File, Open: every kind of address file at once, offered first
 
 // Bitmaps and icons.
 #define IDB_ABOUT               3
@@ -175,6 +177,7 @@
 #define IDS_CHOOSE_SHEET        2014  // Special...
 #define IDS_NO_ADDRESSES        2020  // the address window
 #define IDS_REPLICATE_ONE       2021
+#define IDS_REMOVE_ADDRESS      2022  // a click on a filled label
 #define IDS_SERIAL_STEP         2030  // Settings, Serial Number...
 #define IDS_CAL_DISTANCE_FORMAT 2040  // Calibrate...
 #define IDS_CAL_MISFIT          2041

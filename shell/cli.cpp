@@ -331,7 +331,10 @@ int mardexMain(int argc, char** argv) {
     if (o.openFile) {
         struct stat st;
         errno = 0;
-        if (stat(o.openFile, &st) != 0 || S_ISDIR(st.st_mode) || access(o.openFile, R_OK) != 0) {
+        // With a display the window program opens and says why in a message box: a file
+        // opened from the file manager has no terminal to read a line on.
+        if ((stat(o.openFile, &st) != 0 || S_ISDIR(st.st_mode) || access(o.openFile, R_OK) != 0) &&
+            !PlatformHasDisplay()) {
             std::fprintf(stderr, "mardex: cannot read the address file %s: %s\n", o.openFile,
                          errno ? std::strerror(errno) : "it is a folder");
             return 1;

@@ -8,6 +8,7 @@
 #include "platform/recorddc.h"
 #include "platform/testseam.h"
 #include "platform/window.h"
+#include "print/calibration.h"
 #include "print/printer.h"
 #include "print/printjob.h"
 #include "resources/resources.h"
@@ -160,6 +161,7 @@ class TestPrintJob : public QObject {
     void serialNumbersPast16Bits();
     void pdfPrinterAsksWhereToSave();
     void printerSetupPaperReachesThePdfPrinter();
+    void oneSaveQuestion();
 };
 
 void TestPrintJob::inchesToDeviceTable_data() {
@@ -169,19 +171,24 @@ void TestPrintJob::inchesToDeviceTable_data() {
     QTest::newRow("4") << "4" << 300 << 1200;
     QTest::newRow(".5") << ".5" << 300 << 150;
     QTest::newRow("1.25") << "1.25" << 300 << 375;
-    QTest::newRow(".333") << ".333" << 300 << 99;
+    // Taken exactly and rounded once: .333 x 300 = 99.9 is 100, .15 x 300 is 45 (a cut of
+    // the binary product would give 44).
+    QTest::newRow(".333") << ".333" << 300 << 100;
     QTest::newRow("empty") << "" << 300 << 0;
-    QTest::newRow(".15 truncates to 44") << ".15" << 300 << 44;
-    QTest::newRow(".3") << ".3" << 300 << 89;
-    QTest::newRow(".7") << ".7" << 300 << 209;
-    QTest::newRow("2.3") << "2.3" << 300 << 689;
+    QTest::newRow(".15 is 45") << ".15" << 300 << 45;
+    QTest::newRow(".3") << ".3" << 300 << 90;
+    QTest::newRow(".7") << ".7" << 300 << 210;
+    QTest::newRow("2.3") << "2.3" << 300 << 690;
+    QTest::newRow("half a unit rounds up") << ".0050" << 300 << 2;
+    QTest::newRow("seven places") << "1.0000017" << 300 << 300;
+    QTest::newRow("an exponent") << "1.5e0" << 300 << 450;
     QTest::newRow("point alone") << "." << 300 << 0;
     QTest::newRow("one digit is an integer") << "5" << 600 << 3000;
     QTest::newRow("16-bit product")
         << "9" << 8000 << static_cast<int>(static_cast<int16_t>(72000 - 65536));
     QTest::newRow("blanks and sign") << " -.5" << 300 << -150;
     QTest::newRow("not a number") << "ab" << 300 << 0;
-    QTest::newRow("600 dpi") << ".15" << 600 << 89;
+    QTest::newRow("600 dpi") << ".15" << 600 << 90;
 }
 
 void TestPrintJob::inchesToDeviceTable() {
@@ -215,12 +222,12 @@ void TestPrintJob::positionsOfEveryText() {
     const int aveW = 31, lineH = 62, width = 1200;
     std::vector<Text> want;
     auto add = [&](const std::vector<Text>& v) { want.insert(want.end(), v.begin(), v.end()); };
-    // Cell 3: row 1, column 1: x = 1 x (1200 + 60) + 44, y = 1 x 300 + 150.
-    add(expectedLabel(44, 150, width, aveW, lineH, "QuillSW12", "*",
+    // Cell 3: row 1, column 1: x = 1 x (1200 + 60) + 45, y = 1 x 300 + 150.
+    add(expectedLabel(45, 150, width, aveW, lineH, "QuillSW12", "*",
                       {"Ann Archer", "1 Oak Lane", "Leeds"}));
-    add(expectedLabel(1304, 450, width, aveW, lineH, "QuillSW13", "*",
+    add(expectedLabel(1305, 450, width, aveW, lineH, "QuillSW13", "*",
                       {"Bob Baker", "2 Elm Road"}));
-    add(expectedLabel(1304, 1350, width, aveW, lineH, "QuillSW14", "*", {"Cy Cole"}));
+    add(expectedLabel(1305, 1350, width, aveW, lineH, "QuillSW14", "*", {"Cy Cole"}));
     const RecordedDoc& d = lastDoc();
     QCOMPARE(textsOf(d), want);
     QVERIFY(d.started && d.ended && !d.abandoned && d.deleted);
@@ -272,7 +279,7 @@ void TestPrintJob::fillerEdgeCases() {
     std::vector<Text> got = textsOf(lastDoc());
     QCOMPARE(got.size(), size_t(3));
     QCOMPARE(got[1].text, std::string("#"));
-    QCOMPARE(got[1].x, 44 + 1200 - 38 * 31 - 31 - 31);
+    QCOMPARE(got[1].x, 45 + 1200 - 38 * 31 - 31 - 31);
 
     // A cell whose first line is none gets no number and uses none; its lines still start one
     // line lower.
@@ -281,12 +288,14 @@ void TestPrintJob::fillerEdgeCases() {
     std::free(cellTable[0].lineText[0]);
     cellTable[0].lineText[0] = nullptr;
     runPrintJob(nullptr, 1);
-    QCOMPARE(textsOf(lastDoc()), (std::vector<Text>{{44 + 31, 150 + 2 * 62, "second"}}));
+    QCOMPARE(textsOf(lastDoc()), (std::vector<Text>{{45 + 31, 150 + 2 * 62, "second"}}));
     QCOMPARE(static_cast<int>(serialNext), 12);
 }
 
 void TestPrintJob::fittedFonts() {
-    // Too big: slot 300 / 7 = 42 < 62, so character height 42 / 5 x 3 = 24.
+    // Too big, in points: the slot is 72 / 7 = 10.29 pt, below the line of 12 pt x 1.25 = 15 pt,
+    // so the character height is three fifths of it, 6.1 pt (25.4 units at 300 dpi; the Part's
+    // units would give 24, which is 5.76 pt, and another size on another resolution).
     prepare();
     intelligentFonting = 1;
     maxLineCount = 0;
@@ -298,17 +307,19 @@ void TestPrintJob::fittedFonts() {
     QVERIFY(printerFont);
     LOGFONT lf{};
     GetObject(printerFont, sizeof lf, &lf);
-    QCOMPARE(lf.lfHeight, -24);
+    QCOMPARE(lf.lfPointTenths, 61);
+    QCOMPARE(lf.lfHeight, -25);
     QCOMPARE(QString(lf.lfFaceName), QString("DejaVu Serif"));
     QVERIFY(lf.lfItalic);
     const RecordedDoc& d = lastDoc();
     for (const RecordedText& t : d.texts)
-        QCOMPARE(t.fontHeight, -24);
-    // Lines at the fitted font's line height (30) and average width (15).
-    QCOMPARE(d.texts.back().x, 44 + 15);
-    QCOMPARE(d.texts.back().y, 150 + 2 * 30);
+        QCOMPARE(t.fontTenths, 61);
+    // Lines at the fitted font's line pitch (6.1 x 1.25 = 7.625 pt, 31.77 units) and average
+    // width (6.1 x .625 = 3.8125 pt, 15.89 units), each place rounded once.
+    QCOMPARE(d.texts.back().x, 61);  // 45 + 15.89
+    QCOMPARE(d.texts.back().y, 214); // 150 + 2 x 31.77
 
-    // Without serial numbers the divisor is 6: 300 / 6 = 50 < 62, so 50 / 5 x 3 = 30.
+    // Without serial numbers the divisor is 6: 12 pt < 15 pt, so 7.2 pt, 30 units.
     prepare();
     intelligentFonting = 1;
     serialNumbering = 0;
@@ -316,6 +327,7 @@ void TestPrintJob::fittedFonts() {
     runPrintJob(nullptr, 1);
     GetObject(printerFont, sizeof lf, &lf);
     QCOMPARE(lf.lfHeight, -30);
+    QCOMPARE(lf.lfPointTenths, 72);
 
     // A font that fits stays as it is (height 20: line 25 <= 42).
     prepare();
@@ -334,8 +346,10 @@ void TestPrintJob::fontDialogChoiceReachesPrinter_data() {
     QTest::addColumn<int>("height");
     QTest::newRow("12 pt at 300") << 300 << 120 << -50;
     QTest::newRow("12 pt at 600") << 600 << 120 << -100;
-    QTest::newRow("10.5 pt drops the half") << 300 << 105 << -41;
-    QTest::newRow("7.5 pt") << 300 << 75 << -29;
+    // The size is kept in tenths (the font is made at it); the height in units is the nearest.
+    QTest::newRow("10.5 pt keeps the half") << 300 << 105 << -44;
+    QTest::newRow("7.5 pt") << 300 << 75 << -31;
+    QTest::newRow("9 pt at 1200") << 1200 << 90 << -150;
 }
 
 void TestPrintJob::fontDialogChoiceReachesPrinter() {
@@ -361,6 +375,7 @@ void TestPrintJob::fontDialogChoiceReachesPrinter() {
     runPrintJob(nullptr, 1);
     const RecordedText& t = lastDoc().texts.back();
     QCOMPARE(t.fontHeight, height);
+    QCOMPARE(t.fontTenths, tenths);
     QCOMPARE(t.face, std::string("DejaVu Sans"));
     QCOMPARE(t.weight, FW_BOLD);
     QVERIFY(t.underline);
@@ -421,7 +436,8 @@ void TestPrintJob::fontKeptFromRunToRun() {
     const RecordedText& t = lastDoc().texts.back();
     QCOMPARE(t.text, std::string("label"));
     QCOMPARE(t.face, std::string("DejaVu Serif"));
-    QCOMPARE(t.fontHeight, -83); // 10 points at 600 dpi, as a choice made in this run prints
+    QCOMPARE(t.fontTenths, 105); // 10.5 points, as a choice made in this run prints
+    QCOMPARE(t.fontHeight, -88);
     QCOMPARE(t.weight, FW_BOLD);
     QVERIFY(t.italic);
 }
@@ -524,7 +540,7 @@ void TestPrintJob::singleMultipleAndEmptySheet() {
     fill(7, {"after"});
     runPrintJob(nullptr, 1);
     std::vector<Text> got = textsOf(lastDoc());
-    QCOMPARE(got.back(), (Text{1304 + 31, 2 * 300 + 150 + 62, "chosen"}));
+    QCOMPARE(got.back(), (Text{1305 + 31, 2 * 300 + 150 + 62, "chosen"}));
     for (const Text& t : got)
         QVERIFY(t.text != "before" && t.text != "after");
     QCOMPARE(static_cast<int>(serialNext), 13);
@@ -747,11 +763,11 @@ void TestPrintJob::pdfPositionsReadBack() {
     struct Want {
         const char* text;
         int x, y;
-    } want[] = {{"Ann", 44 + aveW, 150 + lineH},
-                {"Oak", 44 + aveW, 150 + 2 * lineH},
+    } want[] = {{"Ann", 45 + aveW, 150 + lineH},
+                {"Oak", 45 + aveW, 150 + 2 * lineH},
                 // cell 5: row 2, column 1
-                {"Bob", 1304 + aveW, 750 + lineH},
-                {"Elm", 1304 + aveW, 750 + 2 * lineH}};
+                {"Bob", 1305 + aveW, 750 + lineH},
+                {"Elm", 1305 + aveW, 750 + 2 * lineH}};
     for (const Want& w : want) {
         PdfWord got = find(w.text);
         QVERIFY2(!got.text.isEmpty(), w.text);
@@ -764,14 +780,14 @@ void TestPrintJob::pdfPositionsReadBack() {
     // reach down to the lines' left edge.
     PdfWord serial = find("QuillSW13");
     QVERIFY(!serial.text.isEmpty());
-    QVERIFY(std::abs(serial.xMax - devToPoints(1304 + 1200 - aveW, 300)) < 1.0);
+    QVERIFY(std::abs(serial.xMax - devToPoints(1305 + 1200 - aveW, 300)) < 1.0);
     QVERIFY(std::abs(serial.yMin - devToPoints(750, 300)) < 1.5);
     double leftmost = 1e9;
     for (const PdfWord& w : words)
         if (w.text.startsWith('*') && std::abs(w.yMin - serial.yMin) < 0.5)
             leftmost = std::min(leftmost, w.xMin);
-    QVERIFY2(leftmost > devToPoints(1304, 300) - 0.5 &&
-                 leftmost < devToPoints(1304 + aveW, 300) + 1.0,
+    QVERIFY2(leftmost > devToPoints(1305, 300) - 0.5 &&
+                 leftmost < devToPoints(1305 + aveW, 300) + 1.0,
              qPrintable(QString::number(leftmost)));
     Q_UNUSED(extent);
 }
@@ -792,6 +808,7 @@ void TestPrintJob::cancelledPdfJobLeavesNoFile() {
 void TestPrintJob::labelTextsStayInsideTheirCells() {
     // A line longer than the label and ten lines on a one-inch label, fitting off: what shows
     // stays inside each label's own rectangle; the calls themselves are as the formulas say.
+    // The long line is cut where it leaves the label's room.
     prepare();
     std::string longLine(60, 'W');
     fill(0, {longLine});
@@ -800,13 +817,13 @@ void TestPrintJob::labelTextsStayInsideTheirCells() {
     const int aveW = 31;
     struct Cell {
         int x, y;
-    } cells[] = {{44, 150}, {1304, 150}};
+    } cells[] = {{45, 150}, {1305, 150}};
     bool cut = false, hidden = false;
     for (const RecordedText& t : lastDoc().texts) {
-        const Cell& c =
-            t.x >= 1304 - 31 * 40 && t.x < 1304 + 1200 && t.text != longLine && !(t.x < 1244)
-                ? cells[1]
-                : cells[0];
+        bool isLong = t.text.size() > 1 && t.text[0] == 'W';
+        const Cell& c = t.x >= 1305 - 31 * 40 && t.x < 1305 + 1200 && !isLong && !(t.x < 1245)
+                            ? cells[1]
+                            : cells[0];
         if (t.shown.empty()) {
             hidden = true;
             continue;
@@ -815,13 +832,25 @@ void TestPrintJob::labelTextsStayInsideTheirCells() {
                      t.shownX + static_cast<int>(t.shown.size()) * aveW <= c.x + 1200,
                  t.text.c_str());
         QVERIFY2(t.y >= c.y && t.y < c.y + 300, t.text.c_str());
-        if (t.text == longLine) {
-            cut = t.shown.size() < longLine.size();
-            QCOMPARE(t.shown, std::string((1200 - aveW) / aveW, 'W'));
+        if (isLong) {
+            // One word wider than the label: cut at a whole character, one average width
+            // inside either edge, not at the edge itself.
+            cut = true;
+            QCOMPARE(t.text, std::string((1200 - 2 * aveW) / aveW, 'W'));
+            QCOMPARE(t.shown, t.text);
         }
     }
     QVERIFY(cut);
     QVERIFY(hidden); // the lines below the label's bottom
+    // The label with the cut line is said once, after the job, by its first line.
+    int told = 0;
+    for (const SeamShown& s : SeamLog())
+        if (s.kind == SeamKind::MessageBox && s.caption == "Mardex") {
+            ++told;
+            QCOMPARE(QString::fromStdString(s.text),
+                     QString("1 label had lines cut: ") + QString(40, 'W') + "...");
+        }
+    QCOMPARE(told, 1);
     // On the PDF printer the words read back lie inside their labels too.
     prepare(kRecordingPrinter, false);
     QString out = profile.path("clipped.pdf");
@@ -832,7 +861,7 @@ void TestPrintJob::labelTextsStayInsideTheirCells() {
     QVector<PdfWord> words;
     QVERIFY(readPdfWords(out, words));
     for (const PdfWord& w : words) {
-        double right = devToPoints(44 + 1200, 300) + 0.01;
+        double right = devToPoints(45 + 1200, 300) + 0.01;
         double top = devToPoints(w.yMin < devToPoints(450, 300) - 5 ? 150 : 450, 300) - 0.01;
         QVERIFY2(w.xMax <= right,
                  qPrintable(QString("%1 %2 %3").arg(w.text).arg(w.xMax).arg(right)));
@@ -859,14 +888,16 @@ void TestPrintJob::fontChosenOnOnePrinterKeepsItsSizeOnAnother() {
     fill(0, {"label"});
     runPrintJob(nullptr, 1);
     QCOMPARE(lastDoc().texts.back().fontHeight, static_cast<int>(printerFontHeight(100, 1200)));
-    QCOMPARE(lastDoc().texts.back().fontHeight, -166);
-    // Back on 300 dpi: 10 points there, (-10 x 300) / 72.
+    QCOMPARE(lastDoc().texts.back().fontHeight, -167);
+    QCOMPARE(lastDoc().texts.back().fontTenths, 100);
+    // Back on 300 dpi: 10 points there, 41.67 units.
     RecordConfig back;
     back.modelMetrics = true;
     RecordConfigure(back);
     fill(0, {"label"});
     runPrintJob(nullptr, 1);
-    QCOMPARE(lastDoc().texts.back().fontHeight, -41);
+    QCOMPARE(lastDoc().texts.back().fontHeight, -42);
+    QCOMPARE(lastDoc().texts.back().fontTenths, 100);
 }
 
 void TestPrintJob::serialNumbersPast16Bits() {
@@ -971,6 +1002,84 @@ void TestPrintJob::printerSetupPaperReachesThePdfPrinter() {
     QVERIFY(readPdfWords(out, words, &pages));
     QVERIFY2(std::abs(pages[0].width - 419.5) < 1 && std::abs(pages[0].height - 595.3) < 1,
              qPrintable(QString("%1 x %2").arg(pages[0].width).arg(pages[0].height)));
+}
+
+// A file chosen in the Print dialog is the file, with no further question; without one the save
+// question comes; the calibration page on the PDF printer asks as labels do (the command line's
+// does not); nothing to print says so before any dialog.
+void TestPrintJob::oneSaveQuestion() {
+    prepare("PDF,MARDEXPDF,FILE:", false);
+    QDir home(profile.dir());
+    QVERIFY(home.mkpath("Documents"));
+    QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", profile.dir().toUtf8());
+    auto count = [](SeamKind kind) {
+        int n = 0;
+        for (const SeamShown& s : SeamLog())
+            n += s.kind == kind;
+        return n;
+    };
+    // The Print dialog's own file.
+    QString chosen = profile.path("chosen.pdf");
+    answerPrint(chosen);
+    fill(0, {"Chosen"});
+    QCOMPARE(static_cast<int>(printLabels(nullptr)), 1);
+    QCOMPARE(count(SeamKind::SaveFileDialog), 0);
+    QVector<PdfWord> words;
+    QVERIFY(readPdfWords(chosen, words));
+    QVERIFY(std::any_of(words.begin(), words.end(),
+                        [](const PdfWord& w) { return w.text == "Chosen"; }));
+    // None chosen there: one save question.
+    SeamAnswer p;
+    p.kind = SeamKind::PrintDialog;
+    SeamQueue(p);
+    SeamAnswer save;
+    save.kind = SeamKind::SaveFileDialog;
+    save.path = profile.path("asked.pdf").toStdString();
+    SeamQueue(save);
+    fill(0, {"Asked"});
+    QCOMPARE(static_cast<int>(printLabels(nullptr)), 1);
+    QCOMPARE(count(SeamKind::SaveFileDialog), 1);
+    QVERIFY(QFile::exists(profile.path("asked.pdf")));
+
+    // The calibration page from the window program: asked, cancelled writes nothing.
+    SeamReset();
+    SeamEnable(true);
+    SeamAnswer cancel;
+    cancel.kind = SeamKind::SaveFileDialog;
+    cancel.result = 0;
+    SeamQueue(cancel);
+    QStringList before = QDir(profile.dir()).entryList({"*.pdf"}, QDir::Files);
+    QCOMPARE(printCalibrationPage(nullptr, true), 0);
+    QCOMPARE(count(SeamKind::SaveFileDialog), 1);
+    QCOMPARE(QString::fromStdString(SeamLog().back().caption),
+             QString("Save the Calibration Page As"));
+    QCOMPARE(QDir(profile.dir()).entryList({"*.pdf"}, QDir::Files), before);
+    QVERIFY(!QFile::exists(home.filePath("PRNCDLG.pdf")));
+    save.path = profile.path("calibration-page.pdf").toStdString();
+    SeamQueue(save);
+    QCOMPARE(printCalibrationPage(nullptr, true), 1);
+    QVERIFY(QFileInfo(profile.path("calibration-page.pdf")).size() > 0);
+    // The command line's page goes where --output (or the default) says, unasked.
+    int asked = count(SeamKind::SaveFileDialog);
+    resetSessionState(); // no printer chosen in a dialog, as on the command line
+    loadStartupSettings();
+    PrintSetDefaultOutput(profile.path("cli-page.pdf").toUtf8().constData());
+    QCOMPARE(printCalibrationPage(nullptr), 1);
+    PrintSetDefaultOutput(nullptr);
+    QCOMPARE(count(SeamKind::SaveFileDialog), asked);
+    QVERIFY(QFile::exists(profile.path("cli-page.pdf")));
+
+    // Nothing to print: said, and no dialog at all.
+    SeamReset();
+    SeamEnable(true);
+    releaseAllCellLines();
+    for (LabelCell& c : cellTable)
+        c.lineCount = 0;
+    QCOMPARE(static_cast<int>(printLabels(nullptr)), 0);
+    QCOMPARE(static_cast<int>(SeamLog().size()), 1);
+    QCOMPARE(QString::fromStdString(SeamLog().back().text), QString("No labels to print"));
+    qputenv("HOME", oldHome);
 }
 
 QTEST_MAIN(TestPrintJob)
