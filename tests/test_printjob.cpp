@@ -24,6 +24,7 @@
 
 #include <cstring>
 #include <memory>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,29 +58,6 @@ char* toString(const std::vector<Text>& v) {
     for (const Text& t : v)
         s += QString("(%1,%2 %3) ").arg(t.x).arg(t.y).arg(t.text.c_str());
     return qstrdup(s.toUtf8().constData());
-}
-
-// What one label must look like: the serial number ending one average width inside the right
-// edge, fillers every average width to its left down to the lines' left edge, then the lines.
-std::vector<Text> expectedLabel(int x, int y, int width, int aveW, int lineH,
-                                const std::string& serial, const std::string& fillChar,
-                                const std::vector<std::string>& lines) {
-    std::vector<Text> out;
-    int s = 0;
-    if (!serial.empty()) {
-        s = 1;
-        int xs =
-            x + width - static_cast<int>(serial.size()) * aveW - aveW; // model: every char aveW
-        out.push_back({xs, y, serial});
-        if (!fillChar.empty())
-            for (int k = 1;; ++k) {
-                out.push_back({xs - k * aveW, y, fillChar});
-                if (xs - k * aveW <= x + aveW) break;
-            }
-    }
-    for (size_t j = 0; j < lines.size(); ++j)
-        out.push_back({x + aveW, y + static_cast<int>(j + s) * lineH, lines[j]});
-    return out;
 }
 
 std::vector<std::string> messages() {
@@ -219,17 +197,39 @@ void TestPrintJob::positionsOfEveryText() {
     fill(9, {"Cy Cole"});
     QCOMPARE(static_cast<int>(runPrintJob(nullptr, 1)), 1);
     // Default printer font, 12 points at 300 dpi in the model: character 50, cell 62, width 31.
-    const int aveW = 31, lineH = 62, width = 1200;
-    std::vector<Text> want;
-    auto add = [&](const std::vector<Text>& v) { want.insert(want.end(), v.begin(), v.end()); };
-    // Cell 3: row 1, column 1: x = 1 x (1200 + 60) + 45, y = 1 x 300 + 150.
-    add(expectedLabel(45, 150, width, aveW, lineH, "QuillSW12", "*",
-                      {"Ann Archer", "1 Oak Lane", "Leeds"}));
-    add(expectedLabel(1305, 450, width, aveW, lineH, "QuillSW13", "*",
-                      {"Bob Baker", "2 Elm Road"}));
-    add(expectedLabel(1305, 1350, width, aveW, lineH, "QuillSW14", "*", {"Cy Cole"}));
+    // Labels 1200 wide: cell 0 at 45, 150; cell 3 (row 1, column 1) at 1 x (1200 + 60) + 45,
+    // 1 x 300 + 150 = 1305, 450; cell 9 at 1305, 1350. Each number ends one width inside the
+    // label's right edge (nine characters of 31), the lines start one width inside its left edge,
+    // a line (62) apart below the number.
     const RecordedDoc& d = lastDoc();
-    QCOMPARE(textsOf(d), want);
+    std::vector<Text> words;
+    std::map<int, std::vector<int>> fillers; // the x of each filler, by the line it stands on
+    for (const Text& t : textsOf(d)) {
+        if (t.text == "*")
+            fillers[t.y].push_back(t.x);
+        else
+            words.push_back(t);
+    }
+    QCOMPARE(words, (std::vector<Text>{{935, 150, "QuillSW12"},
+                                       {76, 212, "Ann Archer"},
+                                       {76, 274, "1 Oak Lane"},
+                                       {76, 336, "Leeds"},
+                                       {2195, 450, "QuillSW13"},
+                                       {1336, 512, "Bob Baker"},
+                                       {1336, 574, "2 Elm Road"},
+                                       {2195, 1350, "QuillSW14"},
+                                       {1336, 1412, "Cy Cole"}}));
+    // 28 fillers left of each number, a width apart, down to within a width of the lines' edge:
+    // 904 to 67 on the first label, 2164 to 1327 on the others.
+    const std::map<int, int> firstFiller{{150, 904}, {450, 2164}, {1350, 2164}};
+    QCOMPARE(int(fillers.size()), 3);
+    for (const auto& [y, xs] : fillers) {
+        QCOMPARE(int(xs.size()), 28);
+        for (int k = 0; k < 28; ++k)
+            QCOMPARE(xs[k], firstFiller.at(y) - 31 * k);
+    }
+    QCOMPARE(fillers[150].back(), 67);
+    QCOMPARE(fillers[450].back(), 1327);
     QVERIFY(d.started && d.ended && !d.abandoned && d.deleted);
     QCOMPARE(d.docName, std::string("Mardex labels"));
     QCOMPARE(d.pagesStarted, 1);

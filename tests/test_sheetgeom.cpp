@@ -132,8 +132,9 @@ class TestSheetGeom : public QObject {
         layout(12, 1, "", "", "");
         multiLabelMode = 1;
         g = computeSheetGeometry(600, 660);
-        QCOMPARE(int(g.cellHeight), 660 / 13);
-        QCOMPARE(int(g.buttonHeight), (660 - 12 * (660 / 13)) / 2);
+        // Thirteen shares of 660: cells of 50, buttons of (660 - 12 x 50) / 2.
+        QCOMPARE(int(g.cellHeight), 50);
+        QCOMPARE(int(g.buttonHeight), 30);
         // Nothing divides by zero.
         layout(0, 0, "", "", "");
         multiLabelMode = 0;
