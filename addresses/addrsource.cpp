@@ -2,7 +2,7 @@
 // the label lines they make of an address's fields.
 #include "addresses/addrsource.h"
 
-#include "addresses/addrfile.h"
+#include "addresses/addrreader.h"
 #include "common/safetext.h"
 
 #include <cerrno>
@@ -34,41 +34,6 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
 }
 
 } // namespace
-
-bool isValidUtf8(std::string_view t) {
-    size_t i = 0, n = t.size();
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(t[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int more = c >= 0xF0 && c < 0xF5   ? 3
-                   : c >= 0xE0 && c < 0xF0 ? 2
-                   : c >= 0xC2 && c < 0xE0 ? 1
-                                           : -1;
-        if (more < 0 || i + static_cast<size_t>(more) >= n) return false;
-        for (int k = 1; k <= more; ++k)
-            if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
-        // No overlong forms, no surrogates, nothing past U+10FFFF.
-        unsigned char d = static_cast<unsigned char>(t[i + 1]);
-        if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d >= 0xA0) || (c == 0xF0 && d < 0x90) ||
-            (c == 0xF4 && d >= 0x90))
-            return false;
-        i += static_cast<size_t>(more) + 1;
-    }
-    return true;
-}
-
-std::string windows1252ToUtf8(std::string_view bytes) {
-    // One decoder for the whole run: the code page has one byte per character, so it keeps
-    // nothing from one text to the next.
-    static HTEXTDECODER decoder = CreateTextDecoder("windows-1252");
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    DecodeText(decoder, bytes.data(), bytes.size(), out);
-    return out;
-}
 
 TextDecoding decodeAddressText(std::string& data) {
     if (data.size() >= 2 && (static_cast<unsigned char>(data[0]) == 0xFF ||
