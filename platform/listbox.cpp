@@ -251,17 +251,14 @@ bool lessNoCase(const ListBoxItem& a, const ListBoxItem& b) {
     return compareNoCase(a.text(), b.text()) < 0;
 }
 
-// The first 12 bytes of the primary weights of a text, in UTF-8, packed so that comparing the
+// The first 16 bytes of the primary weights of a text, in UTF-8, packed so that comparing the
 // numbers compares those bytes (a shorter text pads with zeros, which sort first, as a shorter
 // text does). UTF-8 keeps the order of what it encodes, so the keys keep the list's order.
 struct SortKey {
-    uint64_t high = 0;
-    uint32_t low = 0;
-    uint32_t index : 31 = 0;
-    uint32_t ascii : 1 = 0; // the text has 12 bytes or more, the first 12 of them ASCII
+    uint64_t high = 0, low = 0;
+    uint32_t index = 0;
+    bool ascii = false; // the text has 16 bytes or more, the first 16 of them ASCII
 };
-
-static_assert(sizeof(SortKey) == 16, "a sort key is sixteen bytes");
 
 SortKey sortKeyOf(std::string_view t, uint32_t index) {
     SortKey k;
@@ -286,8 +283,8 @@ SortKey sortKeyOf(std::string_view t, uint32_t index) {
         }
     };
     auto p = reinterpret_cast<const unsigned char*>(t.data()), end = p + t.size();
-    k.ascii = t.size() >= 12;
-    while (n < 12 && p < end) {
+    k.ascii = t.size() >= 16;
+    while (n < 16 && p < end) {
         if (*p < 0x80) { // plain ASCII: the letter in lower case
             unsigned char c = *p++;
             bytes[n++] = c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
@@ -298,27 +295,25 @@ SortKey sortKeyOf(std::string_view t, uint32_t index) {
         if (w.first) put(w.first);
         if (w.second) put(w.second);
     }
-    for (size_t i = 0; i < 8; ++i)
-        k.high = k.high << 8 | bytes[i];
-    for (size_t i = 8; i < 12; ++i)
-        k.low = k.low << 8 | bytes[i];
+    for (size_t i = 0; i < 16; ++i)
+        (i < 8 ? k.high : k.low) = ((i < 8 ? k.high : k.low) << 8) | bytes[i];
     return k;
 }
 
-// Sorts items[from..] in the list's order, equal texts kept in the order they came: most
+// Sorts items[from, to) in the list's order, equal texts kept in the order they came: most
 // comparisons are two integer compares instead of a walk over two texts.
-void sortTail(std::deque<ListBoxItem>& items, size_t from) {
-    size_t n = items.size() - from;
+void sortRange(std::deque<ListBoxItem>& items, size_t from, size_t to) {
+    size_t n = to - from;
     std::vector<SortKey> keys(n);
     for (size_t i = 0; i < n; ++i)
         keys[i] = sortKeyOf(items[from + i].text(), static_cast<uint32_t>(i));
     std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
         if (a.high != b.high) return a.high < b.high;
         if (a.low != b.low) return a.low < b.low;
-        // Equal keys: the first 12 bytes of the primary weights match, and when both texts
-        // start with 12 ASCII bytes, those bytes match but for case.
+        // Equal keys: the first 16 bytes of the primary weights match, and when both texts
+        // start with 16 ASCII bytes, those bytes match but for case.
         int c = compareNoCase(items[from + a.index].text(), items[from + b.index].text(),
-                              a.ascii && b.ascii ? 12 : 0);
+                              a.ascii && b.ascii ? 16 : 0);
         return c != 0 ? c < 0 : a.index < b.index;
     });
     // The entries take their places along the cycles of the order, in place: no second copy
@@ -386,9 +381,18 @@ ListBoxWidget* widgetOf(HWND h) { return static_cast<ListBoxWidget*>(h->frame.da
 void ensureSorted(HWND h) {
     ListBoxStore* s = h->listbox;
     if (s->sortedCount >= s->items.size()) return;
-    sortTail(s->items, s->sortedCount);
-    auto mid = s->items.begin() + static_cast<std::ptrdiff_t>(s->sortedCount);
-    std::inplace_merge(s->items.begin(), mid, s->items.end(), lessNoCase);
+    // A long tail is sorted in two halves, each merged in as it is done: the sort keys of half
+    // the entries at a time.
+    size_t tail = s->items.size() - s->sortedCount;
+    size_t step = tail <= (1u << 20) ? tail : (tail + 1) / 2;
+    while (s->sortedCount < s->items.size()) {
+        size_t end = std::min(s->items.size(), s->sortedCount + step);
+        sortRange(s->items, s->sortedCount, end);
+        auto mid = s->items.begin() + static_cast<std::ptrdiff_t>(s->sortedCount);
+        std::inplace_merge(s->items.begin(), mid,
+                           s->items.begin() + static_cast<std::ptrdiff_t>(end), lessNoCase);
+        s->sortedCount = end;
+    }
     s->firstSelectedHint = 0;
     s->sortedCount = s->items.size();
     if (!isMulti(h)) {
