@@ -1,6 +1,6 @@
-// Reading an address file: a line is a run of bytes ended by CR LF, LF, CR or another control
-// byte, at most 99 bytes; a record is the run of lines up to a blank line; its list entry joins
-// the lines with " ** ".
+// Reading an address file: a line is a run of bytes ended by CR LF, LF CR, LF, CR or another
+// control byte, at most 99 bytes; a record is the run of lines up to a blank line; its list entry
+// joins the lines with " ** ".
 #include "addresses/addrfile.h"
 
 #include "addresses/addrsource.h"
@@ -104,8 +104,10 @@ int readTextLine(AddressSource& source, char* buffer, int size, LineEnd* end) {
         ++n;
         if (isControlByte(static_cast<unsigned char>(c))) {
             if (c == '\r' || c == '\n') {
-                // CR LF is one line end, whatever the block boundary between them.
-                if (c == '\r' && peekByte(source) == '\n') {
+                // CR LF is one line end, and so is LF CR (the reverse pair some programs
+                // write), whatever the block boundary between them.
+                int pair = c == '\r' ? '\n' : '\r';
+                if (peekByte(source) == pair) {
                     ++source.at;
                     ++n;
                 }

@@ -9,6 +9,7 @@
 #include "platform/profilelock.h"
 #include "platform/window.h"
 #include "print/calibration.h"
+#include "print/postal.h"
 #include "print/printer.h"
 #include "common/int16.h"
 
@@ -53,6 +54,7 @@ struct PageRecord {
     bool hasFont = false;
     LOGFONT font{};
     std::vector<DrawnText> texts;
+    std::vector<RECT> bars; // the bar codes' bars
 };
 
 // Where the copies of a job come from: uncollated, each page is repeated at once and only that
@@ -97,6 +99,9 @@ bool spoolPage(std::FILE* f, const PageRecord& p) {
              writeAll(f, &t.clip, sizeof t.clip) && writeAll(f, &len, sizeof len) &&
              writeAll(f, t.text.data(), len);
     }
+    uint32_t barCount = static_cast<uint32_t>(p.bars.size());
+    ok = ok && writeAll(f, &barCount, sizeof barCount) &&
+         (barCount == 0 || writeAll(f, p.bars.data(), barCount * sizeof(RECT)));
     return ok;
 }
 
@@ -119,7 +124,10 @@ bool readSpooledPage(std::FILE* f, PageRecord& p) {
         if (len && !readAll(f, t.text.data(), len)) return false;
         p.texts.push_back(std::move(t));
     }
-    return true;
+    uint32_t barCount = 0;
+    if (!readAll(f, &barCount, sizeof barCount) || barCount > (1u << 20)) return false;
+    p.bars.resize(barCount);
+    return barCount == 0 || readAll(f, p.bars.data(), barCount * sizeof(RECT));
 }
 
 // Draws a kept page again on its own page of the document, in the font it had.
@@ -132,6 +140,9 @@ void replayPage(HDC dc, const PageRecord& page) {
         TextOut(dc, t.x, t.y, t.text.c_str(), static_cast<int>(t.text.size()));
         SelectClipRgn(dc, nullptr);
     }
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    for (const RECT& r : page.bars)
+        FillRect(dc, &r, black);
     EndPage(dc);
     if (old) SelectObject(dc, old);
     if (font) DeleteObject(font);
@@ -181,8 +192,10 @@ void readMetrics(JobMetrics& m) {
 void fitPrinterFont(JobMetrics& m) {
     if (maxLineCount == 0) maxLineCount = 6;
     int16_t serialLine = serialNumbering ? 1 : 0;
-    int16_t slot =
-        div16(inchesToDevice(currentLayout.height, m.dpiY), add16(maxLineCount, serialLine));
+    // The lines share what the bar code and its quiet zones leave of the label.
+    int16_t room = sub16(inchesToDevice(currentLayout.height, m.dpiY),
+                         to16(barCodeZoneDevice(barCodeSettings.kind, m.dpiY)));
+    int16_t slot = div16(room, add16(maxLineCount, serialLine));
     if (slot >= m.lineH) return;
     int16_t charH = mul16(div16(slot, 5), 3);
     // A zero height would ask for the default size, larger than what did not fit.
@@ -200,6 +213,34 @@ void fitPrinterFont(JobMetrics& m) {
     }
 }
 
+// The label's bar code below its lines (or, at the bottom, where the lines leave no room) or
+// above them; returns where the address lines start.
+int16_t drawCellBarCode(const JobMetrics& m, const LabelCell& cell, PageRecord* page,
+                        long long serial, int x, int y, int bottom) {
+    int lines = std::min<int>(cell.lineCount, CELL_LINES);
+    double width = inchesToDevice(currentLayout.width, 1000) / 1000.0;
+    std::string bars = labelBarCode(cell.lineText, lines, serial, width);
+    int zone = barCodeZoneDevice(barCodeSettings.kind, m.dpiY);
+    int serialLine = serialNumbering ? 1 : 0;
+    int zoneTop = y + (serialLine + (barCodeSettings.above ? 0 : lines)) * m.lineH;
+    if (zoneTop + zone > bottom) zoneTop = bottom - zone;
+    if (!bars.empty()) {
+        BarCodeGeometry g = barCodeGeometry(barCodeSettings.kind);
+        // One unit more than the quiet zone: the label's own edge may lie up to a unit left of
+        // its device origin.
+        int bx = x + static_cast<int>(std::ceil(g.quietX * m.dpiX)) + 1;
+        int by = zoneTop + static_cast<int>(std::lround(g.quietY * m.dpiY));
+        HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        for (RECT r : barCodeRects(barCodeSettings.kind, bars, bx, by, m.dpiX, m.dpiY)) {
+            r = {calibratedX(r.left, m.dpiX), calibratedY(r.top, m.dpiY),
+                 calibratedX(r.right, m.dpiX), calibratedY(r.bottom, m.dpiY)};
+            FillRect(m.dc, &r, black);
+            if (page) page->bars.push_back(r);
+        }
+    }
+    return to16(barCodeSettings.above ? zoneTop + zone - serialLine * m.lineH : y);
+}
+
 void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
     int16_t x = cellOriginX(cell, m.dpiX);
     int16_t y = cellOriginY(cell, m.dpiY);
@@ -211,6 +252,7 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
                    calibratedY(bottom, m.dpiY)};
     IntersectClipRect(m.dc, currentClip.left, currentClip.top, currentClip.right,
                       currentClip.bottom);
+    const long long labelSerial = serialNext;
     if (serialNumbering && cell.lineText[0]) {
         char s[80];
         int len = std::snprintf(s, sizeof s, "%s%ld", serialPrefix.c_str(),
@@ -233,9 +275,12 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
         serialNext = advanceSerial(serialNext, serialStep(), 1);
     }
     int lines = std::min<int>(cell.lineCount, CELL_LINES);
+    int16_t linesTop = y;
+    if (barCodeSettings.kind != BARCODE_KIND_NONE)
+        linesTop = drawCellBarCode(m, cell, page, labelSerial, x, y, bottom);
     for (int j = 0; j < lines; ++j) {
         if (!cell.lineText[j]) continue;
-        int16_t ly = add16(y, mul16(add16(j, serialLine), m.lineH));
+        int16_t ly = add16(linesTop, mul16(add16(j, serialLine), m.lineH));
         drawText(m, page, add16(x, m.aveW), ly, cell.lineText[j],
                  static_cast<int>(std::strlen(cell.lineText[j])));
     }
@@ -284,10 +329,14 @@ struct SerialClaim {
 // Whether labels numbers from start on (and the next number after them) stay within 32 bits.
 bool serialsFit(int32_t start, int step, long labels) {
     long long next = static_cast<long long>(start) + static_cast<long long>(step) * labels;
-    return next <= INT32_MAX;
+    return next <= INT32_MAX && next >= INT32_MIN;
 }
 
+// A negative step counts down, towards the smallest number kept.
 std::string serialsPassMessage() {
+    if (serialStep() < 0)
+        return "The serial numbers would pass " + std::to_string(INT32_MIN) +
+               ": nothing was printed. Set a higher next number.";
     return "The serial numbers would pass " + std::to_string(INT32_MAX) +
            ": nothing was printed. Set a lower next number.";
 }
@@ -555,6 +604,7 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
         }
         if (keep) {
             keep->texts.clear();
+            keep->bars.clear();
             keep->hasFont = printerFont && GetObject(printerFont, sizeof keep->font, &keep->font);
         }
         StartPage(job.dc);
@@ -658,14 +708,9 @@ int16_t cellOriginY(const LabelCell& cell, int dpiY) {
     return add16(mul16(cell.row, pitch), inchesToDevice(currentLayout.topMargin, dpiY));
 }
 
-int16_t serialStep() {
-    if (serialIncrement > 0) return serialIncrement;
-    // Before the serial settings dialog has run, the step kept in the profile (1 by default).
-    char buf[16];
-    GetPrivateProfileString(PROFILE_SECTION, "IncrementSerial", "1", buf, sizeof buf, PROFILE_FILE);
-    int16_t stored = textToInt16(buf);
-    return stored > 0 ? static_cast<int16_t>(stored) : 1;
-}
+// The step the serial settings dialog showed and took; before that dialog has run, the step
+// kept in the profile, read by the same rule as the dialog reads it.
+int16_t serialStep() { return serialIncrement != 0 ? serialIncrement : storedSerialStep(); }
 
 int16_t printLabels(HWND owner) {
     PRINTDLG pd{};
@@ -701,8 +746,15 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
         DeleteDC(job.dc);
         return 0;
     }
-    openJob(job);
     long count = entriesToPrint(owner);
+    std::string barCodeProblem;
+    if (!barCodeJobCheck(labelsToNumber(count), serialNumbering != 0, serialNext, serialStep(),
+                         barCodeProblem)) {
+        DeleteDC(job.dc);
+        showError(owner, barCodeProblem.c_str());
+        return 0;
+    }
+    openJob(job);
     bool ok = beginDocument(job);
     if (ok) {
         job.serials = claimSerials(labelsToNumber(count));
@@ -721,6 +773,8 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
     else if (!ok)
         showError(job.errorOwner, job.error);
     closeJob(job, ok);
+    std::string missed = ok && !abortFlag ? barCodeJobSummary() : std::string();
+    if (!missed.empty()) MessageBox(owner, missed.c_str(), "Postal Bar Code", MB_OK);
     return ok ? 1 : 0;
 }
 

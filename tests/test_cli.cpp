@@ -79,7 +79,11 @@ class TestCli : public QObject {
                  << "currentDefNumber";
         for (int k = 0; k < 10; ++k)
             expected << "cell." + QString::number(k);
+        for (const char* f :
+             {"", ".barcodeId", ".serviceType", ".mailerId", ".serial", ".position"})
+            expected << QString("barCode") + f;
         QCOMPARE(names, expected);
+        QCOMPARE(value(r.out, "barCode"), QString("none"));
         QCOMPARE(value(r.out, "profile"), QDir(files.dir()).filePath("Mardex.ini"));
         QCOMPARE(value(r.out, "currentLayout.brand"), QString("AVERY"));
         QCOMPARE(value(r.out, "currentLayout.cellCount"), QString("10"));
@@ -134,7 +138,8 @@ class TestCli : public QObject {
         QByteArray expected = before;
         expected.replace("FE=fnfnnnnnnf\n", "FE=nnnnnnnnnn;\n"); // replaced where it stood
         expected += "InitProductCode=77\nInitBrand=acme\nInitCols=3\nInitRows=10\nInitType=0\n"
-                    "InitWidth=2.63\nInitHeight=1\n";
+                    "InitWidth=2.63\nInitHeight=1\nInitTopMargin=.5\nInitLeftMargin=.19\n"
+                    "InitColumnGap=.12\n";
         QCOMPARE(contents(), expected);
         r = mardex(files.dir(), {"--show-settings"});
         QCOMPARE(value(r.out, "defaultLayout.brand"), QString("acme"));

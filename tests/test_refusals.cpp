@@ -204,6 +204,10 @@ class RefusalsTest : public QObject {
         QTest::newRow("numbers would pass 2^31 - 1") << "[Mardex]\nSerialNumberStart=2147483630\n"
                                                      << ""
                                                      << "would pass 2147483647";
+        QTest::newRow("counting down past -2^31")
+            << "[Mardex]\nSerialNumberStart=-2147483630\nIncrementSerial=-1\n"
+            << ""
+            << "would pass -2147483648";
     }
     void serialClaims() {
         QFETCH(QString, profileText);
