@@ -107,8 +107,10 @@ QString fontFamily(const GdiObject* font) {
 // Character heights of the recording model: see platform/recorddc.h.
 void modelMetrics(const GdiObject* font, int dpiY, TEXTMETRIC& tm) {
     int cell = 0, ch = 0;
-    if (font->stockPoints > 0 || font->lf.lfHeight == 0) {
-        double pts = font->stockPoints > 0 ? font->stockPoints : 12;
+    if (font->stockPoints > 0 || font->lf.lfHeight == 0 || font->lf.lfPointTenths > 0) {
+        double pts = font->stockPoints > 0        ? font->stockPoints
+                     : font->lf.lfPointTenths > 0 ? font->lf.lfPointTenths / 10.0
+                                                  : 12;
         ch = static_cast<int>(std::lround(pts * dpiY / 72.0));
         cell = ch + ch / 4;
     } else if (font->lf.lfHeight < 0) {
@@ -162,22 +164,45 @@ RealizedFont* realize(GdiObject* font, int dpi, bool print, bool model, QPaintDe
             px =
                 cell > 0 ? static_cast<int>(std::lround(lf.lfHeight * 1000.0 / cell)) : lf.lfHeight;
         }
+        // A size in tenths of a point. Qt makes a font in whole pixels, so on paper the font of
+        // the nearest whole size is drawn scaled by the little that is left (TextOut), and its
+        // metrics are scaled with it; elsewhere the nearest size is close enough.
+        double exactPx = 0;
+        if (lf.lfPointTenths > 0 && font->stockPoints <= 0) {
+            exactPx = lf.lfPointTenths * dpi / 720.0;
+            px = std::max(1, static_cast<int>(std::lround(exactPx)));
+        }
+        const double shrink =
+            print && exactPx > 0 && std::fabs(exactPx - px) > 1e-6 ? exactPx / px : 1.0;
+        r->scale = shrink;
         f.setPixelSize(std::max(1, px));
         if (lf.lfWidth > 0) {
             QFontMetrics natural(f, device);
-            int ave = natural.averageCharWidth();
+            int ave = static_cast<int>(natural.averageCharWidth() * shrink);
             if (ave > 0) f.setStretch(std::clamp(lf.lfWidth * 100 / ave, 1, 4000));
         }
         r->font = f;
         r->metrics = device ? QFontMetrics(f, device) : QFontMetrics(f);
-        const QFontMetrics& fm = r->metrics;
-        tm.tmAscent = fm.ascent();
-        tm.tmDescent = fm.descent();
+        r->metricsF = device ? QFontMetricsF(f, device) : QFontMetricsF(f);
+        r->ascent = r->metricsF.ascent() * shrink;
+        if (shrink != 1.0) {
+            const QFontMetricsF& fm = r->metricsF;
+            auto unit = [shrink](qreal v) { return static_cast<int>(std::lround(v * shrink)); };
+            tm.tmAscent = unit(fm.ascent());
+            tm.tmDescent = unit(fm.descent());
+            tm.tmExternalLeading = std::max(0, unit(fm.leading()));
+            tm.tmAveCharWidth = unit(fm.averageCharWidth());
+            tm.tmMaxCharWidth = unit(fm.maxWidth());
+        } else {
+            const QFontMetrics& fm = r->metrics;
+            tm.tmAscent = fm.ascent();
+            tm.tmDescent = fm.descent();
+            tm.tmExternalLeading = std::max(0, fm.leading());
+            tm.tmAveCharWidth = fm.averageCharWidth();
+            tm.tmMaxCharWidth = fm.maxWidth();
+        }
         tm.tmHeight = tm.tmAscent + tm.tmDescent;
         tm.tmInternalLeading = std::max(0, tm.tmHeight - std::max(1, px));
-        tm.tmExternalLeading = std::max(0, fm.leading());
-        tm.tmAveCharWidth = fm.averageCharWidth();
-        tm.tmMaxCharWidth = fm.maxWidth();
     }
     tm.tmWeight = weight;
     tm.tmItalic = lf.lfItalic;
@@ -197,6 +222,8 @@ RealizedFont* realize(GdiObject* font, int dpi, bool print, bool model, QPaintDe
 
 int textWidth(HDC dc, const RealizedFont& rf, const QString& s) {
     if (dc->target->modelMetrics()) return static_cast<int>(s.size()) * rf.tm.tmAveCharWidth;
+    if (rf.scale != 1.0)
+        return static_cast<int>(std::lround(rf.metricsF.horizontalAdvance(s) * rf.scale));
     return rf.metrics.horizontalAdvance(s);
 }
 
@@ -228,9 +255,24 @@ QBrush qtBrush(const GdiObject* brush) {
 // Hands out the painter for one drawing call and gives it back at the end of the scope.
 class Paint {
   public:
-    explicit Paint(HDC dc) : dc_(dc), p_(dc->target->beginPaint()) {}
+    // scale: the painter scaled by it (texts in a font of a size between whole pixels); 1 for
+    // all else.
+    explicit Paint(HDC dc, double scale = 1) : dc_(dc), p_(dc->target->beginPaint()) {
+        if (!p_ || dc->appliedScale == scale) return;
+        if (dc->appliedScale == 1.0) dc->baseTransform = p_->worldTransform();
+        p_->setWorldTransform(scale == 1.0
+                                  ? dc->baseTransform
+                                  : QTransform::fromScale(scale, scale) * dc->baseTransform);
+        dc->appliedScale = scale;
+    }
     ~Paint() {
-        if (p_) dc_->target->endPaint();
+        if (!p_) return;
+        // A painter that is not the context's own is given back as it came.
+        if (dc_->appliedScale != 1.0 && !dc_->target->ownsPainter()) {
+            p_->setWorldTransform(dc_->baseTransform);
+            dc_->appliedScale = 1;
+        }
+        dc_->target->endPaint();
     }
     QPainter* operator->() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
@@ -355,6 +397,10 @@ const RealizedFont& gdiRealizedFont(HDC dc) {
     dc->realizedFont = realize(dc->font, g.dpiY, dc->target->isPrinter(),
                                dc->target->modelMetrics(), dc->target->metricsDevice());
     return *dc->realizedFont;
+}
+
+void gdiPlainTransform(DeviceContext* dc) {
+    if (dc->appliedScale != 1.0) Paint p(dc, 1);
 }
 
 // ---- seam for the window system ----
@@ -765,17 +811,22 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
         return TRUE;
     }
     {
-        Paint p(dc);
+        // Positions in the painter's units: device units over the font's scale.
+        const double k = rf.scale;
+        Paint p(dc, k);
         if (p) {
             if (dc->clipped) {
                 // The clip holds for this text only; the painter's own state comes back after.
                 p->save();
-                p->setClipRect(dc->clip, Qt::IntersectClip);
+                p->setClipRect(
+                    k != 1.0 ? QRectF(QRectF(dc->clip).topLeft() / k, QRectF(dc->clip).size() / k)
+                             : QRectF(dc->clip),
+                    Qt::IntersectClip);
             }
             // On paper a white background is the paper itself: printers skip drawing it.
             bool paper = dc->target->isPrinter() && dc->bkColor == RGB(255, 255, 255);
             if (dc->bkMode == OPAQUE && !paper)
-                p->fillRect(QRect(x, y, textWidth(dc, rf, s), rf.tm.tmHeight),
+                p->fillRect(QRectF(x / k, y / k, textWidth(dc, rf, s) / k, rf.tm.tmHeight / k),
                             gdiColor(dc->bkColor));
             bool cache = dc->target->ownsPainter();
             if (!cache || dc->appliedFont != &rf) {
@@ -786,7 +837,15 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
                 p->setPen(gdiColor(dc->textColor));
                 dc->appliedTextColor = dc->textColor;
             }
-            p->drawText(x, y + rf.tm.tmAscent, s);
+            // On paper the baseline stands where the font puts it, not a rounded unit lower; a
+            // font made larger for its size in tenths is drawn scaled down to it.
+            if (k != 1.0) {
+                p->drawText(QPointF(x / k, (y + rf.ascent) / k), s);
+            } else if (dc->target->isPrinter() && rf.ascent > 0) {
+                p->drawText(QPointF(x, y + rf.ascent), s);
+            } else {
+                p->drawText(x, y + rf.tm.tmAscent, s);
+            }
             if (dc->clipped) {
                 p->restore();
                 dc->appliedFont = nullptr;
