@@ -12,18 +12,81 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <unordered_map>
 #include <vector>
 
+// An entry's text, kept in its list's text store: a pointer and a length, no allocation of
+// its own, so that a list of millions of short entries costs little more than their bytes.
+struct ListText {
+    const char* p = "";
+    uint32_t n = 0;
+    const char* c_str() const { return p; }
+    const char* data() const { return p; }
+    size_t size() const { return n; }
+    char operator[](size_t i) const { return p[i]; }
+    operator std::string_view() const { return std::string_view(p, n); }
+};
+
+// Sixteen bytes an entry: its text and its selection flag (item data, which few lists use,
+// is kept beside the entries).
 struct ListBoxItem {
-    std::string text;
-    LPARAM data = 0;
+    const char* p = "";
+    uint32_t n = 0;
     bool selected = false;
+    ListText text() const { return ListText{p, n}; }
+    void setText(ListText t) {
+        p = t.p;
+        n = t.n;
+    }
+};
+
+static_assert(sizeof(ListBoxItem) == 16, "an entry is a pointer, a length and a flag");
+
+// The texts of a list, one after another (each ended by a zero) in blocks that never move.
+// A deleted entry's bytes stay until the list is emptied.
+class TextStore {
+  public:
+    ListText add(const char* text) {
+        size_t n = std::strlen(text);
+        if (n > UINT32_MAX - 1) n = UINT32_MAX - 1;
+        if (n + 1 > room_) {
+            size_t size = std::max(kBlock, n + 1);
+            blocks_.emplace_back(new char[size]);
+            next_ = blocks_.back().get();
+            // A text larger than a block has a block of its own; the block in use stays.
+            room_ = size;
+        }
+        char* at = next_;
+        std::memcpy(at, text, n);
+        at[n] = 0;
+        next_ += n + 1;
+        room_ -= n + 1;
+        return ListText{at, static_cast<uint32_t>(n)};
+    }
+    void clear() {
+        blocks_.clear();
+        blocks_.shrink_to_fit();
+        next_ = nullptr;
+        room_ = 0;
+    }
+
+  private:
+    static constexpr size_t kBlock = 1 << 20;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* next_ = nullptr;
+    size_t room_ = 0;
 };
 
 struct ListBoxStore {
-    std::vector<ListBoxItem> items;
+    // In blocks: a list that grows is never copied to a larger array.
+    std::deque<ListBoxItem> items;
+    TextStore texts;
+    std::unordered_map<const char*, LPARAM> itemData; // by the entry's own text
     size_t sortedCount = 0; // items before this index are in order; the rest wait for a sort
     int selected = -1;      // single selection: the selected entry
     int caret = 0;
@@ -156,7 +219,7 @@ struct WeightCursor {
     }
 };
 
-int compareWeights(const std::string& a, const std::string& b, size_t from, bool secondary) {
+int compareWeights(std::string_view a, std::string_view b, size_t from, bool secondary) {
     auto pa = reinterpret_cast<const unsigned char*>(a.data()),
          pb = reinterpret_cast<const unsigned char*>(b.data());
     WeightCursor x{pa + from, pa + a.size(), secondary}, y{pb + from, pb + b.size(), secondary};
@@ -168,7 +231,7 @@ int compareWeights(const std::string& a, const std::string& b, size_t from, bool
 }
 
 // from: the first bytes of both texts are known to be ASCII and equal but for case.
-int compareNoCase(const std::string& a, const std::string& b, size_t from = 0) {
+int compareNoCase(std::string_view a, std::string_view b, size_t from = 0) {
     // The common start of plain ASCII that differs at most in case weighs the same in both
     // rounds: most comparisons end inside it.
     size_t n = std::min(a.size(), b.size()), i = std::min(from, n);
@@ -185,7 +248,7 @@ int compareNoCase(const std::string& a, const std::string& b, size_t from = 0) {
 }
 
 bool lessNoCase(const ListBoxItem& a, const ListBoxItem& b) {
-    return compareNoCase(a.text, b.text) < 0;
+    return compareNoCase(a.text(), b.text()) < 0;
 }
 
 // The first 16 bytes of the primary weights of a text, in UTF-8, packed so that comparing the
@@ -197,7 +260,7 @@ struct SortKey {
     bool ascii = false; // the text has 16 bytes or more, the first 16 of them ASCII
 };
 
-SortKey sortKeyOf(const std::string& t, uint32_t index) {
+SortKey sortKeyOf(std::string_view t, uint32_t index) {
     SortKey k;
     k.index = index;
     unsigned char bytes[16 + 8] = {};
@@ -237,27 +300,40 @@ SortKey sortKeyOf(const std::string& t, uint32_t index) {
     return k;
 }
 
-// Sorts items[from..] in the list's order, equal texts kept in the order they came: most
+// Sorts items[from, to) in the list's order, equal texts kept in the order they came: most
 // comparisons are two integer compares instead of a walk over two texts.
-void sortTail(std::vector<ListBoxItem>& items, size_t from) {
-    size_t n = items.size() - from;
+void sortRange(std::deque<ListBoxItem>& items, size_t from, size_t to) {
+    size_t n = to - from;
     std::vector<SortKey> keys(n);
     for (size_t i = 0; i < n; ++i)
-        keys[i] = sortKeyOf(items[from + i].text, static_cast<uint32_t>(i));
+        keys[i] = sortKeyOf(items[from + i].text(), static_cast<uint32_t>(i));
     std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
         if (a.high != b.high) return a.high < b.high;
         if (a.low != b.low) return a.low < b.low;
         // Equal keys: the first 16 bytes of the primary weights match, and when both texts
         // start with 16 ASCII bytes, those bytes match but for case.
-        int c = compareNoCase(items[from + a.index].text, items[from + b.index].text,
+        int c = compareNoCase(items[from + a.index].text(), items[from + b.index].text(),
                               a.ascii && b.ascii ? 16 : 0);
         return c != 0 ? c < 0 : a.index < b.index;
     });
-    std::vector<ListBoxItem> sorted;
-    sorted.reserve(n);
-    for (const SortKey& k : keys)
-        sorted.push_back(std::move(items[from + k.index]));
-    std::move(sorted.begin(), sorted.end(), items.begin() + static_cast<std::ptrdiff_t>(from));
+    // The entries take their places along the cycles of the order, in place: no second copy
+    // of the list.
+    std::vector<bool> placed(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (placed[i]) continue;
+        ListBoxItem held = items[from + i];
+        size_t j = i;
+        for (;;) {
+            size_t k = keys[j].index;
+            placed[j] = true;
+            if (k == i) {
+                items[from + j] = held;
+                break;
+            }
+            items[from + j] = items[from + k];
+            j = k;
+        }
+    }
 }
 
 bool isMulti(HWND h) { return (h->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
@@ -305,9 +381,18 @@ ListBoxWidget* widgetOf(HWND h) { return static_cast<ListBoxWidget*>(h->frame.da
 void ensureSorted(HWND h) {
     ListBoxStore* s = h->listbox;
     if (s->sortedCount >= s->items.size()) return;
-    sortTail(s->items, s->sortedCount);
-    auto mid = s->items.begin() + static_cast<std::ptrdiff_t>(s->sortedCount);
-    std::inplace_merge(s->items.begin(), mid, s->items.end(), lessNoCase);
+    // A long tail is sorted in two halves, each merged in as it is done: the sort keys of half
+    // the entries at a time.
+    size_t tail = s->items.size() - s->sortedCount;
+    size_t step = tail <= (1u << 20) ? tail : (tail + 1) / 2;
+    while (s->sortedCount < s->items.size()) {
+        size_t end = std::min(s->items.size(), s->sortedCount + step);
+        sortRange(s->items, s->sortedCount, end);
+        auto mid = s->items.begin() + static_cast<std::ptrdiff_t>(s->sortedCount);
+        std::inplace_merge(s->items.begin(), mid,
+                           s->items.begin() + static_cast<std::ptrdiff_t>(end), lessNoCase);
+        s->sortedCount = end;
+    }
     s->firstSelectedHint = 0;
     s->sortedCount = s->items.size();
     if (!isMulti(h)) {
@@ -368,7 +453,7 @@ void ListBoxWidget::paintEvent(QPaintEvent*) {
         p.setPen(pal.color(enabled ? QPalette::Active : QPalette::Disabled,
                            sel ? QPalette::HighlightedText : QPalette::Text));
         int x = 2;
-        QString text = fromApp(item.text.c_str());
+        QString text = fromApp(item.p);
         const QStringList parts = text.split(QLatin1Char('\t'));
         for (int i = 0; i < parts.size(); ++i) {
             if (i > 0)
@@ -423,10 +508,10 @@ int findPrefix(HWND h, int start, const char* text, bool exact) {
     ListBoxStore* s = h->listbox;
     int n = static_cast<int>(s->items.size());
     if (!text || n == 0) return LB_ERR;
-    std::string key = text;
+    std::string_view key = text;
     for (int k = 1; k <= n; ++k) {
         int i = ((start < 0 ? -1 : start) + k) % n;
-        const std::string& t = s->items[static_cast<size_t>(i)].text;
+        std::string_view t = s->items[static_cast<size_t>(i)].text();
         if (exact ? compareNoCase(t, key) == 0
                   : (t.size() >= key.size() && compareNoCase(t.substr(0, key.size()), key) == 0))
             return i;
@@ -437,7 +522,7 @@ int findPrefix(HWND h, int start, const char* text, bool exact) {
 LRESULT addString(HWND h, const char* text, bool insert, int at) {
     ListBoxStore* s = h->listbox;
     ListBoxItem item;
-    item.text = text ? text : "";
+    item.setText(s->texts.add(text ? text : ""));
     int index;
     if (!insert && isSorted(h)) {
         if (h->redraw && s->sortedCount == s->items.size()) {
@@ -545,6 +630,7 @@ LRESULT deleteString(HWND h, WPARAM index) {
     ListBoxStore* s = h->listbox;
     if (!validIndex(h, index)) return LB_ERR;
     int i = static_cast<int>(index);
+    s->itemData.erase(s->items[static_cast<size_t>(i)].p);
     s->items.erase(s->items.begin() + i);
     s->sortedCount = s->items.size();
     s->firstSelectedHint = 0;
@@ -562,6 +648,8 @@ LRESULT resetContent(HWND h) {
     ListBoxStore* s = h->listbox;
     s->items.clear();
     s->items.shrink_to_fit();
+    s->texts.clear();
+    s->itemData.clear();
     s->sortedCount = 0;
     s->selected = -1;
     s->caret = 0;
@@ -573,23 +661,24 @@ LRESULT resetContent(HWND h) {
 
 LRESULT getText(HWND h, WPARAM index, char* buf) {
     if (!validIndex(h, index)) return LB_ERR;
-    const std::string& t = h->listbox->items[index].text;
+    ListText t = h->listbox->items[index].text();
     if (buf) std::memcpy(buf, t.c_str(), t.size() + 1);
     return static_cast<LRESULT>(t.size());
 }
 
 LRESULT getTextLength(HWND h, WPARAM index) {
-    return validIndex(h, index) ? static_cast<LRESULT>(h->listbox->items[index].text.size())
-                                : LB_ERR;
+    return validIndex(h, index) ? static_cast<LRESULT>(h->listbox->items[index].n) : LB_ERR;
 }
 
 LRESULT getItemData(HWND h, WPARAM index) {
-    return validIndex(h, index) ? h->listbox->items[index].data : LB_ERR;
+    if (!validIndex(h, index)) return LB_ERR;
+    auto it = h->listbox->itemData.find(h->listbox->items[index].p);
+    return it == h->listbox->itemData.end() ? 0 : it->second;
 }
 
 LRESULT setItemData(HWND h, WPARAM index, LPARAM data) {
     if (!validIndex(h, index)) return LB_ERR;
-    h->listbox->items[index].data = data;
+    h->listbox->itemData[h->listbox->items[index].p] = data;
     return 0;
 }
 
