@@ -97,8 +97,7 @@ void addAliases(const LabelTemplateSet& set, const std::map<std::string, size_t>
         for (int hop = 0; it == byPart.end() && hop < 8; ++hop) {
             const LabelTemplate* next = nullptr;
             for (const LabelTemplate& u : set.templates)
-                if (!u.equiv.empty() &&
-                    catalogKey(u.brand, u.part) == catalogKey(t.brand, target))
+                if (!u.equiv.empty() && catalogKey(u.brand, u.part) == catalogKey(t.brand, target))
                     next = &u;
             if (!next) break;
             target = next->equiv;

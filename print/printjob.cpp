@@ -783,7 +783,7 @@ void openJob(PrintJob& job) {
     jobCalibration = readCalibration(printerNames.device.c_str());
     // The font kept from an earlier run is made for this printer; a font chosen on another
     // printer is made again for this one, from the size chosen.
-    if (!printerFont) realiseChosenFont(job.dc);
+    if (!printerFont) realizeChosenFont(job.dc);
     realizePrinterFont(job.dc);
     if (printerFont) SelectObject(job.dc, printerFont);
     readMetrics(job.m);
