@@ -65,6 +65,8 @@ struct DeviceContext;
 
 // What a device context draws on. Painter-backed targets hand out a painter for each drawing
 // call; the recording target hands out none and records instead.
+struct PdfJoinRequest;
+
 class DcTarget {
   public:
     virtual ~DcTarget() = default;
@@ -97,6 +99,12 @@ class DcTarget {
     // Abandons the document: nothing is delivered.
     virtual int abortDoc() { return -1; }
     virtual bool docOpen() const { return false; }
+    // A document whose pages were printed already, as the PDF files of request, delivered
+    // whole in place of StartDoc ... EndDoc. Printers only.
+    virtual int placeDocument(const char* /*docName*/, const char* /*output*/,
+                              const PdfJoinRequest& /*request*/) {
+        return -1;
+    }
 };
 
 struct DeviceContext {

@@ -2,6 +2,7 @@
 // printable. The document is written under a temporary name beside the output file and takes
 // the file's name only at EndDoc, so an abandoned job leaves no partial PDF behind.
 #include "platform/print_internal.h"
+#include "platform/pdfjoin_internal.h"
 #include "platform/safefile.h"
 
 #include <QFile>
@@ -58,7 +59,61 @@ class PdfTarget : public SpoolTarget {
     }
 
     int startDoc(const char* docName, const char* output) override {
-        if (docOpen()) return SP_ERROR;
+        if (docOpen() || openSpool(docName, output) < 0) return SP_ERROR;
+        device_ = std::make_unique<CheckedFile>(spool_);
+        device_->open(QIODevice::WriteOnly);
+        writer_ = std::make_unique<QPdfWriter>(device_.get());
+        writer_->setResolution(dpi_);
+        writer_->setPageSize(size_);
+        writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer_->setTitle(QString::fromUtf8(docName ? docName : ""));
+        writer_->setCreator("Mardex");
+        if (beginDocument(writer_.get())) return 1;
+        printSetError(systemReason(finalPath_, spool_.error ? spool_.error : EIO));
+        safeFileAbandon(spool_);
+        return SP_ERROR;
+    }
+
+    // The joined parts written into the output file as the pages would have been.
+    int placeDocument(const char* docName, const char* output,
+                      const PdfJoinRequest& request) override {
+        if (docOpen() || openSpool(docName, output) < 0) return SP_ERROR;
+        std::string error;
+        bool joined = pdfJoin(
+            request, [this](const void* d, size_t n) { return safeFileWrite(spool_, d, n); },
+            error);
+        if (!joined) {
+            printSetError(spool_.error ? systemReason(finalPath_, spool_.error) : error);
+            safeFileAbandon(spool_);
+            return SP_ERROR;
+        }
+        return deliver();
+    }
+
+  protected:
+    void newPage() override { writer_->newPage(); }
+    void closeDevice() override {
+        writer_.reset();
+        if (device_) device_->close();
+        device_.reset();
+    }
+    int deliver() override {
+        if (spool_.error) {
+            printSetError(systemReason(finalPath_, spool_.error));
+            safeFileAbandon(spool_);
+            return SP_ERROR;
+        }
+        if (!safeFileCommit(spool_)) {
+            printSetError(systemReason(finalPath_, spool_.error));
+            return SP_ERROR;
+        }
+        return 1;
+    }
+    void discardSpool() override { safeFileAbandon(spool_); }
+
+  private:
+    // The output file's name made whole and checked, and its spool file opened beside it.
+    int openSpool(const char* docName, const char* output) {
         // The path is taken whole, however long; the system refuses what it cannot hold.
         std::string path;
         if (output && *output) {
@@ -92,42 +147,9 @@ class PdfTarget : public SpoolTarget {
             return SP_ERROR;
         }
         tempPath_ = QFile::decodeName(spool_.tempPath.c_str());
-        device_ = std::make_unique<CheckedFile>(spool_);
-        device_->open(QIODevice::WriteOnly);
-        writer_ = std::make_unique<QPdfWriter>(device_.get());
-        writer_->setResolution(dpi_);
-        writer_->setPageSize(size_);
-        writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer_->setTitle(QString::fromUtf8(docName ? docName : ""));
-        writer_->setCreator("Mardex");
-        if (beginDocument(writer_.get())) return 1;
-        printSetError(systemReason(finalPath_, spool_.error ? spool_.error : EIO));
-        safeFileAbandon(spool_);
-        return SP_ERROR;
-    }
-
-  protected:
-    void newPage() override { writer_->newPage(); }
-    void closeDevice() override {
-        writer_.reset();
-        if (device_) device_->close();
-        device_.reset();
-    }
-    int deliver() override {
-        if (spool_.error) {
-            printSetError(systemReason(finalPath_, spool_.error));
-            safeFileAbandon(spool_);
-            return SP_ERROR;
-        }
-        if (!safeFileCommit(spool_)) {
-            printSetError(systemReason(finalPath_, spool_.error));
-            return SP_ERROR;
-        }
         return 1;
     }
-    void discardSpool() override { safeFileAbandon(spool_); }
 
-  private:
     int dpi_;
     QPageSize size_;
     DEVMODE devmode_{};

@@ -7,6 +7,7 @@
 #include "support/profile.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,6 +38,37 @@ QStringList filesIn(const QString& dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// A finished part of a job: one page per text, each text drawn on its own page.
+bool printPart(const QString& path, const QStringList& pageTexts) {
+    DEVMODE dm = pdfSettings(path);
+    HDC dc = CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, &dm);
+    if (!dc) return false;
+    DOCINFO di{sizeof(DOCINFO), "labels.lbl", nullptr};
+    bool ok = StartDoc(dc, &di) > 0;
+    for (const QString& t : pageTexts) {
+        StartPage(dc);
+        TextOut(dc, 300, 300, t.toUtf8().constData(), -1);
+        EndPage(dc);
+    }
+    ok = ok && EndDoc(dc) > 0;
+    DeleteDC(dc);
+    return ok;
+}
+
+QStringList pageWords(const QString& pdf) {
+    QVector<PdfWord> words;
+    QVector<PdfPage> pages;
+    QStringList out;
+    if (!readPdfWords(pdf, words, &pages)) return {"unreadable"};
+    for (int p = 1; p <= pages.size(); ++p) {
+        QStringList onPage;
+        for (const PdfWord& w : words)
+            if (w.page == p) onPage << w.text;
+        out << onPage.join(' ');
+    }
+    return out;
+}
+
 } // namespace
 
 class TestPrintDC : public QObject {
@@ -51,6 +83,9 @@ class TestPrintDC : public QObject {
     void documentWithoutPageDeliversNothing();
     void unwritableOutputFailsAtStartDoc();
     void unknownPrinterGivesNoContext();
+    void joinedDocument_data();
+    void joinedDocument();
+    void joinThatFailsLeavesOutputAsItWas();
     void recordingPrinter();
     void devNamesLayout();
     void globalBlocks();
@@ -209,6 +244,85 @@ void TestPrintDC::unknownPrinterGivesNoContext() {
     QVERIFY(GetDeviceCaps(screen, LOGPIXELSY) > 0);
     QVERIFY(StartDoc(screen, nullptr) < 0);
     DeleteDC(screen);
+}
+
+void TestPrintDC::joinedDocument_data() {
+    QTest::addColumn<QStringList>("part1");
+    QTest::addColumn<QStringList>("part2");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("collate");
+    QTest::addColumn<QStringList>("joined");
+    QTest::newRow("one copy") << QStringList{"a1", "a2"} << QStringList{"b1"} << 1 << true
+                              << QStringList{"a1", "a2", "b1"};
+    // Each part holds its pages copy after copy; the document is copy 1 whole, then copy 2.
+    QTest::newRow("collated copies")
+        << QStringList{"a1", "a2", "a1", "a2"} << QStringList{"b1", "b1"} << 2 << true
+        << QStringList{"a1", "a2", "b1", "a1", "a2", "b1"};
+    QTest::newRow("uncollated copies")
+        << QStringList{"a1", "a1", "a2", "a2"} << QStringList{"b1", "b1"} << 2 << false
+        << QStringList{"a1", "a1", "a2", "a2", "b1", "b1"};
+}
+
+void TestPrintDC::joinedDocument() {
+    QFETCH(QStringList, part1);
+    QFETCH(QStringList, part2);
+    QFETCH(int, copies);
+    QFETCH(bool, collate);
+    QFETCH(QStringList, joined);
+    QTemporaryDir parts, outDir;
+    QString p1 = parts.filePath("1.pdf"), p2 = parts.filePath("2.pdf");
+    QVERIFY(printPart(p1, part1));
+    QVERIFY(printPart(p2, part2));
+    QString out = outDir.filePath("labels.pdf");
+    DEVMODE dm = pdfSettings(out);
+    HDC dc = CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, &dm);
+    QByteArray a = p1.toUtf8(), b = p2.toUtf8();
+    const char* list[] = {a.constData(), b.constData()};
+    DOCINFO di{sizeof(DOCINFO), "labels.lbl", nullptr};
+    QVERIFY(PrintJoinedDocument(dc, &di, list, 2, copies, collate ? TRUE : FALSE) > 0);
+    DeleteDC(dc);
+    QCOMPARE(pageWords(out), joined);
+    QCOMPARE(filesIn(outDir.path()), QStringList{"labels.pdf"});
+    // The parts' document information is the joined document's.
+    QProcess info;
+    info.start("pdfinfo", {out});
+    QVERIFY(info.waitForFinished());
+    QVERIFY2(info.readAllStandardOutput().contains("labels.lbl"), "title kept");
+}
+
+void TestPrintDC::joinThatFailsLeavesOutputAsItWas() {
+    QTemporaryDir dir;
+    QString good = dir.filePath("good.pdf"), out = dir.filePath("out.pdf");
+    QVERIFY(printPart(good, {"x"}));
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("earlier labels");
+    f.close();
+    QFile broken(dir.filePath("broken.pdf"));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("%PDF-1.4\nnot a document");
+    broken.close();
+    struct Case {
+        const char* name;
+        QString second;
+    } cases[] = {{"missing part", dir.filePath("gone.pdf")}, {"broken part", broken.fileName()}};
+    for (const Case& c : cases) {
+        DEVMODE dm = pdfSettings(out);
+        HDC dc = CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, &dm);
+        QByteArray a = good.toUtf8(), b = c.second.toUtf8();
+        const char* list[] = {a.constData(), b.constData()};
+        DOCINFO di{sizeof(DOCINFO), "labels.lbl", nullptr};
+        QVERIFY2(PrintJoinedDocument(dc, &di, list, 2, 1, TRUE) < 0, c.name);
+        char reason[512];
+        QVERIFY2(PrintLastError(reason, sizeof reason) > 0, c.name);
+        DeleteDC(dc);
+        QFile back(out);
+        QVERIFY(back.open(QIODevice::ReadOnly));
+        QCOMPARE(back.readAll(), QByteArray("earlier labels"));
+        QStringList left = filesIn(dir.path());
+        left.removeAll("broken.pdf");
+        QCOMPARE(left, (QStringList{"good.pdf", "out.pdf"}));
+    }
 }
 
 void TestPrintDC::recordingPrinter() {
