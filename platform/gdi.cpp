@@ -197,7 +197,14 @@ RealizedFont* realize(GdiObject* font, int dpi, bool print, bool model, QPaintDe
 
 int textWidth(HDC dc, const RealizedFont& rf, const QString& s) {
     if (dc->target->modelMetrics()) return static_cast<int>(s.size()) * rf.tm.tmAveCharWidth;
-    return rf.metrics.horizontalAdvance(s);
+    for (int k = 0; k < RealizedFont::widthSlots; ++k)
+        if (rf.widthText[k].size() == s.size() && rf.widthText[k] == s && !s.isEmpty())
+            return rf.widthValue[k];
+    int w = rf.metrics.horizontalAdvance(s);
+    rf.widthText[rf.widthNext] = s;
+    rf.widthValue[rf.widthNext] = w;
+    rf.widthNext = (rf.widthNext + 1) % RealizedFont::widthSlots;
+    return w;
 }
 
 int byteCount(LPCSTR text, int count) {
@@ -707,11 +714,27 @@ namespace {
 
 // The part of s at x that lies wholly inside the clip, and where it starts; false when nothing
 // of it is (a line cut by the top or bottom edge is left out whole).
+// True when s certainly fits in room without shaping it: for texts of Latin characters the sum
+// of their own advances, with a margin for kerning, is a bound on the shaped width.
+bool surelyFits(HDC dc, const RealizedFont& rf, const QString& s, int room) {
+    if (dc->target->modelMetrics()) return false;
+    long sum = 0;
+    for (QChar ch : s) {
+        char16_t u = ch.unicode();
+        if (u >= 0x300) return false;
+        int& a = rf.charAdvance[u];
+        if (a < 0) a = rf.metrics.horizontalAdvance(ch);
+        sum += a;
+    }
+    return sum + std::max(1, rf.tm.tmAveCharWidth) <= room;
+}
+
 bool clipText(HDC dc, const RealizedFont& rf, int& x, int y, QString& s) {
     const QRect& c = dc->clip;
     if (c.isEmpty() || y < c.top() || y + rf.tm.tmHeight > c.bottom() + 1) return false;
     int right = c.right() + 1;
-    if (x >= c.left() && x + textWidth(dc, rf, s) <= right) return true;
+    if (x >= c.left() && (surelyFits(dc, rf, s, right - x) || x + textWidth(dc, rf, s) <= right))
+        return true;
     int from = -1, to = -1, fromX = x;
     for (int i = 0, at = x; i < s.size();) {
         int len = s.at(i).isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
@@ -763,10 +786,13 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
         dc->target->textDrawn(dc, askedX, y, asked, rf.tm, x, QString());
         return TRUE;
     }
+    // A text that lies wholly inside the clip is drawn as it is: only a text that was cut at an
+    // edge needs the painter's clip (a state saved and restored, and written into a PDF).
+    const bool cut = dc->clipped && (x != askedX || s.size() != asked.size());
     {
         Paint p(dc);
         if (p) {
-            if (dc->clipped) {
+            if (cut) {
                 // The clip holds for this text only; the painter's own state comes back after.
                 p->save();
                 p->setClipRect(dc->clip, Qt::IntersectClip);
@@ -786,7 +812,7 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
                 dc->appliedTextColor = dc->textColor;
             }
             p->drawText(x, y + rf.tm.tmAscent, s);
-            if (dc->clipped) {
+            if (cut) {
                 p->restore();
                 dc->appliedFont = nullptr;
                 dc->appliedTextColor = 0xFFFFFFFF;

@@ -2,6 +2,8 @@
 // and recording services.
 #pragma once
 
+#include <array>
+
 #include "platform/gdi.h"
 
 #include <QFont>
@@ -26,6 +28,15 @@ struct RealizedFont {
     QFont font;
     QFontMetrics metrics{QFont()};
     TEXTMETRIC tm{};
+    // The widths of the last texts measured in this font: a label's serial number is measured
+    // to be placed and again when it is drawn, and its filler is one character drawn many times.
+    static constexpr int widthSlots = 16;
+    mutable QString widthText[widthSlots];
+    mutable int widthValue[widthSlots] = {};
+    mutable int widthNext = 0;
+    // The advances of single characters below U+0300 (Latin scripts), -1 until measured.
+    mutable std::array<int, 0x300> charAdvance;
+    RealizedFont() { charAdvance.fill(-1); }
 };
 
 struct GdiObject {
