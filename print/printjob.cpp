@@ -9,6 +9,7 @@
 #include "platform/profilelock.h"
 #include "platform/window.h"
 #include "print/calibration.h"
+#include "print/jobsplit.h"
 #include "print/printer.h"
 #include "common/int16.h"
 
@@ -27,6 +28,8 @@
 
 int16_t abortFlag = 0;
 HWND printingDialog = nullptr;
+int printWorkers = 1;
+void (*sharedJobProgress)(long done, long pages) = nullptr;
 
 namespace {
 
@@ -223,6 +226,24 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
                  static_cast<int>(std::strlen(cell.lineText[j])));
     }
     SelectClipRgn(m.dc, nullptr);
+}
+
+// The pages of an address-file job this process draws: the others are filled and counted as
+// they would be printed (their entries taken, their serial numbers used, the font fitted to
+// them) but not drawn. A job shared among processes gives each one its range.
+long drawFrom = 0;
+long drawTo = LONG_MAX;
+
+// A page that another process draws: its labels use their serial numbers and are emptied.
+void skipPageCells() {
+    int count = std::min<int>(currentLayout.cellCount, CELL_TABLE_SIZE);
+    for (int i = 0; i < count; ++i) {
+        LabelCell& cell = cellTable[i];
+        if (cell.lineCount <= 0) continue;
+        if (serialNumbering && cell.lineText[0])
+            serialNext = advanceSerial(serialNext, serialStep(), 1);
+        cell.lineCount = 0;
+    }
 }
 
 void printPageCells(const JobMetrics& m, PageRecord* page) {
@@ -461,14 +482,15 @@ bool beginDocument(PrintJob& job) {
 // with the document abandoned, when the copies cannot be kept.
 bool printPages(PrintJob& job, long count, int copies, bool collate) {
     CopyStore store;
-    store.copies = std::max(copies, 1);
+    // A process that draws none of the pages keeps no copies of them.
+    store.copies = drawFrom == LONG_MAX ? 1 : std::max(copies, 1);
     store.collate = collate;
     if (store.copies > 1 && collate) {
         store.spool = std::tmpfile();
         store.spoolFailed = store.spool == nullptr;
     }
     PageRecord* keep = store.copies > 1 ? &store.page : nullptr;
-    long pageNumber = 0;
+    long pageNumber = 0, drawnPages = 0;
     const JobMode mode = currentMode();
     bool cutShort = false;
     while (count > 0) {
@@ -491,6 +513,12 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
             if (printingDialog) SetDlgItemText(printingDialog, IDC_PRINT_PAGE, line);
             // Fitting follows the fullest label of the page about to print.
             if (intelligentFonting) fitToPage(job.m);
+            if (pageNumber - 1 < drawFrom || pageNumber - 1 >= drawTo) {
+                skipPageCells();
+                // Past this process's range the job is done here; the rest is not its share.
+                if (pageNumber >= drawTo) count = 0;
+                continue;
+            }
         } else {
             count = 0;
         }
@@ -501,6 +529,7 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
         StartPage(job.dc);
         printPageCells(job.m, keep);
         EndPage(job.dc);
+        reportWorkerPages(++drawnPages);
         if (!keep || abortFlag) continue;
         if (!store.collate) {
             for (int copy = 2; copy <= store.copies && !abortFlag; ++copy)
@@ -540,6 +569,76 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
                         "Cannot keep the pages for the copies: no room for a temporary file.");
     }
     return true;
+}
+
+// The pages of a job from an address file: one page per fill of the cells, the first one from
+// the start label on.
+long jobPages(long entries) {
+    int cells = std::min<int>(currentLayout.cellCount, CELL_TABLE_SIZE);
+    if (cells < 1 || entries < 1) return 0;
+    long room = cells - std::clamp<int>(startLabelIndex, 0, cells - 1);
+    return entries <= room ? 1 : 1 + (entries - room + cells - 1) / cells;
+}
+
+// Whether this job's pages go to several processes: a job of pages from an address file, long
+// enough that each process has a share worth starting it for.
+int sharedWorkers(long entries) {
+    if (printWorkers < 2 || !addressFileOpen || multiLabelMode != 1 || replicateMode) return 1;
+    const long pagesPerWorker = 20;
+    long pages = jobPages(entries);
+    return static_cast<int>(std::min<long>(printWorkers, pages / pagesPerWorker));
+}
+
+bool endDocument(PrintJob& job);
+
+// The job's pages printed by workers processes, each a range into a part of its own, and the
+// parts delivered as one document. Meanwhile this process fills every page without drawing it,
+// so that the list, the counts and the serial numbers end as after a job printed here.
+bool printShared(PrintJob& job, long count, int copies, bool collate, int workers) {
+    long pages = jobPages(count);
+    const std::string output = job.pdfPath;
+    void (*pageFilled)(long, int) = addressPageFilled;
+    addressPageFilled = nullptr;
+    JobSplit split;
+    bool started =
+        startWorkers(split, pages, workers, [&](long first, long end, const std::string& part) {
+            drawFrom = first;
+            drawTo = end;
+            job.pdfPath = part;
+            return beginDocument(job) && printPages(job, count, copies, collate) &&
+                   endDocument(job) && !abortFlag;
+        });
+    if (!started) {
+        addressPageFilled = pageFilled;
+        return beginDocument(job) && printPages(job, count, copies, collate) && endDocument(job);
+    }
+    drawFrom = drawTo = LONG_MAX;
+    bool filled = printPages(job, count, copies, collate);
+    drawFrom = 0;
+    drawTo = LONG_MAX;
+    addressPageFilled = pageFilled;
+    bool printed = finishWorkers(
+        split, [] { return abortFlag != 0; },
+        [](long done, long all) {
+            if (sharedJobProgress) sharedJobProgress(done, all);
+        });
+    bool ok = filled && printed && !abortFlag;
+    if (ok) {
+        std::vector<const char*> parts;
+        for (const std::string& p : split.parts)
+            parts.push_back(p.c_str());
+        DOCINFO info{10, "PRNCDLG", output.empty() ? nullptr : output.c_str()};
+        if (PrintJoinedDocument(job.dc, &info, parts.data(), static_cast<int>(parts.size()), copies,
+                                collate ? TRUE : FALSE) < 0) {
+            job.documentError = true;
+            ok = failStep(job, job.owner, "EndDoc function problem");
+        }
+    } else if (filled && !abortFlag) {
+        ok = failStep(job, job.owner,
+                      "A process printing part of the job stopped: nothing was printed.");
+    }
+    removeParts(split);
+    return ok;
 }
 
 // A cancelled job is abandoned (no EndDoc): nothing of it is delivered.
@@ -637,10 +736,13 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
     }
     openJob(job);
     long count = entriesToPrint(owner);
-    bool ok = beginDocument(job);
+    int workers = sharedWorkers(count);
+    // A job shared among processes starts its document in each of them.
+    bool ok = workers > 1 || beginDocument(job);
     if (ok) {
         job.serials = claimSerials(labelsToNumber(count));
-        ok = printPages(job, count, copies, collate) && endDocument(job);
+        ok = workers > 1 ? printShared(job, count, copies, collate, workers)
+                         : printPages(job, count, copies, collate) && endDocument(job);
         // Only a delivered job uses up serial numbers; a cancelled or failed one gives them back.
         settleSerials(job.serials, ok && !abortFlag);
     }

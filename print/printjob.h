@@ -12,6 +12,11 @@
 extern int16_t abortFlag;
 // The printing dialog of the running job.
 extern HWND printingDialog;
+// How many processes share the pages of a long job from an address file (the command line's
+// --jobs); 1 prints in this process alone.
+extern int printWorkers;
+// Told the pages printed so far when a job's pages are shared among processes.
+extern void (*sharedJobProgress)(long done, long pages);
 
 // The print command: the Print dialog, then the job. Non-zero when a job ran to its end.
 int16_t printLabels(HWND owner);

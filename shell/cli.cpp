@@ -43,6 +43,8 @@ const char* const usage =
     "                       run (with --show-settings or --print); nothing is stored\n"
     "  --start-at N         with --print: the first page starts at label N (counted row by\n"
     "                       row from 1), for a sheet whose first labels are used\n"
+    "  --jobs N             with --print: N processes share the pages of a long job (one\n"
+    "                       per processor core without it; 1 prints in one process)\n"
     "  --list-sheets        list the common sheets of the built-in catalogue\n"
     "  --calibration-page   print the calibration page (with --output or --printer)\n"
     "  --calibrate PRINTER DX,DY[,SX,SY]\n"
@@ -113,6 +115,10 @@ int mardexMain(int argc, char** argv) {
         } else if (!std::strcmp(a, "--start-at")) {
             if (i + 1 >= argc || !parseNumber(argv[i + 1], o.startAt) || o.startAt < 1)
                 return fail("--start-at needs the number of a label, from 1");
+            ++i;
+        } else if (!std::strcmp(a, "--jobs")) {
+            if (i + 1 >= argc || !parseNumber(argv[i + 1], o.jobs) || o.jobs < 1 || o.jobs > 256)
+                return fail("--jobs needs a number of processes from 1 to 256");
             ++i;
         } else if (!std::strcmp(a, "--list-sheets")) {
             o.listSheets = true;
