@@ -1,6 +1,6 @@
-// Reading an address file: a line is a run of bytes ended by CR LF, LF, CR or another control
-// byte, at most 99 bytes; a record is the run of lines up to a blank line; its list entry joins
-// the lines with " ** ".
+// Reading an address file: a line is a run of bytes ended by CR LF, LF CR, LF, CR or another
+// control byte, at most 99 bytes; a record is the run of lines up to a blank line; its list entry
+// joins the lines with " ** ".
 #include "addresses/addrfile.h"
 
 #include "addresses/addrsource.h"
@@ -9,6 +9,7 @@
 #include "common/state.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -31,6 +32,7 @@ bool fillSource(AddressSource& s) {
     UINT got = _lread(s.file, s.block.data() + keep, static_cast<UINT>(s.block.size() - keep));
     if (got == static_cast<UINT>(HFILE_ERROR) || got == 0) {
         s.failed = got != 0;
+        if (s.failed) s.error = errno ? errno : EIO;
         s.ended = true;
         s.have = s.at = keep;
         return false;
@@ -102,8 +104,10 @@ int readTextLine(AddressSource& source, char* buffer, int size, LineEnd* end) {
         ++n;
         if (isControlByte(static_cast<unsigned char>(c))) {
             if (c == '\r' || c == '\n') {
-                // CR LF is one line end, whatever the block boundary between them.
-                if (c == '\r' && peekByte(source) == '\n') {
+                // CR LF is one line end, and so is LF CR (the reverse pair some programs
+                // write), whatever the block boundary between them.
+                int pair = c == '\r' ? '\n' : '\r';
+                if (peekByte(source) == pair) {
                     ++source.at;
                     ++n;
                 }
@@ -242,6 +246,10 @@ int loadAddressFile(HWND list) {
             SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
         },
         notice);
+    // A file that could not be read to its end shows none of it: a part of a list printed as
+    // if it were the whole would lose the rest unseen.
+    bool cut = read == ADDRESSES_FAILED && file != HFILE_ERROR;
+    if (read == ADDRESSES_NOT_TEXT || cut) SendMessage(list, LB_RESETCONTENT, 0, 0);
     SendMessage(list, WM_SETREDRAW, TRUE, 0);
     if (file != HFILE_ERROR) _lclose(file);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
@@ -249,6 +257,11 @@ int loadAddressFile(HWND list) {
         // A program or an image would make thousands of labels of garbage.
         std::string text = std::string(addressFilePath.c_str()) + " is not a text address file";
         MessageBox(mainWindow, text.c_str(), "ERROR", MB_OK | MB_ICONEXCLAMATION);
+        return -1;
+    }
+    if (cut) {
+        // An interrupted read (the command line's Ctrl+C) is said by the one who interrupted.
+        if (!notice.empty()) MessageBox(mainWindow, notice.c_str(), "ERROR", MB_OK | MB_ICONSTOP);
         return -1;
     }
     if (!notice.empty())

@@ -28,6 +28,7 @@ struct AddressSource {
     size_t have = 0, at = 0; // bytes in block, and the next one to take
     bool ended = false;      // the end of the file, or a failed read
     bool failed = false;     // a read failed (or a signal stopped the reading)
+    int error = 0;           // the system's reason of the failed read (errno)
 };
 // Reads the first block of file into source.
 void openAddressSource(AddressSource& source, HFILE file);

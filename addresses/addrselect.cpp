@@ -124,6 +124,8 @@ void onReplicate(HWND window) {
         addressesSelected = 1;
         addressesToPrint = 1;
         runPrint(window);
+        // The print took the address out of the selection: the title counts what is selected.
+        setSelectedTitle(window, "Mardex-", selectedCount(window));
     } else {
         MessageBox(window, "Only one selection allowed in replication", "Replicate Error", MB_OK);
     }

@@ -3,7 +3,9 @@
 #include "addresses/addrsource.h"
 
 #include "addresses/addrfile.h"
+#include "common/safetext.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -226,6 +228,76 @@ std::string joinEntryLines(const std::vector<std::string>& lines) {
     return entry;
 }
 
+namespace {
+
+// Turns the bytes of a CSV or vCard file into UTF-8 piece by piece, as decodeAddressText does
+// for a whole text: a byte-order mark is dropped, UTF-16 (with its mark) is converted, and
+// for CSV text that stops being valid UTF-8 the rest is read as Windows-1252. A character cut
+// at the end of a piece waits for the next one.
+class StreamDecoder {
+  public:
+    explicit StreamDecoder(bool csv) : csv_(csv) {}
+    // False when the text holds a NUL byte outside UTF-16: it is not text.
+    bool decode(const char* bytes, size_t n, std::string& out, bool last) {
+        out.clear();
+        carry_.append(bytes, n);
+        std::string& d = carry_;
+        if (!started_) {
+            if (d.size() < 3 && !last) return true;
+            started_ = true;
+            unsigned char a = d.size() > 0 ? static_cast<unsigned char>(d[0]) : 0,
+                          b = d.size() > 1 ? static_cast<unsigned char>(d[1]) : 0;
+            if ((a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF)) {
+                mode_ = a == 0xFE ? UTF16BE : UTF16LE;
+                d.erase(0, 2);
+            } else if (d.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+                d.erase(0, 3);
+            }
+        }
+        size_t take = d.size();
+        if (mode_ == UTF16LE || mode_ == UTF16BE) {
+            if (!last) {
+                take &= ~static_cast<size_t>(1);
+                // A high surrogate waits for its low half.
+                if (take >= 2) {
+                    unsigned char hi =
+                        static_cast<unsigned char>(d[take - (mode_ == UTF16BE ? 2 : 1)]);
+                    if (hi >= 0xD8 && hi < 0xDC) take -= 2;
+                }
+            }
+            out = utf16ToUtf8(std::string_view(d).substr(0, take), mode_ == UTF16BE);
+        } else {
+            if (std::memchr(d.data(), 0, d.size())) return false;
+            if (mode_ == UTF8 && csv_) {
+                if (!last) take = utf8CutLength(d.data(), d.size());
+                if (!isValidUtf8(std::string_view(d).substr(0, take))) {
+                    mode_ = WINDOWS1252;
+                    take = d.size();
+                }
+            }
+            if (mode_ == WINDOWS1252)
+                out = windows1252ToUtf8(std::string_view(d).substr(0, take));
+            else
+                out.assign(d, 0, take);
+        }
+        d.erase(0, take);
+        return true;
+    }
+    bool readAsWindows1252() const { return mode_ == WINDOWS1252; }
+
+  private:
+    enum { UTF8, UTF16LE, UTF16BE, WINDOWS1252 } mode_ = UTF8;
+    bool csv_;
+    bool started_ = false;
+    std::string carry_;
+};
+
+std::string readFailure(const char* path, int error) {
+    return std::string(path) + " could not be read: " + std::strerror(error ? error : EIO);
+}
+
+} // namespace
+
 AddressRead readAnyAddressEntries(HFILE file, const char* path, const EntrySink& add,
                                   std::string& notice) {
     notice.clear();
@@ -236,59 +308,78 @@ AddressRead readAnyAddressEntries(HFILE file, const char* path, const EntrySink&
     openAddressSource(source, file);
     AddressFileKind kind =
         addressFileKind(path, std::string_view(source.block.data(), source.have));
-    if (kind == ADDRESS_KIND_LINES) return readRecordEntries(source, add);
+    if (kind == ADDRESS_KIND_LINES) {
+        AddressRead r = readRecordEntries(source, add);
+        if (r == ADDRESSES_FAILED && source.error != EINTR)
+            notice = readFailure(path, source.error);
+        return r;
+    }
 
-    std::string data(source.block.data(), source.have);
-    bool cut = source.failed;
-    char buffer[1 << 16];
-    for (; !source.ended;) {
-        UINT n = _lread(file, buffer, sizeof buffer);
+    // Read as a stream: every piece is decoded and parsed as it comes, and only the entries
+    // stay.
+    std::unique_ptr<AddressTextReader> reader =
+        kind == ADDRESS_KIND_CSV ? makeCsvReader(add) : makeVcardReader(add);
+    StreamDecoder decoder(kind == ADDRESS_KIND_CSV);
+    std::string text;
+    bool failed = source.failed, notText = false;
+    int error = source.error;
+    auto take = [&](const char* bytes, size_t n, bool last) {
+        if (!decoder.decode(bytes, n, text, last)) {
+            notText = true;
+            return false;
+        }
+        return reader->feed(text);
+    };
+    bool going = take(source.block.data(), source.have, source.ended && !failed);
+    std::vector<char> buffer(1 << 16);
+    bool atEnd = source.ended;
+    while (going && !atEnd) {
+        UINT n = _lread(file, buffer.data(), static_cast<UINT>(buffer.size()));
         if (n == static_cast<UINT>(HFILE_ERROR)) {
-            cut = true;
+            failed = true;
+            error = errno ? errno : EIO;
             break;
         }
-        if (n == 0) break;
-        data.append(buffer, n);
+        atEnd = n == 0;
+        going = take(buffer.data(), n, atEnd);
     }
+    if (notText) return ADDRESSES_NOT_TEXT;
     const char* base = std::strrchr(path, '/');
     base = base ? base + 1 : path;
-    // A vCard 2.1 file may mix character sets value by value; its reader decodes each value.
-    TextDecoding decoding = TEXT_UTF8;
-    if (kind == ADDRESS_KIND_CSV) {
-        decoding = decodeAddressText(data);
-    } else if (data.size() >= 2 && (static_cast<unsigned char>(data[0]) >= 0xFE)) {
-        decoding = decodeAddressText(data);
-    } else {
-        if (data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
-        if (std::memchr(data.data(), 0, data.size())) decoding = TEXT_NOT_TEXT;
+    if (reader->report.overLimit) {
+        char limit[160];
+        std::snprintf(limit, sizeof limit,
+                      kind == ADDRESS_KIND_CSV
+                          ? " could not be read: it holds a row longer than %zu bytes (1 MB)"
+                          : " could not be read: it holds a line longer than %zu bytes (1 MB)",
+                      ADDRESS_LINE_LIMIT);
+        notice = std::string(path) + limit;
+        return ADDRESSES_FAILED;
     }
-    if (decoding == TEXT_NOT_TEXT) return ADDRESSES_NOT_TEXT;
-
-    SourceReport r =
-        kind == ADDRESS_KIND_CSV ? readCsvEntries(data, add) : readVcardEntries(data, add);
-    char text[256];
-    if (decoding == TEXT_WINDOWS1252) {
+    if (failed) {
+        if (error != EINTR) notice = readFailure(path, error);
+        return ADDRESSES_FAILED;
+    }
+    reader->finish();
+    SourceReport r = reader->report;
+    char line[256];
+    if (decoder.readAsWindows1252()) {
         notice += base;
         notice += " is not in UTF-8; it was read as Windows-1252 (Western European).";
     }
     if (r.skipped > 0) {
         if (kind == ADDRESS_KIND_VCARD)
-            std::snprintf(text, sizeof text,
+            std::snprintf(line, sizeof line,
                           r.skipped == 1 ? "%ld contact without an address was skipped."
                                          : "%ld contacts without an address were skipped.",
                           r.skipped);
         else
-            std::snprintf(text, sizeof text,
+            std::snprintf(line, sizeof line,
                           r.skipped == 1 ? "%ld row without an address was skipped."
                                          : "%ld rows without an address were skipped.",
                           r.skipped);
         notice += notice.empty() ? "" : " ";
-        notice += text;
+        notice += line;
     }
-    if (cut) {
-        notice += notice.empty() ? "" : " ";
-        notice += "The file could not be read to its end; the addresses before the failed read are "
-                  "listed.";
-    }
-    return cut ? ADDRESSES_FAILED : ADDRESSES_READ;
+    return ADDRESSES_READ;
 }

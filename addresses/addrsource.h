@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,12 +48,34 @@ using EntrySink = std::function<void(const std::string&)>;
 // What a reader says once it is done: rows or cards it skipped, and how it read the text.
 struct SourceReport {
     long entries = 0;
-    long skipped = 0; // cards without an address; rows with nothing for a label
+    long skipped = 0;       // cards without an address; rows with nothing for a label
+    bool overLimit = false; // a row or line over ADDRESS_LINE_LIMIT bytes stopped the reading
 };
+
+// The longest CSV row or vCard line (unfolded) a file may hold: a longer one is no address
+// and stops the reading, so that a file of any size or shape costs memory only for the
+// entries it gives.
+constexpr size_t ADDRESS_LINE_LIMIT = 1u << 20;
+
+// A CSV or vCard reader that takes its text in pieces as the file is read (UTF-8, pieces cut
+// anywhere) and hands each entry on as soon as its row or card is whole; it holds no more
+// than one row or card besides.
+class AddressTextReader {
+  public:
+    virtual ~AddressTextReader() = default;
+    // The next piece of text; false once a row or line is over the limit (report.overLimit).
+    virtual bool feed(std::string_view text) = 0;
+    // The end of the text: the last row or card is handed on.
+    virtual void finish() = 0;
+    SourceReport report;
+};
+std::unique_ptr<AddressTextReader> makeCsvReader(const EntrySink& add);
+std::unique_ptr<AddressTextReader> makeVcardReader(const EntrySink& add);
 
 // The number of columns of a CSV header line that name an address field (0: no header).
 int csvHeaderMatches(std::string_view firstLine);
-// Reads CSV text (UTF-8, no byte-order mark) and hands one entry per row to add.
+// Reads CSV text (UTF-8, no byte-order mark) and hands one entry per row to add (the text in
+// one piece).
 SourceReport readCsvEntries(std::string_view text, const EntrySink& add);
 // Reads vCard text (UTF-8 outside 2.1's CHARSET values) and hands one entry per card with an
 // address to add.

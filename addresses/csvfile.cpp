@@ -5,6 +5,7 @@
 #include "addresses/addrsource.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -328,38 +329,139 @@ int csvHeaderMatches(std::string_view firstLine) {
     return n;
 }
 
-SourceReport readCsvEntries(std::string_view text, const EntrySink& add) {
-    SourceReport report;
-    CsvReader reader(text, findDelimiter(text));
-    std::vector<std::string> fields;
-    std::vector<Column> columns;
-    bool header = false;
-    if (reader.next(fields)) {
-        bool hasFirst = false, hasLast = false;
-        for (const std::string& f : fields) {
-            Column c = columnOf(trimmed(f));
-            hasFirst = hasFirst || c == COL_FIRST;
-            hasLast = hasLast || c == COL_LAST;
-            columns.push_back(c);
-            header = header || c != COL_NONE;
+namespace {
+
+// Where a row of CSV text ends, found as the text comes in: the same rules as CsvReader (a
+// quote opens a quoted field only at the field's start; inside it, line ends are text and a
+// doubled quote is a quote).
+class RowScanner {
+  public:
+    explicit RowScanner(char delimiter) : d(delimiter) {}
+    // Scans text from `from`; returns the end of the last whole row seen (0: none yet) and
+    // where the scan stopped.
+    size_t scan(std::string_view text, size_t from) {
+        size_t lastEnd = 0;
+        for (size_t i = from; i < text.size(); ++i) {
+            char c = text[i];
+            switch (state) {
+            case QUOTED:
+                if (c == '"') state = QUOTE_SEEN;
+                continue;
+            case QUOTE_SEEN:
+                if (c == '"') {
+                    state = QUOTED;
+                    continue;
+                }
+                state = UNQUOTED;
+                break;
+            case FIELD_START:
+                if (c == '"') {
+                    state = QUOTED;
+                    continue;
+                }
+                state = UNQUOTED;
+                break;
+            case UNQUOTED: break;
+            }
+            if (c == d) {
+                state = FIELD_START;
+            } else if (c == '\n' || c == '\r') {
+                state = FIELD_START;
+                lastEnd = i + 1;
+            }
         }
-        for (Column& c : columns)
-            if (c == COL_NAME) c = hasFirst && !hasLast ? COL_LAST : COL_FULLNAME;
+        return lastEnd;
     }
-    bool first = true;
-    AddressFields a;
-    std::string firstName, middleName, lastName, fullName;
-    std::vector<std::string> lines;
-    std::string entry;
-    do {
-        if (first) {
-            first = false;
-            if (header) continue;
+    void setDelimiter(char delimiter) { d = delimiter; }
+
+  private:
+    enum { FIELD_START, UNQUOTED, QUOTED, QUOTE_SEEN } state = FIELD_START;
+    char d;
+};
+
+// Whether text holds the whole first row as findDelimiter reads it.
+bool firstRowWhole(std::string_view text) {
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == '\n' || c == '\r'))
+            return true;
+    }
+    return false;
+}
+
+// Rows handed on as soon as they are whole; at most one row (of at most
+// ADDRESS_LINE_LIMIT bytes) is held.
+class CsvEntryReader : public AddressTextReader {
+  public:
+    explicit CsvEntryReader(const EntrySink& sink) : add(sink) {}
+
+    bool feed(std::string_view text) override {
+        if (overLimit) return false;
+        size_t scanFrom = pending.size();
+        pending.append(text);
+        if (!delimiterKnown) {
+            // The delimiter is the first row's: wait for the row (or the limit).
+            if (!firstRowWhole(pending) && pending.size() <= ADDRESS_LINE_LIMIT) return true;
+            delimiter = findDelimiter(pending);
+            scanner.setDelimiter(delimiter);
+            delimiterKnown = true;
+            scanFrom = 0;
         }
+        size_t end = scanner.scan(pending, scanFrom);
+        if (end > 0) {
+            parseRows(std::string_view(pending).substr(0, end));
+            pending.erase(0, end);
+        }
+        if (pending.size() > ADDRESS_LINE_LIMIT) {
+            overLimit = true;
+            report.overLimit = true;
+            pending.clear();
+            pending.shrink_to_fit();
+            return false;
+        }
+        return true;
+    }
+
+    void finish() override {
+        if (overLimit) return;
+        if (!delimiterKnown) delimiter = findDelimiter(pending);
+        delimiterKnown = true;
+        if (!pending.empty() || !started) parseRows(pending);
+        pending.clear();
+    }
+
+  private:
+    void parseRows(std::string_view text) {
+        CsvReader reader(text, delimiter);
+        if (!started) {
+            started = true;
+            if (!reader.next(fields)) {
+                fields.clear();
+                return;
+            }
+            bool hasFirst = false, hasLast = false;
+            for (const std::string& f : fields) {
+                Column c = columnOf(trimmed(f));
+                hasFirst = hasFirst || c == COL_FIRST;
+                hasLast = hasLast || c == COL_LAST;
+                columns.push_back(c);
+                header = header || c != COL_NONE;
+            }
+            for (Column& c : columns)
+                if (c == COL_NAME) c = hasFirst && !hasLast ? COL_LAST : COL_FULLNAME;
+            if (!header) takeRow();
+        }
+        while (reader.next(fields))
+            takeRow();
+    }
+
+    void takeRow() {
         bool any = false;
         for (const std::string& f : fields)
             if (f.find_first_not_of(" \t\r\n") != std::string::npos) any = true;
-        if (!any) continue; // an empty row
+        if (!any) return; // an empty row
         if (header) {
             a = AddressFields();
             firstName.clear(), middleName.clear(), lastName.clear(), fullName.clear();
@@ -400,11 +502,38 @@ SourceReport readCsvEntries(std::string_view text, const EntrySink& add) {
         if (lines.empty()) {
             // Something, but nothing a label shows (a telephone number alone, say).
             ++report.skipped;
-            continue;
+            return;
         }
         entry = joinEntryLines(lines);
         add(entry);
         ++report.entries;
-    } while (reader.next(fields));
-    return report;
+    }
+
+    EntrySink add;
+    std::string pending;
+    RowScanner scanner{','};
+    char delimiter = ',';
+    bool delimiterKnown = false, started = false, header = false, overLimit = false;
+    std::vector<std::string> fields;
+    std::vector<Column> columns;
+    AddressFields a;
+    std::string firstName, middleName, lastName, fullName;
+    std::vector<std::string> lines;
+    std::string entry;
+};
+
+} // namespace
+
+std::unique_ptr<AddressTextReader> makeCsvReader(const EntrySink& add) {
+    return std::make_unique<CsvEntryReader>(add);
+}
+
+SourceReport readCsvEntries(std::string_view text, const EntrySink& add) {
+    CsvEntryReader reader(add);
+    // In the pieces a file is read in.
+    bool going = true;
+    for (size_t at = 0; going && at < text.size(); at += 1 << 16)
+        going = reader.feed(text.substr(at, 1 << 16));
+    reader.finish();
+    return reader.report;
 }

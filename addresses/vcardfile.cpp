@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -223,13 +224,77 @@ bool emitCard(const Card& c, const EntrySink& add, SourceReport& r) {
 
 } // namespace
 
-SourceReport readVcardEntries(std::string_view t, const EntrySink& add) {
-    SourceReport report;
-    Card card;
-    int depth = 0; // cards inside a card (2.1's AGENT) are not addresses of their own
-    std::string logical;
-    bool quotedPrintableLine = false;
-    auto handle = [&](const std::string& line) {
+namespace {
+
+// Physical lines taken from the text as it comes in, unfolded into content lines and handled
+// one at a time; one line (at most ADDRESS_LINE_LIMIT bytes) is held.
+class VcardEntryReader : public AddressTextReader {
+  public:
+    explicit VcardEntryReader(const EntrySink& sink) : add(sink) {}
+
+    bool feed(std::string_view text) override {
+        if (overLimit) return false;
+        pending.append(text);
+        size_t pos = 0;
+        while (pos < pending.size()) {
+            size_t end = pending.find_first_of("\r\n", pos);
+            // A CR at the end may be the first half of CR LF: it waits for the next piece.
+            if (end == std::string::npos || (pending[end] == '\r' && end + 1 == pending.size()))
+                break;
+            size_t next = end + 1;
+            if (pending[end] == '\r' && pending[next] == '\n') ++next;
+            physicalLine(std::string_view(pending).substr(pos, end - pos));
+            pos = next;
+            if (overLimit) break;
+        }
+        pending.erase(0, pos);
+        if (pending.size() > ADDRESS_LINE_LIMIT) stop();
+        return !overLimit;
+    }
+
+    void finish() override {
+        if (overLimit) return;
+        if (!pending.empty()) {
+            std::string_view rest(pending);
+            if (rest.back() == '\r') rest.remove_suffix(1);
+            physicalLine(rest);
+        }
+        pending.clear();
+        if (overLimit) return;
+        handle(logical);
+        // A last card without its END still counts.
+        if (depth > 0 && card.inCard) emitCard(card, add, report);
+    }
+
+  private:
+    void stop() {
+        overLimit = true;
+        report.overLimit = true;
+        pending.clear();
+        logical.clear();
+    }
+
+    void physicalLine(std::string_view physical) {
+        if (quotedPrintableLine && !logical.empty() && logical.back() == '=') {
+            // A soft line break of quoted-printable: the value goes on in this line.
+            logical.pop_back();
+            logical.append(physical);
+        } else if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t') &&
+                   !logical.empty()) {
+            // A folded line goes on after its first blank.
+            logical.append(physical.substr(1));
+        } else {
+            handle(logical);
+            logical.assign(physical);
+            size_t colon = logical.find(':');
+            quotedPrintableLine =
+                colon != std::string::npos &&
+                containsNoCase(std::string_view(logical).substr(0, colon), "QUOTED-PRINTABLE");
+        }
+        if (logical.size() > ADDRESS_LINE_LIMIT) stop();
+    }
+
+    void handle(const std::string& line) {
         Property p;
         if (line.empty() || !parseProperty(line, p)) return;
         if (equalNoCase(p.name, "BEGIN") && equalNoCase(p.value, "VCARD")) {
@@ -258,35 +323,27 @@ SourceReport readVcardEntries(std::string_view t, const EntrySink& add) {
                 card.adrRank = rank;
             }
         }
-    };
-    size_t pos = 0;
-    while (pos < t.size()) {
-        size_t end = t.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = t.size();
-        std::string_view physical = t.substr(pos, end - pos);
-        pos = end;
-        if (pos < t.size() && t[pos] == '\r') ++pos;
-        if (pos < t.size() && t[pos] == '\n') ++pos;
-        if (quotedPrintableLine && !logical.empty() && logical.back() == '=') {
-            // A soft line break of quoted-printable: the value goes on in this line.
-            logical.pop_back();
-            logical.append(physical);
-            continue;
-        }
-        if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t') && !logical.empty()) {
-            // A folded line goes on after its first blank.
-            logical.append(physical.substr(1));
-            continue;
-        }
-        handle(logical);
-        logical.assign(physical);
-        size_t colon = logical.find(':');
-        quotedPrintableLine =
-            colon != std::string::npos &&
-            containsNoCase(std::string_view(logical).substr(0, colon), "QUOTED-PRINTABLE");
     }
-    handle(logical);
-    // A last card without its END still counts.
-    if (depth > 0 && card.inCard) emitCard(card, add, report);
-    return report;
+
+    EntrySink add;
+    std::string pending, logical;
+    bool quotedPrintableLine = false, overLimit = false;
+    Card card;
+    int depth = 0; // cards inside a card (2.1's AGENT) are not addresses of their own
+};
+
+} // namespace
+
+std::unique_ptr<AddressTextReader> makeVcardReader(const EntrySink& add) {
+    return std::make_unique<VcardEntryReader>(add);
+}
+
+SourceReport readVcardEntries(std::string_view t, const EntrySink& add) {
+    VcardEntryReader reader(add);
+    // In the pieces a file is read in.
+    bool going = true;
+    for (size_t at = 0; going && at < t.size(); at += 1 << 16)
+        going = reader.feed(t.substr(at, 1 << 16));
+    reader.finish();
+    return reader.report;
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
                 one.seconds, one.peakKb / 1024);
     std::printf("100,000 labels, --copies 2: exit %d, %.1f s, peak %ld MB\n", two.status,
                 two.seconds, two.peakKb / 1024);
-    std::system(("rm -rf " + dir).c_str());
+    std::error_code gone;
+    std::filesystem::remove_all(dir, gone);
     return one.status == 0 && two.status == 0 ? 0 : 1;
 }

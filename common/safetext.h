@@ -20,6 +20,17 @@ inline size_t utf8CutLength(const char* text, size_t n) {
     return back + 1 < need ? k - 1 : n;
 }
 
+// The bytes of the first character of text: a whole UTF-8 sequence, or one byte of anything
+// that is no complete sequence; 0 for an empty text.
+inline size_t firstCharacterLength(const char* text) {
+    unsigned char lead = static_cast<unsigned char>(text[0]);
+    if (lead == 0) return 0;
+    size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    for (size_t i = 1; i < need; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
+    return need;
+}
+
 // Copies src into dest of capacity cap (cap >= 1), cut as above; returns the length kept.
 inline size_t copyText(char* dest, size_t cap, const char* src) {
     if (cap == 0) return 0;

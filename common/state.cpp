@@ -31,7 +31,7 @@ int32_t serialNext = 0;
 int32_t serialNextStored = 0;
 int16_t serialIncrement = 0;
 FixedText<50> serialPrefix;
-FixedText<2> serialFillChar;
+FixedText<5> serialFillChar;
 int16_t saveSerial = 0;
 int16_t intelligentFonting = 0;
 LOGFONT chosenFont = {};
@@ -53,9 +53,24 @@ int16_t readInt(const char* key, int def) {
     return to16(static_cast<long>(GetPrivateProfileInt(PROFILE_SECTION, key, def, PROFILE_FILE)));
 }
 
-// "Use as default" keeps no margins: the default layout takes them from the first stored
-// definition of the same sheet, or from the built-in sheet's own when it is that one.
+// True when the profile holds key (with any value, an empty one included).
+bool profileHasKey(const char* key) {
+    char buf[4];
+    GetPrivateProfileString(PROFILE_SECTION, key, "\n", buf, sizeof buf, PROFILE_FILE);
+    return std::strcmp(buf, "\n") != 0;
+}
+
+// The default layout's margins: those "Use as default" stored with it; a profile written before
+// they were stored takes them from the first stored definition of the same sheet, or from the
+// built-in sheet's own when it is that one.
 void defaultMargins(LabelLayout& layout) {
+    if (profileHasKey("InitTopMargin") || profileHasKey("InitLeftMargin") ||
+        profileHasKey("InitColumnGap")) {
+        readText(layout.topMargin, "InitTopMargin", "");
+        readText(layout.leftMargin, "InitLeftMargin", "");
+        readText(layout.columnGap, "InitColumnGap", "");
+        return;
+    }
     for (const LabelDefRecord& d : labelDefs) {
         if (d.brand.empty()) continue;
         if (std::strcmp(d.brand, layout.brand) == 0 &&
@@ -116,10 +131,24 @@ int32_t readSerialStart(int32_t def) {
     return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
 
-void writeSerialStart(int32_t value) {
+int16_t storedSerialStep() {
+    char buf[32];
+    GetPrivateProfileString(PROFILE_SECTION, "IncrementSerial", "", buf, sizeof buf, PROFILE_FILE);
+    char* end = nullptr;
+    long long v = std::strtoll(buf, &end, 10);
+    if (end == buf || v == 0 || v < INT16_MIN || v > INT16_MAX) return 1;
+    return static_cast<int16_t>(v);
+}
+
+void keepFirstCharacter(FixedText<5>& filler) {
+    size_t n = firstCharacterLength(filler.text);
+    std::memset(filler.text + n, 0, filler.capacity - n);
+}
+
+bool writeSerialStart(int32_t value) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(value));
-    WritePrivateProfileString(PROFILE_SECTION, "SerialNumberStart", buf, PROFILE_FILE);
+    return WritePrivateProfileString(PROFILE_SECTION, "SerialNumberStart", buf, PROFILE_FILE) != 0;
 }
 
 void loadSettings() {
@@ -146,6 +175,7 @@ void loadSettings() {
     serialNext = serialNextStored = readSerialStart(12);
     readText(serialPrefix, "SerialNumberPrefix", "QuillSW");
     readText(serialFillChar, "SerialNumberFillChar", "*");
+    keepFirstCharacter(serialFillChar);
     saveSerial = readInt("SaveSerialNumberValue", 1);
     intelligentFonting = readInt("IntelligentFonting", 1);
 

@@ -80,7 +80,8 @@ extern int32_t serialNext;
 extern int32_t serialNextStored;
 extern int16_t serialIncrement;
 extern FixedText<50> serialPrefix;
-extern FixedText<2> serialFillChar;
+// One character of any kind: up to four bytes of UTF-8.
+extern FixedText<5> serialFillChar;
 extern int16_t saveSerial;
 extern int16_t intelligentFonting;
 extern LOGFONT chosenFont;
@@ -91,8 +92,12 @@ extern UINT fileOkMessage;
 
 // SerialNumberStart from the profile in 32 bits, or def when the key holds no number.
 int32_t readSerialStart(int32_t def);
-// Writes value as SerialNumberStart.
-void writeSerialStart(int32_t value);
+// The step kept as IncrementSerial: a number from -32768 to 32767 other than 0, else 1.
+int16_t storedSerialStep();
+// Keeps the first character of a filler text (a whole UTF-8 sequence), drops the rest.
+void keepFirstCharacter(FixedText<5>& filler);
+// Writes value as SerialNumberStart; false when the profile write failed.
+bool writeSerialStart(int32_t value);
 // Reads the profile into the state, loads the stored label definitions and lays out the cells.
 void loadSettings();
 // Lays out entries 0 .. rows x columns - 1 of the cell table for currentLayout, row by row.

@@ -117,18 +117,25 @@ bool parseLine(const std::string& line, CatalogSheet& s) {
     long rows = std::strtol(f[5].c_str(), &end, 10);
     if (*end || rows < 1 || rows > 150) return false;
     if (f[0].empty() || f[1].empty() || !paperSize(f[3], s.paperWidth, s.paperHeight)) return false;
-    if (size[0] <= 0 || size[1] <= 0) return false;
+    // Every figure lies on the paper, and a label is at least a hundredth of an inch: larger
+    // figures would overflow the conversion to hundredths, smaller ones would read as 0.
+    double in[5];
+    for (int k = 0; k < 5; ++k)
+        in[k] = size[k] / perInch;
+    if (in[0] < 0.01 || in[1] < 0.01 || in[0] > s.paperWidth || in[1] > s.paperHeight ||
+        in[2] > s.paperHeight || in[3] > s.paperWidth || in[4] > s.paperWidth)
+        return false;
     s.brand = f[0];
     s.productCode = f[1];
     s.description = f[2];
     s.paper = f[3];
     s.columns = static_cast<int>(cols);
     s.rows = static_cast<int>(rows);
-    s.width = sizeText(size[0] / perInch);
-    s.height = sizeText(size[1] / perInch);
-    s.topMargin = marginText(size[2] / perInch);
-    s.leftMargin = marginText(size[3] / perInch);
-    s.columnGap = marginText(size[4] / perInch);
+    s.width = sizeText(in[0]);
+    s.height = sizeText(in[1]);
+    s.topMargin = marginText(in[2]);
+    s.leftMargin = marginText(in[3]);
+    s.columnGap = marginText(in[4]);
     return true;
 }
 

@@ -13,16 +13,32 @@
 
 namespace {
 
-// The nine edit fields, cleared together, with the most characters Add keeps of each.
-struct FieldLimit {
+// What a field must hold to be stored.
+enum class FieldKind {
+    Text,   // anything but a comma (a stored value is ten fields joined by commas)
+    Count,  // a whole number, at least 1
+    Size,   // decimal inches above 0
+    Spacing // decimal inches, 0 or more
+};
+
+// The nine edit fields in the order Add reads them, with the most bytes Add keeps of each (the
+// typing limit too, so nothing is cut without the user seeing it).
+struct FieldRule {
     int id;
     int limit;
+    FieldKind kind;
 };
-const FieldLimit fieldLimits[] = {
-    {IDC_LDEF_PRODUCT, 49}, {IDC_LDEF_BRAND, 49}, {IDC_LDEF_HEIGHT, 5},
-    {IDC_LDEF_WIDTH, 5},    {IDC_LDEF_GAP, 5},    {IDC_LDEF_ROWS, 4},
-    {IDC_LDEF_COLUMNS, 4},  {IDC_LDEF_TOP, 5},    {IDC_LDEF_LEFT, 5},
+const FieldRule addTable[] = {
+    {IDC_LDEF_PRODUCT, 49, FieldKind::Text}, {IDC_LDEF_BRAND, 49, FieldKind::Text},
+    {IDC_LDEF_HEIGHT, 5, FieldKind::Size},   {IDC_LDEF_WIDTH, 5, FieldKind::Size},
+    {IDC_LDEF_GAP, 5, FieldKind::Spacing},   {IDC_LDEF_ROWS, 4, FieldKind::Count},
+    {IDC_LDEF_COLUMNS, 4, FieldKind::Count}, {IDC_LDEF_TOP, 5, FieldKind::Spacing},
+    {IDC_LDEF_LEFT, 5, FieldKind::Spacing},
 };
+
+// The definition whose line was clicked in this opening of the dialog, -1 for none: only that
+// definition is replaced by Add; every other Add stores a new one.
+int16_t clickedDefNumber = -1;
 
 void setHelpContext(WORD id) { helpContext = MAKELONG(id, 0); }
 
@@ -48,47 +64,88 @@ std::string listLine(HWND dialog, LRESULT index) {
     return text.data();
 }
 
-void showFieldError(HWND dialog, int id) {
+// Why a field was refused; Empty shows the field's name alone.
+enum class Refusal { None, Empty, Comma, NotNumber };
+
+void showFieldError(HWND dialog, int id, Refusal why, FieldKind kind) {
     char name[40];
     std::memset(name, 0, sizeof name);
     LoadString(appInstance, static_cast<UINT>(id), name, sizeof name);
-    MessageBox(dialog, name, "Critical error in field...", MB_OK);
+    std::string text = name;
+    if (why == Refusal::Comma) {
+        text += "\n\nThis field may not hold a comma.";
+    } else if (why == Refusal::NotNumber) {
+        if (kind == FieldKind::Count)
+            text += "\n\nThis field takes a whole number of at least 1.";
+        else if (kind == FieldKind::Size)
+            text += "\n\nThis field takes a decimal number of inches above 0, such as 2 or .5.";
+        else
+            text += "\n\nThis field takes a decimal number of inches, 0 or more, such as .5.";
+    }
+    MessageBox(dialog, text.c_str(), "Critical error in field...", MB_OK);
 }
 
-// Reads one field into an editedDef text, cut to limit characters. A stored value is ten fields
-// joined by commas, so a comma inside a field is refused like an empty field.
-template <size_t N> bool readField(HWND dialog, int id, int limit, FixedText<N>& into) {
-    char text[64];
-    std::memset(text, 0, sizeof text);
-    GetDlgItemText(dialog, id, text, limit + 1);
-    into = text;
-    return !into.empty() && std::strchr(into, ',') == nullptr;
+Refusal checkField(const char* text, FieldKind kind) {
+    if (!text[0]) return Refusal::Empty;
+    if (std::strchr(text, ',')) return Refusal::Comma;
+    double inches = 0;
+    switch (kind) {
+    case FieldKind::Text: return Refusal::None;
+    case FieldKind::Count: return wholeCount(text, nullptr) ? Refusal::None : Refusal::NotNumber;
+    case FieldKind::Size:
+        return decimalInches(text, &inches) && inches > 0 ? Refusal::None : Refusal::NotNumber;
+    case FieldKind::Spacing:
+        return decimalInches(text, &inches) ? Refusal::None : Refusal::NotNumber;
+    }
+    return Refusal::None;
 }
 
-// The first field, in the order of the Add table, that is empty or holds a comma; 0 when all
-// nine are good.
-int readEditedDef(HWND dialog) {
+// Reads the nine fields into editedDef in the order of the Add table, each cut at a whole
+// character within its limit; returns the first field refused (0 when all nine are good) and
+// why.
+int readEditedDef(HWND dialog, Refusal& why, FieldKind& kind) {
     editedDef = LabelDefRecord();
     LabelDefRecord& d = editedDef;
-    if (!readField(dialog, IDC_LDEF_PRODUCT, 49, d.productCode)) return IDC_LDEF_PRODUCT;
-    if (!readField(dialog, IDC_LDEF_BRAND, 49, d.brand)) return IDC_LDEF_BRAND;
-    if (!readField(dialog, IDC_LDEF_HEIGHT, 5, d.height)) return IDC_LDEF_HEIGHT;
-    if (!readField(dialog, IDC_LDEF_WIDTH, 5, d.width)) return IDC_LDEF_WIDTH;
-    if (!readField(dialog, IDC_LDEF_GAP, 5, d.columnGap)) return IDC_LDEF_GAP;
-    if (!readField(dialog, IDC_LDEF_ROWS, 4, d.rows)) return IDC_LDEF_ROWS;
-    if (!readField(dialog, IDC_LDEF_COLUMNS, 4, d.columns)) return IDC_LDEF_COLUMNS;
-    if (!readField(dialog, IDC_LDEF_TOP, 5, d.topMargin)) return IDC_LDEF_TOP;
-    if (!readField(dialog, IDC_LDEF_LEFT, 5, d.leftMargin)) return IDC_LDEF_LEFT;
+    for (const FieldRule& f : addTable) {
+        char text[64];
+        std::memset(text, 0, sizeof text);
+        GetDlgItemText(dialog, f.id, text, f.limit + 1);
+        why = checkField(text, f.kind);
+        kind = f.kind;
+        if (why != Refusal::None) return f.id;
+        switch (f.id) {
+        case IDC_LDEF_PRODUCT: d.productCode = text; break;
+        case IDC_LDEF_BRAND: d.brand = text; break;
+        case IDC_LDEF_HEIGHT: d.height = text; break;
+        case IDC_LDEF_WIDTH: d.width = text; break;
+        case IDC_LDEF_GAP: d.columnGap = text; break;
+        case IDC_LDEF_ROWS: d.rows = text; break;
+        case IDC_LDEF_COLUMNS: d.columns = text; break;
+        case IDC_LDEF_TOP: d.topMargin = text; break;
+        case IDC_LDEF_LEFT: d.leftMargin = text; break;
+        default: break;
+        }
+    }
     return 0;
+}
+
+// The sheet in use can be the start-up default: whole counts and sizes above 0.
+bool layoutCanBeDefault(const LabelLayout& l) {
+    double width = 0, height = 0;
+    return l.rows >= 1 && l.columns >= 1 && layoutFitsCellTable(l.rows, l.columns) &&
+           decimalInches(l.width, &width) && width > 0 && decimalInches(l.height, &height) &&
+           height > 0;
 }
 
 void onInit(HWND dialog) {
     loadLabelDefs();
     fillLabelDefList(dialog, IDC_LDEF_LIST);
     setHelpContext(IDM_LABEL);
-    // Typing stops at what Add keeps, so nothing is cut without the user seeing it.
-    for (const FieldLimit& f : fieldLimits)
+    for (const FieldRule& f : addTable)
         SendDlgItemMessage(dialog, f.id, EM_LIMITTEXT, static_cast<WPARAM>(f.limit), 0);
+    // No line is clicked yet in this opening: Add stores a new definition.
+    clickedDefNumber = -1;
+    currentDefNumber = -1;
     SetFocus(GetDlgItem(dialog, IDC_LDEF_BRAND));
 }
 
@@ -115,11 +172,13 @@ void onSelect(HWND dialog) {
     applyLabelDef(line.c_str(), useAsDefault);
     showLayout(dialog);
     currentDefNumber = currentLayout.chosenDefNumber;
+    clickedDefNumber = currentDefNumber;
 }
 
 void onClear(HWND dialog) {
     clearFields(dialog);
     currentDefNumber = -1;
+    clickedDefNumber = -1;
     setHelpContext(IDC_LDEF_CLEAR);
 }
 
@@ -134,32 +193,79 @@ void onDelete(HWND dialog) {
     std::string line = listLine(dialog, index);
     currentDefNumber = static_cast<int16_t>(lineDisplayNumber(line.c_str()) - 1);
     deleteLabelDef();
+    // The deleted definition is no longer one to edit: the next Add stores a new one.
+    currentDefNumber = -1;
+    clickedDefNumber = -1;
     reloadList(dialog);
 }
 
-// A failed Add keeps currentDefNumber as it was: after Clear, the corrected Add that follows
-// still makes a new definition instead of replacing the one last chosen.
-void onAdd(HWND dialog) {
-    int bad = readEditedDef(dialog);
-    if (bad == 0) {
-        if (currentDefNumber == -1) {
-            currentDefNumber = labelDefCount;
-            labelDefCount = static_cast<int16_t>(labelDefCount + 1);
-        } else {
-            currentDefNumber = currentLayout.chosenDefNumber;
-        }
-        writeLabelDef();
-    } else {
-        showFieldError(dialog, bad);
+// Special... fills the fields with a catalogue sheet: a sheet of its own, never an edit of the
+// line clicked before.
+void onSpecial(HWND dialog) {
+    if (chooseCatalogSheet(dialog)) {
+        currentDefNumber = -1;
+        clickedDefNumber = -1;
     }
-    clearFields(dialog);
+}
+
+// Add stores the fields as a definition: over the definition whose line was clicked in this
+// opening, else as a new one. A refused field or sheet keeps what was typed and stores nothing;
+// an empty field empties the fields as before.
+void onAdd(HWND dialog) {
     setHelpContext(IDC_LDEF_ADD);
+    Refusal why = Refusal::None;
+    FieldKind kind = FieldKind::Text;
+    int bad = readEditedDef(dialog, why, kind);
+    if (bad != 0) {
+        showFieldError(dialog, bad, why, kind);
+        if (why == Refusal::Empty) {
+            clearFields(dialog);
+            reloadList(dialog);
+        } else {
+            SetFocus(GetDlgItem(dialog, bad));
+        }
+        return;
+    }
+    std::string problem = sheetSizeProblem(editedDef);
+    if (!problem.empty()) {
+        MessageBox(dialog, problem.c_str(), "ERROR", MB_OK);
+        SetFocus(GetDlgItem(dialog, IDC_LDEF_COLUMNS));
+        return;
+    }
+    int16_t before = labelDefCount;
+    if (clickedDefNumber < 0) {
+        currentDefNumber = labelDefCount;
+        labelDefCount = static_cast<int16_t>(labelDefCount + 1);
+    } else {
+        currentDefNumber = clickedDefNumber;
+    }
+    if (!writeLabelDef()) {
+        labelDefCount = before;
+        MessageBox(dialog, "The label definition could not be stored in Mardex.ini.", "ERROR",
+                   MB_OK);
+        return;
+    }
+    // The fields are emptied: what is typed next is a sheet of its own.
+    currentDefNumber = -1;
+    clickedDefNumber = -1;
+    clearFields(dialog);
     reloadList(dialog);
+}
+
+// OK with "Use as default" ticked makes the sheet in use the start-up default, whether the box
+// was ticked before or after its line was clicked.
+void onOk(HWND dialog) {
+    if (IsDlgButtonChecked(dialog, IDC_LDEF_AS_DEFAULT) && layoutCanBeDefault(currentLayout) &&
+        !writeDefaultLayout()) {
+        MessageBox(dialog, "The default sheet could not be stored in Mardex.ini.", "ERROR", MB_OK);
+        return;
+    }
+    EndDialog(dialog, 1);
 }
 
 void onCommand(HWND dialog, WPARAM wParam, LPARAM lParam) {
     switch (wParam) {
-    case IDOK: EndDialog(dialog, 1); break;
+    case IDOK: onOk(dialog); break;
     case IDCANCEL: EndDialog(dialog, 0); break;
     case IDC_LDEF_LIST:
         if (HIWORD(lParam) == LBN_SELCHANGE) onSelect(dialog);
@@ -167,7 +273,7 @@ void onCommand(HWND dialog, WPARAM wParam, LPARAM lParam) {
     case IDC_LDEF_CLEAR: onClear(dialog); break;
     case IDC_LDEF_DELETE: onDelete(dialog); break;
     case IDC_LDEF_ADD: onAdd(dialog); break;
-    case IDC_LDEF_SPECIAL: chooseCatalogSheet(dialog); break;
+    case IDC_LDEF_SPECIAL: onSpecial(dialog); break;
     default: break;
     }
 }

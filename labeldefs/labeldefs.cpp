@@ -43,23 +43,126 @@ void writeKey(const char* key, const char* value) {
     WritePrivateProfileString(PROFILE_SECTION, key, value, PROFILE_FILE);
 }
 
-// The eight start-up keys of "Use as default", in their order, in one replacement of the
-// profile (taken under the profile folder's lock), so that neither a run killed half-way nor
-// two runs at once leave a start-up default mixed from two sheets.
+// The papers a sheet must fit one of, in inches.
+struct Paper {
+    const char* name;
+    double width, height;
+};
+const Paper papers[] = {{"Legal", 8.5, 14}, {"A4", 210 / 25.4, 297 / 25.4}};
+
+// Inches to two decimals, with a point whatever the locale, without trailing zeros.
+std::string inchText(double inches) {
+    long hundredths = static_cast<long>(inches * 100 + 0.5);
+    std::string text = std::to_string(hundredths / 100);
+    long rest = hundredths % 100;
+    if (rest) {
+        char frac[8];
+        std::snprintf(frac, sizeof frac, ".%02ld", rest);
+        text += frac;
+        while (text.back() == '0')
+            text.pop_back();
+    }
+    return text;
+}
+
+} // namespace
+
+// The eight start-up keys of "Use as default" and the three margin keys, in their order, in one
+// replacement of the profile (taken under the profile folder's lock), so that neither a run
+// killed half-way nor two runs at once leave a start-up default mixed from two sheets. The
+// margins go with the sheet: two stored definitions of one sheet may differ in them.
 BOOL writeDefaultLayout() {
     char cols[16], rows[16], type[16];
     std::snprintf(cols, sizeof cols, "%d", currentLayout.columns);
     std::snprintf(rows, sizeof rows, "%d", currentLayout.rows);
     std::snprintf(type, sizeof type, "%d", currentLayout.labelType);
-    const LPCSTR keys[] = {"InitProductCode", "InitBrand", "InitCols",  "InitRows",
-                           "InitType",        "FE",        "InitWidth", "InitHeight"};
-    const LPCSTR values[] = {
-        currentLayout.productCode, currentLayout.brand, cols, rows, type, "nnnnnnnnnn;",
-        currentLayout.width,       currentLayout.height};
-    return WritePrivateProfileStrings(PROFILE_SECTION, keys, values, 8, PROFILE_FILE);
+    const LPCSTR keys[] = {
+        "InitProductCode", "InitBrand",  "InitCols",      "InitRows",       "InitType",     "FE",
+        "InitWidth",       "InitHeight", "InitTopMargin", "InitLeftMargin", "InitColumnGap"};
+    const LPCSTR values[] = {currentLayout.productCode,
+                             currentLayout.brand,
+                             cols,
+                             rows,
+                             type,
+                             "nnnnnnnnnn;",
+                             currentLayout.width,
+                             currentLayout.height,
+                             currentLayout.topMargin,
+                             currentLayout.leftMargin,
+                             currentLayout.columnGap};
+    return WritePrivateProfileStrings(PROFILE_SECTION, keys, values, 11, PROFILE_FILE);
 }
 
-} // namespace
+bool decimalInches(const char* text, double* inches) {
+    double whole = 0, scale = 1;
+    int digits = 0;
+    bool point = false;
+    const char* p = text;
+    for (; *p; ++p) {
+        if (*p == '.' && !point) {
+            point = true;
+        } else if (*p >= '0' && *p <= '9') {
+            ++digits;
+            if (point) {
+                scale /= 10;
+                whole += (*p - '0') * scale;
+            } else {
+                whole = whole * 10 + (*p - '0');
+            }
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0) return false;
+    if (inches) *inches = whole;
+    return true;
+}
+
+bool wholeCount(const char* text, long* count) {
+    long n = 0;
+    if (!*text) return false;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9' || n > 100000) return false;
+        n = n * 10 + (*p - '0');
+    }
+    if (n < 1) return false;
+    if (count) *count = n;
+    return true;
+}
+
+// An empty text when the fields' sheet can be printed: at most the cell table's labels, and
+// its columns (with the gaps and the left margin) and rows (with the top margin) within Legal
+// or A4 paper. Otherwise the message that says why.
+std::string sheetSizeProblem(const LabelDefRecord& d) {
+    long columns = 0, rows = 0;
+    double height = 0, width = 0, gap = 0, top = 0, left = 0;
+    wholeCount(d.columns, &columns);
+    wholeCount(d.rows, &rows);
+    decimalInches(d.height, &height);
+    decimalInches(d.width, &width);
+    decimalInches(d.columnGap, &gap);
+    decimalInches(d.topMargin, &top);
+    decimalInches(d.leftMargin, &left);
+    if (!layoutFitsCellTable(static_cast<int>(rows), static_cast<int>(columns)))
+        return "The sheet has " + std::to_string(columns * rows) + " labels (" +
+               std::to_string(columns) + " columns of " + std::to_string(rows) +
+               "); a sheet holds at most " + std::to_string(CELL_TABLE_SIZE) +
+               ".\n\nNothing was stored.";
+    double across =
+        static_cast<double>(columns) * width + static_cast<double>(columns - 1) * gap + left;
+    double down = static_cast<double>(rows) * height + top;
+    const double slack = 1e-9;
+    for (const Paper& p : papers)
+        if (across <= p.width + slack && down <= p.height + slack) return std::string();
+    std::string text = "The sheet is " + inchText(across) + " x " + inchText(down) +
+                       " inches (columns with their gaps and the left margin, rows with the top "
+                       "margin): it fits neither ";
+    text += std::string(papers[0].name) + " (" + inchText(papers[0].width) + " x " +
+            inchText(papers[0].height) + " inches) nor " + papers[1].name + " (" +
+            inchText(papers[1].width) + " x " + inchText(papers[1].height) +
+            " inches) paper.\n\nNothing was stored.";
+    return text;
+}
 
 int splitField(char* dest, size_t cap, const char* source, int start, char delimiter) {
     int len = static_cast<int>(std::strlen(source));

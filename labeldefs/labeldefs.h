@@ -37,6 +37,18 @@ int fillLabelDefList(HWND dialog, int listId);
 BOOL writeLabelDef();
 void deleteLabelDef();
 int applyLabelDef(const char* line, int16_t useAsDefault);
+// Stores currentLayout as the start-up default: the eight Init keys and its margins, in one
+// replacement of the profile. FALSE when the profile could not be written.
+BOOL writeDefaultLayout();
+// A decimal-inch text as typed in the Label dialog ("2", ".5", "2.63"): digits with at most one
+// point, no sign, no unit. False for any other text.
+bool decimalInches(const char* text, double* inches);
+// A count of labels: a whole decimal number of at least 1, digits only.
+bool wholeCount(const char* text, long* count);
+// Empty when a definition of good numbers can be printed: at most the cell table's labels,
+// and its columns (with the gaps and the left margin) and rows (with the top margin) within
+// Legal or A4 paper; otherwise the message that says why, with the sheet's size.
+std::string sheetSizeProblem(const LabelDefRecord& def);
 // Copies source from start up to delimiter (or its end) into dest of capacity cap; returns the
 // position of the delimiter (or of the end) in source.
 int splitField(char* dest, size_t cap, const char* source, int start, char delimiter);

@@ -15,14 +15,29 @@
 namespace {
 
 // ES_UPPERCASE: every character that reaches the field, typed or pasted, becomes a capital.
-class UpperCaseValidator : public QValidator {
+// EM_LIMITTEXT: the field holds at most that many bytes of UTF-8, the program's own measure of
+// a text, so a field never takes more than the program can keep; an edit that would pass it
+// is refused whole.
+class EditValidator : public QValidator {
   public:
     using QValidator::QValidator;
+    bool upperCase = false;
+    int byteLimit = 0;
     State validate(QString& input, int&) const override {
-        input = input.toUpper();
+        if (upperCase) input = input.toUpper();
+        if (byteLimit > 0 && input.toUtf8().size() > byteLimit) return Invalid;
         return Acceptable;
     }
 };
+
+EditValidator* editValidator(QLineEdit* e) {
+    auto* v = dynamic_cast<EditValidator*>(const_cast<QValidator*>(e->validator()));
+    if (!v) {
+        v = new EditValidator(e);
+        e->setValidator(v);
+    }
+    return v;
+}
 
 DWORD buttonType(HWND h) { return h->style & 0x0F; }
 
@@ -95,7 +110,7 @@ QWidget* createControlWidget(HWND h, QWidget* parent) {
     case WindowKind::Edit: {
         auto* e = new QLineEdit(text, parent);
         e->setFrame((h->style & WS_BORDER) != 0);
-        if (h->style & ES_UPPERCASE) e->setValidator(new UpperCaseValidator(e));
+        if (h->style & ES_UPPERCASE) editValidator(e)->upperCase = true;
         if (h->style & ES_RIGHT)
             e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         else if (h->style & ES_CENTER)
@@ -189,8 +204,10 @@ LRESULT controlProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setDown(wParam != 0);
         return 0;
     case EM_LIMITTEXT:
-        if (auto* e = qobject_cast<QLineEdit*>(w))
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
             e->setMaxLength(wParam ? static_cast<int>(wParam) : 32767);
+            editValidator(e)->byteLimit = static_cast<int>(wParam);
+        }
         return 0;
     case EM_SETSEL:
         if (auto* e = qobject_cast<QLineEdit*>(w)) {

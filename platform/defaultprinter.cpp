@@ -17,3 +17,7 @@ bool platformDefaultDeviceEntry(std::string& entry) {
     entry = PDF_PRINTER_DEVICE "," PDF_PRINTER_DRIVER "," PDF_PRINTER_PORT;
     return true;
 }
+
+bool platformHasDefaultQueue() {
+    return QCoreApplication::instance() && !QPrinterInfo::defaultPrinterName().isEmpty();
+}

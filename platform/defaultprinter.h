@@ -5,3 +5,5 @@
 
 // Fills entry and returns true when the platform has a printer to offer.
 bool platformDefaultDeviceEntry(std::string& entry);
+// Whether CUPS names a default queue.
+bool platformHasDefaultQueue();

@@ -109,6 +109,7 @@ UINT _lread(HFILE file, void* buffer, UINT count) {
                     n = interrupted() ? -1 : ::read(f->fd, f->buffer.get(), kBlock);
                 while (n < 0 && errno == EINTR && !interrupted());
             }
+            if (n < 0 && interrupted()) errno = EINTR;
             if (n < 0) return done ? done : static_cast<UINT>(HFILE_ERROR);
             if (n == 0) break;
             f->have = static_cast<size_t>(n);

@@ -203,6 +203,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         int count = static_cast<int>(wParam);
         if (!buf || count <= 0) return 0;
         size_t n = std::min(hwnd->text.size(), static_cast<size_t>(count - 1));
+        // A text cut short never ends inside a character: the cut goes back to the start of a
+        // UTF-8 sequence that does not fit whole.
+        if (n < hwnd->text.size())
+            while (n > 0 && (static_cast<unsigned char>(hwnd->text[n]) & 0xC0) == 0x80)
+                --n;
         std::memcpy(buf, hwnd->text.data(), n);
         buf[n] = 0;
         return static_cast<LRESULT>(n);

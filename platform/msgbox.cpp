@@ -15,6 +15,8 @@
 
 namespace {
 
+MESSAGESINK messageSink = nullptr;
+
 // The answer that changes nothing, for a box nobody can see.
 int safeAnswer(UINT type) {
     switch (type & MB_TYPEMASK) {
@@ -60,6 +62,10 @@ QMessageBox::Icon iconOf(UINT type) {
 
 } // namespace
 
+void SetMessageSink(MESSAGESINK sink) { messageSink = sink; }
+
+MESSAGESINK GetMessageSink() { return messageSink; }
+
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     const char* cap = caption ? caption : "Error";
     const char* txt = text ? text : "";
@@ -72,7 +78,10 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     // is written to standard error and answered with the button that changes nothing.
     if (PlatformIsHeadless() || !qobject_cast<QApplication*>(QCoreApplication::instance()) ||
         QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        std::fprintf(stderr, "%s: %s\n", cap, txt);
+        if (messageSink)
+            messageSink(txt, cap, type);
+        else
+            std::fprintf(stderr, "%s: %s\n", cap, txt);
         return safeAnswer(type);
     }
     QMessageBox box(iconOf(type), fromApp(cap), fromApp(txt));

@@ -92,6 +92,7 @@ void printApplyUmask(const QString& path) {
 }
 
 HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR port, const DEVMODE* init) {
+    lastError.clear();
     if (!driver) return nullptr;
     if (same(driver, "DISPLAY")) return gdiCreateScreenInfoDC();
     if (same(driver, PDF_PRINTER_DRIVER)) return gdiCreateDC(makePdfTarget(init));

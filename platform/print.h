@@ -109,8 +109,11 @@ void PrintSetDefaultOutput(LPCSTR path);
 // The file the PDF printer writes for docName with the settings init (may be null). Returns
 // the length of the whole path; with a null buf (or size 0) only that.
 int PrintPdfOutputPath(const DEVMODE* init, LPCSTR docName, LPSTR buf, int size);
-// Why the last StartDoc or EndDoc failed, with the system's reason ("cannot write FILE: No
-// space left on device"); empty after one that succeeded. Returns the length of the text.
+// Whether the system names a default printer: the "device" entry of win.ini's [windows], or
+// the CUPS default queue. Without one the default entry is the built-in PDF printer.
+BOOL PrintHaveDefaultPrinter();
+// Why the last CreateDC, StartDoc or EndDoc failed, with the system's reason ("cannot write FILE:
+// No space left on device"); empty after one that succeeded. Returns the length of the text.
 int PrintLastError(LPSTR buf, int size);
 
 // Puts the paper called name ("Letter", "A4", "a5", or any other name or key of the page sizes

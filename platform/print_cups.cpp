@@ -3,6 +3,7 @@
 // never reaches the printer.
 #include "platform/pdfjoin_internal.h"
 #include "platform/print_internal.h"
+#include "platform/safefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,11 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -35,7 +41,10 @@ class CupsTarget : public SpoolTarget {
         printer_.setPageMargins(printer_.pageLayout().minimumMargins(),
                                 printer_.pageLayout().units());
     }
-    ~CupsTarget() override { abandonIfOpen(); }
+    ~CupsTarget() override {
+        abandonIfOpen();
+        releaseSpool();
+    }
     bool valid() const {
         return printer_.isValid() && printer_.outputFormat() == QPrinter::NativeFormat;
     }
@@ -58,11 +67,16 @@ class CupsTarget : public SpoolTarget {
         if (docOpen()) return SP_ERROR;
         title_ = QString::fromUtf8(docName ? docName : "");
         toFile_ = output && *output ? QString::fromUtf8(output) : QString();
-        QTemporaryFile tmp(QDir::tempPath() + "/mardex-job-XXXXXX.spool");
-        tmp.setAutoRemove(false);
-        if (!tmp.open()) return SP_ERROR;
-        tempPath_ = tmp.fileName();
-        tmp.close();
+        // The spool file holds addresses: private to the user, locked while the job runs, and
+        // swept by a later job when a killed one left it behind.
+        std::string spool;
+        spoolFd_ = jobSpoolCreate(QFile::encodeName(QDir::tempPath()).toStdString(), spool);
+        if (spoolFd_ < 0) {
+            printSetError("cannot make a spool file in " + QDir::tempPath().toStdString() + ": " +
+                          std::strerror(errno));
+            return SP_ERROR;
+        }
+        tempPath_ = QFile::decodeName(spool.c_str());
         // A name without the .pdf suffix keeps the queue's own engine and page layout.
         printer_.setOutputFileName(tempPath_);
         printer_.setDocName(title_);
@@ -116,7 +130,14 @@ class CupsTarget : public SpoolTarget {
         return 1;
     }
 
+    void discardSpool() override { releaseSpool(); }
+
   private:
+    void releaseSpool() {
+        if (spoolFd_ >= 0) ::close(spoolFd_);
+        spoolFd_ = -1;
+    }
+    int spoolFd_ = -1;
     QString queue_;
     QPrinter printer_;
     QString title_, toFile_;
@@ -127,8 +148,14 @@ class CupsTarget : public SpoolTarget {
 std::unique_ptr<DcTarget> makeCupsTarget(const char* queue, const DEVMODE* init) {
     if (!queue || !*queue) return nullptr;
     QString name = QString::fromUtf8(queue);
-    if (!QPrinterInfo::availablePrinterNames().contains(name)) return nullptr;
+    if (!QPrinterInfo::availablePrinterNames().contains(name)) {
+        printSetError("there is no such print queue (lpstat -p lists them)");
+        return nullptr;
+    }
     auto t = std::make_unique<CupsTarget>(name, init);
-    if (!t->valid()) return nullptr;
+    if (!t->valid()) {
+        printSetError("the print queue cannot be used");
+        return nullptr;
+    }
     return t;
 }

@@ -1,8 +1,8 @@
 // The built-in PDF printer: 300 dots per inch unless its settings say otherwise, the whole page
 // printable. The document is written under a temporary name beside the output file and takes
 // the file's name only at EndDoc, so an abandoned job leaves no partial PDF behind.
-#include "platform/print_internal.h"
 #include "platform/pdfjoin_internal.h"
+#include "platform/print_internal.h"
 #include "platform/safefile.h"
 
 #include <QFile>
@@ -14,7 +14,9 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,14 +69,14 @@ class PdfTarget : public SpoolTarget {
         writer_->setPageSize(size_);
         writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
         writer_->setTitle(QString::fromUtf8(docName ? docName : ""));
-        writer_->setCreator("Mardex");
+        writer_->setCreator("Mardex " MARDEX_VERSION);
         if (beginDocument(writer_.get())) return 1;
         printSetError(systemReason(finalPath_, spool_.error ? spool_.error : EIO));
         safeFileAbandon(spool_);
         return SP_ERROR;
     }
 
-    // The joined parts written into the output file as the pages would have been.
+    // The joined parts written into the output as the pages would have been.
     int placeDocument(const char* docName, const char* output,
                       const PdfJoinRequest& request) override {
         if (docOpen() || openSpool(docName, output) < 0) return SP_ERROR;
@@ -98,6 +100,7 @@ class PdfTarget : public SpoolTarget {
         device_.reset();
     }
     int deliver() override {
+        if (stream_) return deliverToStream();
         if (spool_.error) {
             printSetError(systemReason(finalPath_, spool_.error));
             safeFileAbandon(spool_);
@@ -112,7 +115,7 @@ class PdfTarget : public SpoolTarget {
     void discardSpool() override { safeFileAbandon(spool_); }
 
   private:
-    // The output file's name made whole and checked, and its spool file opened beside it.
+    // The output's name made whole and checked, and its spool file opened.
     int openSpool(const char* docName, const char* output) {
         // The path is taken whole, however long; the system refuses what it cannot hold.
         std::string path;
@@ -141,15 +144,72 @@ class PdfTarget : public SpoolTarget {
             printSetError(systemReason(path, EISDIR));
             return SP_ERROR;
         }
-        finalPath_ = path;
-        if (!safeFileOpen(spool_, finalPath_, nullptr)) {
-            printSetError(systemReason(finalPath_, spool_.error));
+        // A file there keeps its owner, group and mode; a device or a FIFO (standard output, a
+        // pipe) is written in place; anything else is refused.
+        std::string target, why;
+        SafeTargetKind kind = SAFE_TARGET_NEW;
+        if (!safeFileTarget(path, true, target, st, kind, why)) {
+            printSetError("cannot write " + path + ": " + why);
             return SP_ERROR;
         }
-        tempPath_ = QFile::decodeName(spool_.tempPath.c_str());
+        finalPath_ = target;
+        stream_ = kind == SAFE_TARGET_STREAM;
+        if (stream_) {
+            // The document waits in a nameless file and goes out whole at EndDoc.
+            spool_ = SafeFile();
+            spool_.fd = anonymousTempFile();
+            if (spool_.fd < 0) {
+                printSetError("cannot make a spool file for " + path + ": " + std::strerror(errno));
+                return SP_ERROR;
+            }
+            tempPath_.clear();
+        } else {
+            if (!safeFileOpen(spool_, finalPath_, kind == SAFE_TARGET_FILE ? &st : nullptr)) {
+                printSetError(systemReason(finalPath_, spool_.error));
+                return SP_ERROR;
+            }
+            tempPath_ = QFile::decodeName(spool_.tempPath.c_str());
+        }
         return 1;
     }
 
+    // Copies the spooled document into the device or FIFO, which is opened only now (a FIFO's
+    // reader then gets the whole document or nothing).
+    int deliverToStream() {
+        int error = spool_.error;
+        int out = -1;
+        if (!error && ::lseek(spool_.fd, 0, SEEK_SET) != 0) error = errno;
+        if (!error) {
+            do
+                out = ::open(finalPath_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            while (out < 0 && errno == EINTR);
+            if (out < 0) error = errno;
+        }
+        char buffer[1 << 16];
+        while (!error) {
+            ssize_t n = ::read(spool_.fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) error = errno;
+            if (n <= 0) break;
+            for (ssize_t done = 0; done < n && !error;) {
+                ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0)
+                    error = w < 0 ? errno : ENOSPC;
+                else
+                    done += w;
+            }
+        }
+        if (out >= 0 && ::close(out) != 0 && !error) error = errno;
+        safeFileAbandon(spool_);
+        if (error) {
+            printSetError(systemReason(finalPath_, error));
+            return SP_ERROR;
+        }
+        return 1;
+    }
+
+    bool stream_ = false;
     int dpi_;
     QPageSize size_;
     DEVMODE devmode_{};

@@ -4,6 +4,7 @@
 #include "platform/profile.h"
 
 #include "platform/defaultprinter.h"
+#include "platform/print.h"
 #include "platform/profilelock.h"
 #include "platform/safefile.h"
 
@@ -30,9 +31,89 @@ namespace {
 QString profileDirectory() {
     QByteArray dir = qgetenv("MARDEX_PROFILE_DIR");
     if (!dir.isEmpty()) return QDir::cleanPath(QString::fromLocal8Bit(dir));
+    // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG rules say.
     QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
-    if (!xdg.isEmpty()) return QDir::cleanPath(QString::fromLocal8Bit(xdg) + "/mardex");
+    if (xdg.startsWith('/')) return QDir::cleanPath(QString::fromLocal8Bit(xdg) + "/mardex");
     return QDir::cleanPath(QDir::homePath() + "/.config/mardex");
+}
+
+// Whether the profile folder can be trusted: every link on the way to it belongs to the user
+// or to root, and the folder itself (when it exists) is a folder of the user's or root's.
+// Otherwise another user could make this one read their settings and write the profile
+// into their folder. why gets the reason when it cannot.
+bool folderTrusted(const std::string& folder, std::string& why) {
+    std::string pending = folder;
+    if (pending.empty() || pending[0] != '/') {
+        char cwd[4096];
+        if (!::getcwd(cwd, sizeof cwd)) {
+            why = std::strerror(errno);
+            return false;
+        }
+        pending = std::string(cwd) + "/" + pending;
+    }
+    const uid_t me = ::geteuid();
+    std::string resolved; // the path walked so far, free of links ("" is /)
+    int hops = 0;
+    size_t pos = 0;
+    while (pos < pending.size()) {
+        size_t slash = pending.find('/', pos);
+        if (slash == std::string::npos) slash = pending.size();
+        std::string part = pending.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            resolved.erase(resolved.empty() ? 0 : resolved.rfind('/'));
+            continue;
+        }
+        std::string at = resolved + "/" + part;
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0) {
+            if (errno == ENOENT) return true; // made by this user when first written
+            why = at + ": " + std::strerror(errno);
+            return false;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (st.st_uid != me && st.st_uid != 0) {
+                why = "the profile folder's path goes through " + at +
+                      ", a link that belongs to another user";
+                return false;
+            }
+            if (++hops > 40) {
+                why = at + ": " + std::strerror(ELOOP);
+                return false;
+            }
+            std::string to(4096, '\0');
+            ssize_t n = ::readlink(at.c_str(), to.data(), to.size());
+            if (n <= 0 || static_cast<size_t>(n) >= to.size()) {
+                why = at + ": the link cannot be read";
+                return false;
+            }
+            to.resize(static_cast<size_t>(n));
+            if (to[0] == '/') resolved.clear();
+            pending = to + "/" + (pos < pending.size() ? pending.substr(pos) : std::string());
+            pos = 0;
+            continue;
+        }
+        resolved = at;
+    }
+    struct stat st;
+    if (::stat(resolved.empty() ? "/" : resolved.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) {
+            why = "the profile folder " + folder + " is not a folder";
+            return false;
+        }
+        if (st.st_uid != me && st.st_uid != 0) {
+            why = "the profile folder " + folder + " belongs to another user";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The profile folder's check, for a file named without a folder (which lives in it).
+bool profileFolderUsable(LPCSTR file, std::string& why) {
+    if (file && file[0] == '/') return true;
+    return folderTrusted(profileDirectory().toStdString(), why);
 }
 
 // A bare name lives in the profile directory; an existing file whose name differs only in
@@ -254,7 +335,12 @@ const Parsed* loadPath(const std::string& path) {
     return &p;
 }
 
-const Parsed* loadParsed(LPCSTR file) { return loadPath(resolvePath(file).toStdString()); }
+// A profile in a folder that cannot be trusted is not read: its settings are the defaults.
+const Parsed* loadParsed(LPCSTR file) {
+    std::string why;
+    if (!profileFolderUsable(file, why)) return nullptr;
+    return loadPath(resolvePath(file).toStdString());
+}
 
 void forgetParsed(const std::string& path) { parsedFiles.erase(path); }
 
@@ -388,55 +474,6 @@ BOOL writeFailed(const std::string& path, const std::string& reason) {
     return FALSE;
 }
 
-// Where a write to path goes: path itself, or the file a link leads to when every link on the
-// way and the file belong to the user who runs the program (a link planted by someone else
-// must not make this user rewrite a file of theirs). exists is false for a new file.
-bool writeTarget(const std::string& path, std::string& target, struct stat& st, bool& exists,
-                 std::string& why) {
-    std::string at = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        if (::lstat(at.c_str(), &st) != 0) {
-            if (errno == ENOENT && at == path) {
-                exists = false;
-                target = path;
-                return true;
-            }
-            why = errno == ENOENT ? std::string("it is a link to a file that does not exist")
-                                  : std::string(std::strerror(errno));
-            return false;
-        }
-        if (S_ISLNK(st.st_mode)) {
-            if (st.st_uid != ::geteuid()) {
-                why = "it is a link that belongs to another user; nothing was written";
-                return false;
-            }
-            std::string to(4096, '\0');
-            ssize_t n = ::readlink(at.c_str(), to.data(), to.size());
-            if (n <= 0 || static_cast<size_t>(n) >= to.size()) {
-                why = "the link cannot be read";
-                return false;
-            }
-            to.resize(static_cast<size_t>(n));
-            if (to[0] != '/') to = at.substr(0, at.rfind('/') + 1) + to;
-            at = to;
-            continue;
-        }
-        if (!S_ISREG(st.st_mode)) {
-            why = "it is not a regular file";
-            return false;
-        }
-        if (at != path && st.st_uid != ::geteuid()) {
-            why = "it is a link to a file that belongs to another user; nothing was written";
-            return false;
-        }
-        exists = true;
-        target = at;
-        return true;
-    }
-    why = std::strerror(ELOOP);
-    return false;
-}
-
 // One change of a write: a key with its new value, or without one to remove it.
 struct Edit {
     std::string key;
@@ -452,10 +489,15 @@ struct Splice {
 };
 
 // Holds the profile folder's lock for one write, unless the caller already holds it.
+// A lock that cannot be taken fails the write: without it, two jobs could both read the same
+// value and both write theirs.
 struct WriteLock {
     int token = -1;
+    int error = 0; // errno of the failed lock, 0 when it is held
     WriteLock() {
-        if (!ProfileLockHeld()) token = AcquireProfileLock();
+        if (ProfileLockHeld()) return;
+        token = AcquireProfileLock();
+        if (token < 0) error = errno ? errno : EIO;
     }
     ~WriteLock() { ReleaseProfileLock(token); }
 };
@@ -466,10 +508,18 @@ BOOL writeKeys(LPCSTR section, std::vector<Edit> edits, bool removeSection, LPCS
     if (!section) return FALSE;
     WriteLock lock;
     const std::string path = resolvePath(file).toStdString();
+    std::string untrusted;
+    if (!profileFolderUsable(file, untrusted))
+        return writeFailed(path, untrusted + "; nothing was written");
+    if (lock.error)
+        return writeFailed(path, std::string("the profile folder's lock mardex.ini.lock cannot be "
+                                             "taken: ") +
+                                     std::strerror(lock.error));
     std::string target, why;
     struct stat st;
-    bool exists = false;
-    if (!writeTarget(path, target, st, exists, why)) return writeFailed(path, why);
+    SafeTargetKind kind = SAFE_TARGET_NEW;
+    if (!safeFileTarget(path, false, target, st, kind, why)) return writeFailed(path, why);
+    const bool exists = kind == SAFE_TARGET_FILE;
 
     static const Parsed empty;
     const Parsed* p = &empty;
@@ -632,12 +682,26 @@ int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, int size
     return readString(section, key, def, buf, size, "win.ini");
 }
 
+BOOL PrintHaveDefaultPrinter() {
+    const char* found = nullptr;
+    size_t len = 0;
+    if (lookup("win.ini", "windows", "device", found, len) && len > 0) return TRUE;
+    return platformHasDefaultQueue() ? TRUE : FALSE;
+}
+
 BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value) {
     return writeString(section, key, value, "win.ini");
 }
 
 int GetProfileDirectory(LPSTR buf, int size) {
     return copyOut(profileDirectory().toStdString(), buf, size);
+}
+
+int ProfileFolderTrusted(LPSTR why, int size) {
+    std::string reason;
+    bool ok = folderTrusted(profileDirectory().toStdString(), reason);
+    copyOut(reason, why, size);
+    return ok ? 1 : 0;
 }
 
 int GetPrivateProfilePath(LPCSTR file, LPSTR buf, int size) {

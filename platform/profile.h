@@ -31,6 +31,10 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
 // Where the profile directory is: $MARDEX_PROFILE_DIR, else $XDG_CONFIG_HOME/mardex, else
 // ~/.config/mardex. Copies the path into buf (cut to size - 1); returns its length.
 int GetProfileDirectory(LPSTR buf, int size);
+// Non-zero when the profile directory can be used: every link on the way to it, and the
+// folder itself, belong to the user or to root. Otherwise why gets the reason, the profile is
+// not read (every setting is its default) and every write to it fails.
+int ProfileFolderTrusted(LPSTR why, int size);
 // The absolute path of a profile file as the service resolves it (names match without regard
 // to case, so "Mardex.ini" and "mardex.ini" are one file).
 int GetPrivateProfilePath(LPCSTR file, LPSTR buf, int size);

@@ -4,7 +4,8 @@
 
 // Blocks until this process holds the profile folder's lock (the file "mardex.ini.lock" in
 // the profile directory, created when missing). Returns a token for ReleaseProfileLock, or
-// -1 when the lock file cannot be opened (the caller then goes on without the lock).
+// -1 with errno set when the lock cannot be taken (the lock file cannot be opened, is not a
+// regular file of this user's, or flock fails): the caller must not go on as if it held it.
 // Not re-entrant: a second call before the release blocks for ever, even in the same process.
 int AcquireProfileLock(void);
 void ReleaseProfileLock(int token);

@@ -39,27 +39,26 @@ bool isPartName(const char* name) {
     return true;
 }
 
-void fail(SafeFile& f, int error) {
-    if (!f.error) f.error = error ? error : EIO;
+// "mardex-job-XXXXXX.spool", a CUPS job's private spool file.
+bool isJobSpoolName(const char* name) {
+    size_t n = std::strlen(name);
+    if (n != 23 || std::strncmp(name, "mardex-job-", 11) != 0 || std::strcmp(name + 17, ".spool"))
+        return false;
+    for (size_t i = 11; i < 17; ++i) {
+        char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
 }
 
-} // namespace
-
-std::string safeFileTemplate(const std::string& finalPath) {
-    std::string name = nameOf(finalPath);
-    // "." + NAME + ".XXXXXX.part" must fit in one file name.
-    const size_t room = NAME_MAX - 13;
-    if (name.size() > room) name.resize(room);
-    std::string dir = folderOf(finalPath);
-    return (dir == "/" ? std::string() : dir) + "/." + name + ".XXXXXX.part";
-}
-
-void safeFileSweep(const std::string& dir) {
+// Removes the files of dir that match and belong to this user and that no process holds.
+void sweepUnheld(const std::string& dir, bool (*matches)(const char*)) {
     DIR* d = ::opendir(dir.c_str());
     if (!d) return;
     const int dfd = ::dirfd(d);
     while (struct dirent* e = ::readdir(d)) {
-        if (!isPartName(e->d_name)) continue;
+        if (!matches(e->d_name)) continue;
         struct stat before;
         if (::fstatat(dfd, e->d_name, &before, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!S_ISREG(before.st_mode) || before.st_uid != ::geteuid()) continue;
@@ -77,6 +76,45 @@ void safeFileSweep(const std::string& dir) {
         ::close(fd);
     }
     ::closedir(d);
+}
+
+void fail(SafeFile& f, int error) {
+    if (!f.error) f.error = error ? error : EIO;
+}
+
+} // namespace
+
+std::string safeFileTemplate(const std::string& finalPath) {
+    std::string name = nameOf(finalPath);
+    // "." + NAME + ".XXXXXX.part" must fit in one file name.
+    const size_t room = NAME_MAX - 13;
+    if (name.size() > room) name.resize(room);
+    std::string dir = folderOf(finalPath);
+    return (dir == "/" ? std::string() : dir) + "/." + name + ".XXXXXX.part";
+}
+
+void safeFileSweep(const std::string& dir) { sweepUnheld(dir, isPartName); }
+
+int jobSpoolCreate(const std::string& dir, std::string& path) {
+    sweepUnheld(dir, isJobSpoolName);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string name = (dir == "/" ? std::string() : dir) + "/mardex-job-XXXXXX.spool";
+        int fd = ::mkostemps(name.data(), 6, O_CLOEXEC);
+        if (fd < 0) return -1;
+        // Locked before anything is written, as the .part files are; a sweep that met the file
+        // first has removed it or holds it, and a new name is taken.
+        struct stat mine, there;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &mine) != 0 ||
+            ::lstat(name.c_str(), &there) != 0 || mine.st_ino != there.st_ino ||
+            mine.st_dev != there.st_dev) {
+            ::close(fd);
+            continue;
+        }
+        path = name;
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 bool safeFileOpen(SafeFile& f, const std::string& finalPath, const struct stat* like) {
@@ -173,4 +211,61 @@ void safeFileAbandon(SafeFile& f) {
     if (f.fd >= 0) ::close(f.fd);
     f.fd = -1;
     f.tempPath.clear();
+}
+
+bool safeFileTarget(const std::string& path, bool streams, std::string& target, struct stat& st,
+                    SafeTargetKind& kind, std::string& why) {
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        if (::lstat(at.c_str(), &st) != 0) {
+            if (errno == ENOENT && at == path) {
+                kind = SAFE_TARGET_NEW;
+                target = path;
+                return true;
+            }
+            why = errno == ENOENT ? std::string("it is a link to a file that does not exist")
+                                  : std::string(std::strerror(errno));
+            return false;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (st.st_uid != ::geteuid()) {
+                why = "it is a link that belongs to another user; nothing was written";
+                return false;
+            }
+            std::string to(4096, '\0');
+            ssize_t n = ::readlink(at.c_str(), to.data(), to.size());
+            if (n <= 0 || static_cast<size_t>(n) >= to.size()) {
+                why = "the link cannot be read";
+                return false;
+            }
+            to.resize(static_cast<size_t>(n));
+            if (to[0] != '/') to = at.substr(0, at.rfind('/') + 1) + to;
+            at = to;
+            continue;
+        }
+        bool stream = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);
+        if (!S_ISREG(st.st_mode) && !(streams && stream)) {
+            why = "it is not a regular file";
+            return false;
+        }
+        if (at != path && st.st_uid != ::geteuid() && !stream) {
+            why = "it is a link to a file that belongs to another user; nothing was written";
+            return false;
+        }
+        kind = stream ? SAFE_TARGET_STREAM : SAFE_TARGET_FILE;
+        target = at;
+        return true;
+    }
+    why = std::strerror(ELOOP);
+    return false;
+}
+
+int anonymousTempFile() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(dir && dir[0] == '/' ? dir : "/tmp") + "/.mardex-spool-XXXXXX";
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    ::unlink(pattern.c_str());
+    return fd;
 }

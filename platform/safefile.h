@@ -30,6 +30,26 @@ void safeFileAbandon(SafeFile& f);
 // Removes the ".NAME.XXXXXX.part" files of folder dir that belong to this user and that no
 // running process holds (left by a job that was killed).
 void safeFileSweep(const std::string& dir);
+// Creates a private spool file "mardex-job-XXXXXX.spool" (mode 0600) in dir, after removing
+// the ones of this user that no running process holds. Returns its descriptor, locked (flock)
+// until it is closed, with its path in path; -1 with errno set when it cannot be made.
+int jobSpoolCreate(const std::string& dir, std::string& path);
 // The temporary name that safeFileOpen uses for finalPath, with XXXXXX for the random part;
 // a long NAME is shortened so that the name stays within the system's limit.
 std::string safeFileTemplate(const std::string& finalPath);
+
+// What a path to write names, links followed as the profile's are: every link on the way and
+// a file it leads to belong to the user (a link planted by someone else must not make this
+// user rewrite a file of theirs).
+enum SafeTargetKind {
+    SAFE_TARGET_NEW,   // nothing there yet: a new file
+    SAFE_TARGET_FILE,  // a regular file, replaced whole (st is its owner and mode)
+    SAFE_TARGET_STREAM // a character device or FIFO (only with streams), written in place
+};
+// False with why set for anything else: a folder, a socket, a block device, a link that
+// belongs to another user or leads nowhere. target is the path to write after the links.
+bool safeFileTarget(const std::string& path, bool streams, std::string& target, struct stat& st,
+                    SafeTargetKind& kind, std::string& why);
+// A temporary file in $TMPDIR (else /tmp) that has no name: it goes when it is closed, however
+// the process ends. -1 with errno set when it cannot be made.
+int anonymousTempFile();

@@ -165,6 +165,12 @@ void MapDialogRect(HWND dialog, RECT* rect);
 // Shows text in a box with the buttons and icon of style; returns the button chosen. Without a
 // display it writes "caption: text" to standard error.
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
+// Where a message box goes when no window can show it: by default "caption: text" on standard
+// error; a command-line program sets its own (null restores the default). It is answered with
+// the button that changes nothing.
+typedef void (*MESSAGESINK)(LPCSTR text, LPCSTR caption, UINT style);
+void SetMessageSink(MESSAGESINK sink);
+MESSAGESINK GetMessageSink();
 void MessageBeep(UINT type);
 
 // ---- Menus ---------------------------------------------------------------------------------

@@ -23,7 +23,7 @@ struct SerialSettings {
     SerialValue next;
     decltype(serialIncrement) increment;
     FixedText<50> prefix;
-    FixedText<2> fillChar;
+    FixedText<5> fillChar;
     int16_t save;
 };
 SerialSettings beforeDialog;
@@ -36,11 +36,43 @@ long readInt(const char* key, int def) {
     return static_cast<long>(GetPrivateProfileInt(PROFILE_SECTION, key, def, PROFILE_FILE));
 }
 
-template <size_t N> void readText(FixedText<N>& into, const char* key) {
+// A key's text, or def (the setting in use) when the profile does not hold the key.
+template <size_t N> void readText(FixedText<N>& into, const char* key, const char* def) {
     char text[N];
     std::memset(text, 0, N);
-    GetPrivateProfileString(PROFILE_SECTION, key, "", text, static_cast<int>(N), PROFILE_FILE);
+    std::string in(def);
+    GetPrivateProfileString(PROFILE_SECTION, key, in.c_str(), text, static_cast<int>(N),
+                            PROFILE_FILE);
     into = text;
+}
+
+bool profileHasKey(const char* key) {
+    char buf[4];
+    GetPrivateProfileString(PROFILE_SECTION, key, "\n", buf, sizeof buf, PROFILE_FILE);
+    return std::strcmp(buf, "\n") != 0;
+}
+
+// The step field: true with the step when it is empty (step 1) or holds a whole number from
+// -32768 to 32767 other than 0, the steps that are kept and printed as shown.
+bool readStep(HWND dialog, int16_t& step) {
+    char text[32];
+    std::memset(text, 0, sizeof text);
+    GetDlgItemText(dialog, IDC_SERIAL_STEP, text, sizeof text);
+    const char* p = text;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (!*p) {
+        step = 1;
+        return true;
+    }
+    const char* digits = *p == '-' || *p == '+' ? p + 1 : p;
+    if (!*digits || std::strlen(digits) > 6) return false;
+    for (const char* d = digits; *d; ++d)
+        if (*d < '0' || *d > '9') return false;
+    long v = std::strtol(p, nullptr, 10);
+    if (v == 0 || v < INT16_MIN || v > INT16_MAX) return false;
+    step = static_cast<int16_t>(v);
+    return true;
 }
 
 // A decimal field as a serial value: 0 when it holds no number or one the type cannot hold.
@@ -68,39 +100,48 @@ void showNumber(HWND dialog, int id, long long value) {
 void serialSetInit(HWND dialog) {
     beforeDialog = {serialNumbering, serialNext,     serialIncrement,
                     serialPrefix,    serialFillChar, saveSerial};
-    saveSerial = static_cast<int16_t>(readInt("SaveSerialNumberValue", 0));
+    // What the profile stores comes back; where it stores nothing, the settings in use show.
+    saveSerial = static_cast<int16_t>(readInt("SaveSerialNumberValue", saveSerial));
     if (saveSerial) CheckDlgButton(dialog, IDC_SERIAL_SAVE_LAST, 1);
-    readText(serialPrefix, "SerialNumberPrefix");
+    SendDlgItemMessage(dialog, IDC_SERIAL_PREFIX, EM_LIMITTEXT, serialPrefix.capacity - 1, 0);
+    readText(serialPrefix, "SerialNumberPrefix", serialPrefix);
     if (!serialPrefix.empty()) SetDlgItemText(dialog, IDC_SERIAL_PREFIX, serialPrefix);
-    readText(serialFillChar, "SerialNumberFillChar");
+    SendDlgItemMessage(dialog, IDC_SERIAL_FILLER, EM_LIMITTEXT, serialFillChar.capacity - 1, 0);
+    readText(serialFillChar, "SerialNumberFillChar", serialFillChar);
+    keepFirstCharacter(serialFillChar);
     if (!serialFillChar.empty()) SetDlgItemText(dialog, IDC_SERIAL_FILLER, serialFillChar);
-    serialIncrement = static_cast<decltype(serialIncrement)>(readInt("IncrementSerial", 1));
+    if (profileHasKey("IncrementSerial"))
+        serialIncrement = storedSerialStep();
+    else if (serialIncrement == 0)
+        serialIncrement = 1;
     showNumber(dialog, IDC_SERIAL_STEP, serialIncrement);
-    serialNext = static_cast<SerialValue>(readInt("SerialNumberStart", 1));
+    serialNext = static_cast<SerialValue>(readSerialStart(serialNext));
     // Shown as the number that will be printed, a negative one included.
     showNumber(dialog, IDC_SERIAL_NEXT, serialNext);
 }
 
 void serialSetOk(HWND dialog) {
+    int16_t step = 1;
+    if (!readStep(dialog, step)) {
+        MessageBox(dialog,
+                   "Increment by:\n\nThis field takes a whole number from -32768 to 32767, "
+                   "other than 0.",
+                   "Serial Number Preferences", MB_OK);
+        SetFocus(GetDlgItem(dialog, IDC_SERIAL_STEP));
+        return;
+    }
     char text[64];
     std::memset(text, 0, sizeof text);
     GetDlgItemText(dialog, IDC_SERIAL_PREFIX, text, 50);
     serialPrefix = text;
     SerialValue next = readNumber(dialog, IDC_SERIAL_NEXT);
     if (next != 0) serialNext = next;
-    auto step = static_cast<decltype(serialIncrement)>(readNumber(dialog, IDC_SERIAL_STEP));
-    serialIncrement = step != 0 ? step : 1;
+    serialIncrement = step;
     std::memset(text, 0, sizeof text);
     GetDlgItemText(dialog, IDC_SERIAL_FILLER, text, sizeof text);
-    serialFillChar.clear();
-    if (text[0]) {
-        // The filler is one character, a UTF-8 sequence counting as one.
-        size_t n = 1;
-        while (n + 1 < sizeof text && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-            ++n;
-        text[n] = 0;
-        if (n < serialFillChar.capacity) serialFillChar = text;
-    }
+    // The filler is one character of any kind, its whole UTF-8 sequence.
+    serialFillChar = text;
+    keepFirstCharacter(serialFillChar);
     serialNumbering = 1;
     if (IsDlgButtonChecked(dialog, IDC_SERIAL_SAVE_LAST)) saveSerial = 1;
     if (IsDlgButtonChecked(dialog, IDC_SERIAL_AS_DEFAULT)) writeSerialDefaults();
@@ -141,7 +182,13 @@ void onSerialCommand(HWND dialog, WPARAM wParam) {
         serialNumbering = 0;
         CheckRadioButton(dialog, IDC_SERIAL_ON, IDC_SERIAL_OFF, IDC_SERIAL_OFF);
         break;
-    case IDC_SERIAL_SETTINGS: runSerialSettings(dialog); break;
+    case IDC_SERIAL_SETTINGS:
+        runSerialSettings(dialog);
+        // Settings... switches numbering on with its OK, and Cancel brings back what was: the
+        // pair shows what is in use, so OK here keeps it.
+        CheckRadioButton(dialog, IDC_SERIAL_ON, IDC_SERIAL_OFF,
+                         serialNumbering ? IDC_SERIAL_ON : IDC_SERIAL_OFF);
+        break;
     case IDOK: onSerialOk(dialog); break;
     case IDCANCEL: EndDialog(dialog, 0); break;
     default: break;

@@ -21,6 +21,8 @@ bool parseNumber(const char*& p, const char* end, double& v) {
         ++p;
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    // One sign only: "+-1" and "--1" are no numbers.
+    if (p == end || !((*p >= '0' && *p <= '9') || *p == '.')) return false;
     auto r = std::from_chars(p, end, v, std::chars_format::fixed);
     if (r.ec != std::errc() || !std::isfinite(v)) return false;
     p = r.ptr;
@@ -136,8 +138,21 @@ Calibration readCalibration(const char* deviceName) {
     return c;
 }
 
+bool calibrationKeyName(const char* name) {
+    if (!name || !*name) return false;
+    size_t n = std::strlen(name);
+    if (name[0] == '[' || name[0] == ';' || name[0] == ' ' || name[0] == '\t' ||
+        name[n - 1] == ' ' || name[n - 1] == '\t')
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7F || c == '=') return false;
+    }
+    return true;
+}
+
 BOOL writeCalibration(const char* deviceName, const Calibration& c) {
-    if (!deviceName || !*deviceName || !plausible(c)) return FALSE;
+    if (!calibrationKeyName(deviceName) || !plausible(c)) return FALSE;
     bool identity = c.dx == 0 && c.dy == 0 && c.sx == 1 && c.sy == 1;
     if (identity)
         return WritePrivateProfileString(CALIBRATION_SECTION, deviceName, nullptr, PROFILE_FILE);

@@ -26,7 +26,11 @@ std::string formatCalibration(const Calibration& c);
 // The calibration stored for a device name; the identity when none is stored or the stored
 // text does not parse.
 Calibration readCalibration(const char* device);
-// Stores (or, for the identity, removes) a device's calibration; the profile write's result.
+// Whether a device name can be a key of the profile: no control character, no "=", not "[" or
+// ";" first, no blank at either end (a CUPS queue name holds none of these).
+bool calibrationKeyName(const char* name);
+// Stores (or, for the identity, removes) a device's calibration; the profile write's result
+// (false for a name that cannot be a key).
 BOOL writeCalibration(const char* device, const Calibration& c);
 // Every stored calibration, as device name and stored text.
 std::vector<std::pair<std::string, std::string>> storedCalibrations();

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -25,6 +26,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <fcntl.h>
+#include <unistd.h>
 
 int16_t abortFlag = 0;
 HWND printingDialog = nullptr;
@@ -66,6 +69,20 @@ struct CopyStore {
     long spooledPages = 0;
     PageRecord page;
 };
+
+// The copies' spool file in $TMPDIR (else /tmp), removed from its folder at once: it goes
+// with the process however the process ends. Null when it cannot be made.
+std::FILE* openCopySpool() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(dir && dir[0] == '/' ? dir : "/tmp") + "/mardex-copies-XXXXXX";
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    ::unlink(pattern.c_str());
+    std::FILE* f = ::fdopen(fd, "w+b");
+    if (!f) ::close(fd);
+    return f;
+}
 
 bool writeAll(std::FILE* f, const void* data, size_t size) {
     return std::fwrite(data, 1, size, f) == size;
@@ -267,7 +284,8 @@ void showError(HWND owner, const char* text) {
 // (a full disk, a folder that does not exist) on standard error, where it can be acted on.
 void showDocError(HWND owner, const char* text) {
     char reason[4096 + 256];
-    if (PrintLastError(reason, sizeof reason) > 0)
+    // A command line's own message sink says the reason in its words.
+    if (!GetMessageSink() && PrintLastError(reason, sizeof reason) > 0)
         std::fprintf(stderr, "mardex: %s: %s\n", text, reason);
     showError(owner, text);
 }
@@ -281,22 +299,64 @@ struct SerialClaim {
     bool hadKey = false; // SerialNumberStart was in the profile before the claim
     int32_t start = 0;
     int32_t end = 0;
+    std::string error; // why the numbers could not be claimed; empty when they were
 };
+
+// Whether labels numbers from start on (and the next number after them) stay within 32 bits.
+bool serialsFit(int32_t start, int step, long labels) {
+    long long next = static_cast<long long>(start) + static_cast<long long>(step) * labels;
+    return next <= INT32_MAX && next >= INT32_MIN;
+}
+
+// A negative step counts down, towards the smallest number kept.
+std::string serialsPassMessage() {
+    if (serialStep() < 0)
+        return "The serial numbers would pass " + std::to_string(INT32_MIN) +
+               ": nothing was printed. Set a higher next number.";
+    return "The serial numbers would pass " + std::to_string(INT32_MAX) +
+           ": nothing was printed. Set a lower next number.";
+}
 
 SerialClaim claimSerials(long labels) {
     SerialClaim c;
     c.start = serialNext;
-    if (!saveSerial || !serialNumbering) return c;
+    if (!serialNumbering) return c;
+    if (!saveSerial) {
+        if (!serialsFit(serialNext, serialStep(), labels)) c.error = serialsPassMessage();
+        return c;
+    }
     int lock = AcquireProfileLock();
+    if (lock < 0) {
+        int error = errno ? errno : EIO;
+        char why[1024];
+        if (!ProfileFolderTrusted(why, sizeof why))
+            c.error = std::string("The serial numbers could not be claimed: ") + why +
+                      ". Nothing was printed.";
+        else
+            c.error = std::string("The serial numbers could not be claimed: the profile folder's "
+                                  "lock mardex.ini.lock cannot be taken (") +
+                      std::strerror(error) + "). Nothing was printed.";
+        return c;
+    }
     char probe[4];
     c.hadKey = GetPrivateProfileString(PROFILE_SECTION, "SerialNumberStart", "", probe,
                                        sizeof probe, PROFILE_FILE) > 0;
     if (serialNext == serialNextStored) serialNext = readSerialStart(serialNext);
     c.start = serialNext;
-    c.end = advanceSerial(c.start, serialStep(), labels);
-    writeSerialStart(c.end);
-    serialNextStored = c.end;
-    c.claimed = true;
+    if (!serialsFit(c.start, serialStep(), labels)) {
+        c.error = serialsPassMessage();
+    } else {
+        c.end = advanceSerial(c.start, serialStep(), labels);
+        if (writeSerialStart(c.end)) {
+            serialNextStored = c.end;
+            c.claimed = true;
+        } else {
+            char reason[4096 + 256];
+            GetProfileWriteError(reason, sizeof reason);
+            c.error = std::string("The serial numbers could not be claimed: ") + reason +
+                      ". Nothing was printed.";
+        }
+    }
     ReleaseProfileLock(lock);
     return c;
 }
@@ -304,8 +364,10 @@ SerialClaim claimSerials(long labels) {
 // A delivered job keeps the numbers it printed; any other gives them all back.
 void settleSerials(const SerialClaim& c, bool delivered) {
     if (!delivered) serialNext = c.start;
-    if (!saveSerial) return;
+    if (!saveSerial || !c.error.empty()) return;
     int lock = AcquireProfileLock();
+    // Without the lock nothing is written: a job that claimed after this one may be writing.
+    if (lock < 0) return;
     int32_t stored = readSerialStart(serialNext);
     if (c.claimed) {
         if (stored == c.end && !delivered && !c.hadKey)
@@ -467,7 +529,8 @@ long entriesToPrint(HWND owner) {
 }
 
 bool beginDocument(PrintJob& job) {
-    DOCINFO info{10, "PRNCDLG", job.pdfPath.empty() ? nullptr : job.pdfPath.c_str()};
+    std::string title = documentTitle();
+    DOCINFO info{10, title.c_str(), job.pdfPath.empty() ? nullptr : job.pdfPath.c_str()};
     if (SetAbortProc(job.dc, reinterpret_cast<ABORTPROC_T>(job.abortInstance)) < 0)
         return failStep(job, job.owner, "The SetAbortProc function failed.");
     if (StartDoc(job.dc, &info) < 0) {
@@ -486,7 +549,7 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
     store.copies = drawFrom == LONG_MAX ? 1 : std::max(copies, 1);
     store.collate = collate;
     if (store.copies > 1 && collate) {
-        store.spool = std::tmpfile();
+        store.spool = openCopySpool();
         store.spoolFailed = store.spool == nullptr;
     }
     PageRecord* keep = store.copies > 1 ? &store.page : nullptr;
@@ -669,6 +732,13 @@ void closeJob(PrintJob& job, bool normal) {
 
 } // namespace
 
+std::string documentTitle() {
+    std::string path = addressFileOpen ? addressFilePath.c_str() : "";
+    if (path == "/dev/stdin") path.clear();
+    std::string name = path.substr(path.rfind('/') + 1);
+    return name.empty() ? "Mardex labels" : name;
+}
+
 int16_t inchesToDevice(const char* text, int dpi) {
     if (!text) text = "";
     if (std::strlen(text) == 1) return mul16(textToInt16(text), dpi);
@@ -691,14 +761,9 @@ int16_t cellOriginY(const LabelCell& cell, int dpiY) {
     return add16(mul16(cell.row, pitch), inchesToDevice(currentLayout.topMargin, dpiY));
 }
 
-int16_t serialStep() {
-    if (serialIncrement > 0) return serialIncrement;
-    // Before the serial settings dialog has run, the step kept in the profile (1 by default).
-    char buf[16];
-    GetPrivateProfileString(PROFILE_SECTION, "IncrementSerial", "1", buf, sizeof buf, PROFILE_FILE);
-    int16_t stored = textToInt16(buf);
-    return stored > 0 ? static_cast<int16_t>(stored) : 1;
-}
+// The step the serial settings dialog showed and took; before that dialog has run, the step
+// kept in the profile, read by the same rule as the dialog reads it.
+int16_t serialStep() { return serialIncrement != 0 ? serialIncrement : storedSerialStep(); }
 
 int16_t printLabels(HWND owner) {
     PRINTDLG pd{};
@@ -741,8 +806,14 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
     bool ok = workers > 1 || beginDocument(job);
     if (ok) {
         job.serials = claimSerials(labelsToNumber(count));
-        ok = workers > 1 ? printShared(job, count, copies, collate, workers)
-                         : printPages(job, count, copies, collate) && endDocument(job);
+        if (!job.serials.error.empty()) {
+            // Numbers that cannot be kept are never printed: the document is abandoned.
+            if (workers < 2) AbortDoc(job.dc);
+            ok = failStep(job, job.owner, job.serials.error.c_str());
+        } else {
+            ok = workers > 1 ? printShared(job, count, copies, collate, workers)
+                             : printPages(job, count, copies, collate) && endDocument(job);
+        }
         // Only a delivered job uses up serial numbers; a cancelled or failed one gives them back.
         settleSerials(job.serials, ok && !abortFlag);
     }

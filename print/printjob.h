@@ -7,6 +7,7 @@
 #include "common/state.h"
 
 #include <cstdint>
+#include <string>
 
 // 1 once a command reached the printing dialog; cleared at the start of every job.
 extern int16_t abortFlag;
@@ -17,6 +18,10 @@ extern HWND printingDialog;
 extern int printWorkers;
 // Told the pages printed so far when a job's pages are shared among processes.
 extern void (*sharedJobProgress)(long done, long pages);
+
+// The document's title (a PDF's title, a CUPS job's name): the address file's name, or
+// "Mardex labels" for labels typed by hand or read from standard input.
+std::string documentTitle();
 
 // The print command: the Print dialog, then the job. Non-zero when a job ran to its end.
 int16_t printLabels(HWND owner);

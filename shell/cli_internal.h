@@ -24,6 +24,8 @@ struct CliOptions {
     bool calibrationPage = false;      // --calibration-page
     const char* calibrate = nullptr;   // --calibrate PRINTER VALUE: the printer ...
     const char* calibration = nullptr; // ... and its "dx,dy[,sx,sy]"
+    bool help = false;                 // -h, --help
+    bool version = false;              // -V, --version
 };
 
 // --show-settings: the settings in use, one "name: value" line each (cli_settings.cpp).
@@ -45,6 +47,11 @@ int calibrateMode(int argc, char** argv, const CliOptions& o);
 // Makes the catalogue sheet of --sheet the layout in use; 0, or the exit status after its
 // message.
 int useSheetOption(const CliOptions& o, const char* nothingDone);
+// Message boxes of a run without windows go to standard error as "mardex: what went wrong"
+// (cli_print.cpp).
+void useCommandLineVoice();
+// Without --output or --printer and with no default printer: says so, true (exit 2).
+bool refuseWithoutDefaultPrinter(const CliOptions& o);
 // --output: the built-in PDF printer into that file; --printer: that CUPS queue; with
 // neither, the default printer (cli_print.cpp).
 void choosePrinter(const CliOptions& o);

@@ -6,15 +6,18 @@
 #include "addresses/addrselect.h"
 #include "common/state.h"
 #include "platform/platform.h"
+#include "print/printer.h"
 #include "print/printjob.h"
 #include "shell/mainwnd.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,13 +47,25 @@ void sharedPagesDone(long done, long pages) {
     if (batchProgress) std::fprintf(stderr, "\rmardex: %ld of %ld pages done", done, pages);
 }
 
-void batchInterrupt(int) {
+volatile std::sig_atomic_t batchSignal = 0;
+// Set while the address file loads: nothing has been written or claimed yet, so an interrupt
+// ends the process at once instead of after the freeing of a list of millions of entries.
+volatile std::sig_atomic_t batchLoading = 0;
+
+void batchInterrupt(int sig) {
+    if (batchLoading) {
+        static const char text[] = "mardex: interrupted; nothing was printed\n";
+        ssize_t ignored = ::write(STDERR_FILENO, text, sizeof text - 1);
+        (void)ignored;
+        _exit(sig == SIGHUP ? 129 : 130);
+    }
+    batchSignal = sig;
     batchInterrupted = 1;
     abortFlag = 1;
 }
 
-// SIGINT and SIGTERM without restarting the call they interrupt, so an open or read that waits
-// (a FIFO with no writer, a pipe with no data) returns and the job can end.
+// SIGINT, SIGTERM and SIGHUP (the terminal gone) without restarting the call they interrupt, so an
+// open or read that waits (a FIFO with no writer, a pipe with no data) returns and the job can end.
 void catchInterrupts(void (*handler)(int)) {
     struct sigaction sa {};
     sa.sa_handler = handler;
@@ -58,7 +73,11 @@ void catchInterrupts(void (*handler)(int)) {
     sa.sa_flags = 0;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
 }
+
+// The exit status of an interrupted job: 129 for a hang-up, else 130.
+int interruptedStatus() { return batchSignal == SIGHUP ? 129 : 130; }
 
 // The chosen definition, the address file and the layout checked before anything is made:
 // 0 when the job can go on, else the exit status (after its message).
@@ -88,6 +107,13 @@ int checkInput(const CliOptions& o) {
     if (stat(o.printFile, &st) != 0 || S_ISDIR(st.st_mode) || access(o.printFile, R_OK) != 0) {
         std::fprintf(stderr, "mardex: cannot read the address file %s: %s\n", o.printFile,
                      errno ? std::strerror(errno) : "it is a folder");
+        return 1;
+    }
+    // A target there that is no file is refused, unless it is a device or a FIFO (standard
+    // output, a pipe), which is written in place.
+    if (o.output && stat(o.output, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode) &&
+        !S_ISFIFO(st.st_mode)) {
+        std::fprintf(stderr, "mardex: %s is not a regular file\n", o.output);
         return 1;
     }
     if (currentLayout.cellCount < 1) {
@@ -147,10 +173,10 @@ long runBatch(HWND window, long entries, const CliOptions& o) {
 }
 
 // The exit status of a job that ran: 0 only when every address was printed.
-int report(long entries, long left) {
+int report(long entries, long left, const CliOptions& o) {
     if (batchInterrupted) {
         std::fprintf(stderr, "mardex: interrupted; the document was abandoned\n");
-        return 130;
+        return interruptedStatus();
     }
     bool kept = settingsKept();
     if (!batchResult) {
@@ -162,10 +188,64 @@ int report(long entries, long left) {
         std::fprintf(stderr, "mardex: %ld of %ld addresses were not printed\n", left, entries);
         return 1;
     }
+    // The default printer is the PDF printer: the file it wrote is named.
+    if (!o.output && strcasecmp(printerNames.driver.c_str(), PDF_PRINTER_DRIVER) == 0) {
+        std::string title = documentTitle();
+        std::string path(
+            static_cast<size_t>(PrintPdfOutputPath(nullptr, title.c_str(), nullptr, 0)), '\0');
+        PrintPdfOutputPath(nullptr, title.c_str(), path.data(), static_cast<int>(path.size()) + 1);
+        std::fprintf(stderr, "mardex: printed on the PDF printer into %s\n", path.c_str());
+    }
     return kept ? 0 : 1;
 }
 
+// Why the last printer call failed, or empty.
+std::string printReason() {
+    char reason[4096 + 256];
+    return PrintLastError(reason, sizeof reason) > 0 ? reason : "";
+}
+
+// A message box of the print job or the address reader, in the command line's voice: what went
+// wrong in words a user knows, the printer named, the system's reason where there is one.
+void commandLineMessage(LPCSTR text, LPCSTR, UINT) {
+    std::string t = text ? text : "";
+    std::string reason = printReason();
+    bool pdf = strcasecmp(printerNames.driver.c_str(), PDF_PRINTER_DRIVER) == 0;
+    std::string printer = pdf ? "the PDF printer" : std::string(printerNames.device.c_str());
+    std::string said;
+    if (t == "Cannot create printer DC!") {
+        said = printerNames.device.empty() ? "cannot open the printer"
+                                           : "cannot open printer " + printer;
+        if (!reason.empty()) said += ": " + reason;
+    } else if (t == "STARTDOC escape problem" || t == "The SetAbortProc function failed.") {
+        // The PDF printer's reason names the file ("cannot write FILE: reason").
+        said = pdf && !reason.empty() ? reason : "cannot start the print job on " + printer;
+        if (!pdf && !reason.empty()) said += ": " + reason;
+    } else if (t == "EndDoc function problem") {
+        said =
+            pdf && !reason.empty() ? reason : "the print job could not be finished on " + printer;
+        if (!pdf && !reason.empty()) said += ": " + reason;
+    } else {
+        said = t;
+        // "The print job stopped..." reads on as "mardex: the print job stopped...".
+        if (said.size() > 1 && std::isupper(static_cast<unsigned char>(said[0])) &&
+            std::islower(static_cast<unsigned char>(said[1])))
+            said[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(said[0])));
+        while (!said.empty() && (said.back() == '!' || said.back() == '.'))
+            said.pop_back();
+    }
+    std::fprintf(stderr, "mardex: %s\n", said.c_str());
+}
+
 } // namespace
+
+void useCommandLineVoice() { SetMessageSink(commandLineMessage); }
+
+bool refuseWithoutDefaultPrinter(const CliOptions& o) {
+    if (o.output || o.printer || PrintHaveDefaultPrinter()) return false;
+    std::fprintf(stderr, "mardex: no default printer: use --printer QUEUE or --output FILE.pdf\n");
+    return true;
+}
 
 std::string absolutePath(const char* path) {
     if (path[0] == '/') return path;
@@ -198,18 +278,24 @@ void choosePrinter(const CliOptions& o) {
 
 int printFile(int argc, char** argv, const CliOptions& o) {
     batchInterrupted = 0;
+    batchSignal = 0;
+    // A reader of the output pipe that goes away is a failed write, not the end of the process.
+    std::signal(SIGPIPE, SIG_IGN);
     FileSetInterruptFlag(&batchInterrupted);
     catchInterrupts(batchInterrupt);
     PlatformInitHeadless(argc, argv);
     loadSettings();
     if (int status = checkInput(o)) return status;
+    if (refuseWithoutDefaultPrinter(o)) return 2;
     choosePrinter(o);
 
+    batchLoading = !batchInterrupted;
     HWND window = makeSelectionWindow(o.printFile);
+    batchLoading = 0;
     if (batchInterrupted) {
         std::fprintf(stderr, "mardex: interrupted; nothing was printed\n");
         if (window) DestroyWindow(window);
-        return 130;
+        return interruptedStatus();
     }
     if (!window) return 1;
     long entries =
@@ -226,5 +312,5 @@ int printFile(int argc, char** argv, const CliOptions& o) {
     sharedJobProgress = sharedPagesDone;
     long left = runBatch(window, entries, o);
     DestroyWindow(window);
-    return report(entries, left);
+    return report(entries, left, o);
 }

@@ -44,6 +44,7 @@ int useSheetOption(const CliOptions& o, const char* nothingDone) {
 int printCalibrationPageMode(int argc, char** argv, const CliOptions& o) {
     PlatformInitHeadless(argc, argv);
     loadSettings();
+    if (refuseWithoutDefaultPrinter(o)) return 2;
     choosePrinter(o);
     if (!printCalibrationPage(nullptr)) {
         std::fprintf(stderr, "mardex: the calibration page was not printed\n");
@@ -54,6 +55,13 @@ int printCalibrationPageMode(int argc, char** argv, const CliOptions& o) {
 }
 
 int calibrateMode(int argc, char** argv, const CliOptions& o) {
+    if (!calibrationKeyName(o.calibrate)) {
+        // The name is not echoed: it may hold control characters.
+        std::fprintf(stderr, "mardex: the printer name cannot be a key of Mardex.ini: it holds a "
+                             "control character or \"=\", begins with \"[\" or \";\", or has "
+                             "blanks at either end\n");
+        return 2;
+    }
     Calibration c;
     if (!parseCalibration(o.calibration, c)) {
         std::fprintf(
@@ -65,8 +73,14 @@ int calibrateMode(int argc, char** argv, const CliOptions& o) {
     }
     PlatformInitHeadless(argc, argv);
     if (!writeCalibration(o.calibrate, c)) {
-        std::fprintf(stderr, "mardex: the correction for %s could not be stored in Mardex.ini\n",
-                     o.calibrate);
+        char reason[4096 + 256];
+        if (GetProfileWriteError(reason, sizeof reason) > 0)
+            std::fprintf(stderr, "mardex: the correction for %s could not be stored in %s\n",
+                         o.calibrate, reason);
+        else
+            std::fprintf(stderr,
+                         "mardex: the correction for %s could not be stored in Mardex.ini\n",
+                         o.calibrate);
         return 1;
     }
     std::printf("calibration.%s: %s\n", o.calibrate,

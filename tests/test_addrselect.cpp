@@ -481,10 +481,18 @@ class TestAddrSelect : public QObject {
         SeamAnswer a;
         a.kind = SeamKind::PrintDialog;
         SeamQueue(a);
-        SendMessage(window, WM_COMMAND, IDC_ADDR_REPLICATE, 0);
+        // The Replicate button clicked as a user clicks it.
+        QTest::mouseClick(GetDlgItem(window, IDC_ADDR_REPLICATE)->frame.data(), Qt::LeftButton);
+        runQueuedMessages();
         const RecordedDoc& d = lastDoc();
         QCOMPARE(d.pagesStarted, 1);
         QCOMPARE(firstLines(d)[1], std::vector<std::string>(10, "Name04"));
+        // The print took the address out of the selection, and the title says so.
+        char title[256];
+        GetWindowText(window, title, sizeof title);
+        QCOMPARE(std::string(title), "Mardex- " + std::string(currentLayout.brand.c_str()) + ":" +
+                                         currentLayout.productCode.c_str() +
+                                         " - Addresses selected = 0");
         int serials = 0;
         for (const RecordedText& t : d.texts)
             serials += t.text.rfind("QuillSW", 0) == 0 ? 1 : 0;

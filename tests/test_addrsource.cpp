@@ -341,7 +341,8 @@ class TestAddrSource : public QObject {
         MardexRun r = runMardex(dir.path(), {"--print", FIXTURES_DIR "/addressbook_30.vcf",
                                              "--output", pdf, "--label-def", "0"});
         QVERIFY2(r.status == 0, qPrintable(r.err));
-        QVERIFY2(r.err.contains("1 contact without an address was skipped."), qPrintable(r.err));
+        QVERIFY2(r.err.contains("mardex: 1 contact without an address was skipped\n"),
+                 qPrintable(r.err));
         QVector<PdfWord> words;
         QVERIFY(readPdfWords(pdf, words));
         QStringList texts;

@@ -117,7 +117,7 @@ class TestAddrText : public QObject {
         QTest::addColumn<QStringList>("entries");
         const QByteArray none;
         const QStringList two{"Jane Doe ** 12 Main St", "Bob ** Elm Rd"};
-        // Line ends: CR LF, LF and CR each end one line; one blank line ends a record.
+        // Line ends: CR LF, LF CR, LF and CR each end one line; one blank line ends a record.
         QTest::newRow("crlf, one blank line")
             << PlainFile << QByteArray("Jane Doe\r\n12 Main St\r\n\r\nBob\r\nElm Rd\r\n") << none
             << ADDRESSES_READ << two;
@@ -128,7 +128,10 @@ class TestAddrText : public QObject {
             << PlainFile << QByteArray("Jane Doe\r12 Main St\r\rBob\rElm Rd\r") << none
             << ADDRESSES_READ << two;
         QTest::newRow("mixed line ends")
-            << PlainFile << QByteArray("Jane Doe\r\n12 Main St\n\rBob\rElm Rd\n") << none
+            << PlainFile << QByteArray("Jane Doe\r\n12 Main St\r\rBob\n\rElm Rd\n") << none
+            << ADDRESSES_READ << two;
+        QTest::newRow("lf cr, one blank line")
+            << PlainFile << QByteArray("Jane Doe\n\r12 Main St\n\r\n\rBob\n\rElm Rd\n\r") << none
             << ADDRESSES_READ << two;
         QTest::newRow("lf, two blank lines")
             << PlainFile << QByteArray("Jane Doe\n12 Main St\n\n\nBob\nElm Rd\n") << none

@@ -102,11 +102,14 @@ class TestBatch : public QObject {
     }
 
     void defaultPrinterWithoutOptions() {
-        // The default printer of win.ini is the PDF printer: the document lands in the home folder.
+        // The default printer of win.ini is the PDF printer: the document lands in the home
+        // folder, named after the address file, and the run says where.
         QVERIFY(files.putDefaultPrinter("PDF,MARDEXPDF,FILE:"));
         Run r = mardex(files.dir(), {"--print", kFile25, "--label-def", "0"});
         QCOMPARE(r.status, 0);
-        QCOMPARE(wordsByPage(files.path("PRNCDLG.pdf"), "Name")[3], names(21, 25));
+        QCOMPARE(wordsByPage(files.path("addresses_25.lbl.pdf"), "Name")[3], names(21, 25));
+        QCOMPARE(r.err, "mardex: printed on the PDF printer into " +
+                            files.path("addresses_25.lbl.pdf") + "\n");
     }
 
     void progressLineOnATerminal() {
@@ -143,19 +146,20 @@ class TestBatch : public QObject {
         QTest::newRow("a program") << QStringList{"--print", MARDEX_BINARY, "--output", "x.pdf"}
                                    << ok << 1 << MARDEX_BINARY " is not a text address file";
         QTest::newRow("/dev/zero") << QStringList{"--print", "/dev/zero", "--output", "x.pdf"} << ok
-                                   << 1 << "ERROR: /dev/zero is not a text address file";
+                                   << 1 << "mardex: /dev/zero is not a text address file";
         QTest::newRow("/dev/urandom")
             << QStringList{"--print", "/dev/urandom", "--output", "x.pdf"} << ok << 1
-            << "ERROR: /dev/urandom is not a text address file";
+            << "mardex: /dev/urandom is not a text address file";
         QTest::newRow("no addresses")
             << QStringList{"--print", FIXTURES_DIR "/empty.lbl", "--output", "x.pdf"} << ok << 1
             << "holds no addresses; nothing was printed";
         QTest::newRow("unknown queue")
             << QStringList{"--print", kFile25, "--printer", "no-such-queue"} << ok << 1
-            << "ERROR: Cannot create printer DC!\nmardex: the print job failed";
+            << "mardex: cannot open printer no-such-queue: there is no such print queue (lpstat -p "
+               "lists them)\nmardex: the print job failed";
         QTest::newRow("output folder missing")
             << QStringList{"--print", kFile25, "--output", "/no/such/dir/x.pdf", "--label-def", "0"}
-            << ok << 1 << "ERROR: STARTDOC escape problem";
+            << ok << 1 << "mardex: cannot write /no/such/dir/x.pdf: No such file or directory";
         QTest::newRow("layout without labels")
             << QStringList{"--print", kFile25, "--output", "x.pdf"}
             << QByteArray("[Mardex]\nInitRows=0\n") << 1 << "has no labels";

@@ -1,6 +1,7 @@
 // The built-in catalogue of common sheets: every sheet parses, holds the labels its description
 // names, lands on its paper where the maker's figures put it, and the lookups find it.
 #include "labeldefs/catalog.h"
+#include "labeldefs/labeldefs.h"
 #include "print/printjob.h"
 #include "common/state.h"
 
@@ -61,6 +62,22 @@ class TestCatalog : public QObject {
                                             .match(QString::fromStdString(s.description));
         QVERIFY2(count.hasMatch(), s.description.c_str());
         QCOMPARE(s.rows * s.columns, count.captured(1).toInt());
+
+        // Special... then Add stores it: every figure a number of its kind, the sheet on paper.
+        LabelDefRecord def;
+        def.columns = std::to_string(s.columns).c_str();
+        def.rows = std::to_string(s.rows).c_str();
+        def.width = s.width.c_str();
+        def.height = s.height.c_str();
+        def.topMargin = s.topMargin.c_str();
+        def.leftMargin = s.leftMargin.c_str();
+        def.columnGap = s.columnGap.c_str();
+        double inches = 0;
+        for (const char* size : {s.width.c_str(), s.height.c_str()})
+            QVERIFY2(decimalInches(size, &inches) && inches > 0, size);
+        for (const char* spacing : {s.topMargin.c_str(), s.leftMargin.c_str(), s.columnGap.c_str()})
+            QVERIFY2(decimalInches(spacing, nullptr), spacing);
+        QCOMPARE(sheetSizeProblem(def), std::string());
 
         QVERIFY(useCatalogSheet(s));
         QCOMPARE(int(currentLayout.cellCount), s.rows * s.columns);

@@ -25,6 +25,16 @@ QString value(const QString& out, const QString& name) {
     return "<missing>";
 }
 
+// One field of pdfinfo's answer ("Title", "Creator", "Pages").
+QString pdfInfo(const QString& pdf, const QString& field) {
+    QProcess p;
+    p.start("pdfinfo", {pdf});
+    if (!p.waitForFinished(30000)) return "<pdfinfo did not end>";
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+        if (line.startsWith(field + ":")) return line.mid(field.size() + 1).trimmed();
+    return "<missing>";
+}
+
 QStringList valuesOf(const QString& out, const QString& name) {
     QStringList v;
     for (const QString& line : out.split('\n'))
@@ -124,7 +134,8 @@ class TestCli : public QObject {
         QByteArray expected = before;
         expected.replace("FE=fnfnnnnnnf\n", "FE=nnnnnnnnnn;\n"); // replaced where it stood
         expected += "InitProductCode=77\nInitBrand=acme\nInitCols=3\nInitRows=10\nInitType=0\n"
-                    "InitWidth=2.63\nInitHeight=1\n";
+                    "InitWidth=2.63\nInitHeight=1\nInitTopMargin=.5\nInitLeftMargin=.19\n"
+                    "InitColumnGap=.12\n";
         QCOMPARE(contents(), expected);
         r = mardex(files.dir(), {"--show-settings"});
         QCOMPARE(value(r.out, "defaultLayout.brand"), QString("acme"));
@@ -188,6 +199,146 @@ class TestCli : public QObject {
         r = mardex(files.dir(), {});
         QVERIFY(r.status != 0);
         QVERIFY(r.err.contains("display"));
+    }
+
+    // The command line as GNU programs read it: each form, and each wrong form with its status
+    // and its message. out and err are texts the output must hold ("" for none).
+    void commandLineForms_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        const QString file = FIXTURES_DIR "/addresses_25.lbl";
+        const QString again = "\nTry 'mardex --help' for more information.\n";
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << "\n  -h, --help "
+                            << "";
+        QTest::newRow("--help lists -V") << QStringList{"--help"} << 0 << "\n  -V, --version "
+                                         << "";
+        QTest::newRow("-V") << QStringList{"-V"} << 0
+                            << "mardex 1.0.0\nCopyright (C) 2026 The Mardex developers\nLicense "
+                               "GPLv3+: GNU GPL version 3 or later"
+                            << "";
+        QTest::newRow("--version") << QStringList{"--version"} << 0
+                                   << "There is NO WARRANTY, to the extent permitted by law.\n"
+                                   << "";
+        QTest::newRow("shortened") << QStringList{"--show-set"} << 0 << "currentLayout.brand: AVERY"
+                                   << "";
+        QTest::newRow("shortened to one letter") << QStringList{"--v"} << 0 << "mardex 1.0.0"
+                                                 << "";
+        QTest::newRow("--opt value") << QStringList{"--show-settings", "--sheet", "5160"} << 0
+                                     << "currentLayout.productCode: 5160"
+                                     << "";
+        QTest::newRow("--opt=value") << QStringList{"--show-settings", "--sheet=5160"} << 0
+                                     << "currentLayout.productCode: 5160"
+                                     << "";
+        QTest::newRow("shortened --opt=value")
+            << QStringList{"--sho", "--she=5160"} << 0 << "currentLayout.productCode: 5160"
+            << "";
+        QTest::newRow("options after FILE")
+            << QStringList{file, "--show-settings"} << 2 << ""
+            << "mardex: FILE opens in the window; use --print FILE to print it without one" + again;
+        QTest::newRow("-- ends the options")
+            << QStringList{"--", "--show-settings"} << 1 << ""
+            << "mardex: cannot read the address file --show-settings: No such file or directory\n";
+        QTest::newRow("a negative second value")
+            << QStringList{"--calibrate", "PDF", "-0.05,0.1"} << 0 << "calibration.PDF: -.05,.1,1,1"
+            << "";
+        QTest::newRow("--help answers at once")
+            << QStringList{"--help", "--bogus"} << 0 << "Usage: mardex [OPTION]... [FILE]"
+            << "";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << ""
+                                        << "mardex: unknown option --bogus" + again;
+        QTest::newRow("unknown option with a value") << QStringList{"--bogus=1"} << 2 << ""
+                                                     << "mardex: unknown option --bogus" + again;
+        QTest::newRow("unknown short option") << QStringList{"-x"} << 2 << ""
+                                              << "mardex: unknown option -x" + again;
+        QTest::newRow("unknown before --help") << QStringList{"--bogus", "--help"} << 2 << ""
+                                               << "mardex: unknown option --bogus";
+        QTest::newRow("missing value") << QStringList{"--print"} << 2 << ""
+                                       << "mardex: --print needs a value: FILE" + again;
+        QTest::newRow("missing value, shortened")
+            << QStringList{"--out"} << 2 << ""
+            << "mardex: --output needs a value: OUT.pdf" + again;
+        QTest::newRow("empty value") << QStringList{"--print="} << 2 << ""
+                                     << "mardex: --print needs a value: FILE" + again;
+        QTest::newRow("missing second value")
+            << QStringList{"--calibrate", "PDF"} << 2 << ""
+            << "mardex: --calibrate needs PRINTER and DX,DY[,SX,SY]" + again;
+        QTest::newRow("a value where none is taken") << QStringList{"--help=yes"} << 2 << ""
+                                                     << "mardex: --help takes no value" + again;
+        QTest::newRow("a value where none is taken, shortened")
+            << QStringList{"--show=1"} << 2 << ""
+            << "mardex: --show-settings takes no value" + again;
+        QTest::newRow("ambiguous")
+            << QStringList{"--p", "x"} << 2 << ""
+            << "mardex: --p is ambiguous: it starts --print, --printer, --paper" + again;
+        QTest::newRow("ambiguous with a value")
+            << QStringList{"--pri=x"} << 2 << ""
+            << "mardex: --pri is ambiguous: it starts --print, --printer" + again;
+        QTest::newRow("a bad number")
+            << QStringList{"--print", file, "--output", "x.pdf", "--copies=2x"} << 2 << ""
+            << "mardex: --copies needs a number from 1 to 9999" + again;
+        QTest::newRow("--printer PDF without --output")
+            << QStringList{"--print", file, "--printer", "PDF"} << 2 << ""
+            << "mardex: --printer PDF (the built-in PDF printer) needs --output FILE.pdf" + again;
+    }
+    void commandLineForms() {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        Run r = mardex(files.dir(), args);
+        QVERIFY2(r.status == status, qPrintable(QString::number(r.status) + ": " + r.err));
+        QVERIFY2(r.out.contains(out), qPrintable(r.out));
+        if (err.isEmpty())
+            QCOMPARE(r.err, QString());
+        else
+            QVERIFY2(r.err.startsWith(err), qPrintable(r.err));
+        // Every line on standard error speaks as mardex.
+        for (const QString& line : r.err.split('\n', Qt::SkipEmptyParts))
+            QVERIFY2(line.startsWith("mardex: ") || line.startsWith("Try 'mardex --help'"),
+                     qPrintable(line));
+    }
+
+    // --print - reads standard input; --printer PDF with --output is the PDF printer; a PDF's
+    // title is the address file's name (or "Mardex labels"), its creator Mardex and the version.
+    void printFromStandardInputAndPdfNames() {
+        QFile source(FIXTURES_DIR "/addresses_25.lbl");
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QProcess p;
+        p.setProcessEnvironment(mardexEnvironment(files.dir(), true));
+        p.setWorkingDirectory(files.dir());
+        p.start(MARDEX_BINARY, {"--print", "-", "--output=stdin.pdf"});
+        QVERIFY(p.waitForStarted());
+        p.write(source.readAll());
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(pdfInfo(files.path("stdin.pdf"), "Title"), QString("Mardex labels"));
+        QCOMPARE(pdfInfo(files.path("stdin.pdf"), "Pages"), QString("3"));
+
+        Run r = runMardex(files.dir(),
+                          {"--print", FIXTURES_DIR "/addresses_25.lbl", "--printer", "PDF",
+                           "--output", "named.pdf"},
+                          true, files.dir());
+        QCOMPARE(r.status, 0);
+        QCOMPARE(pdfInfo(files.path("named.pdf"), "Title"), QString("addresses_25.lbl"));
+        QCOMPARE(pdfInfo(files.path("named.pdf"), "Creator"), QString("Mardex 1.0.0"));
+    }
+
+    // No default printer (no win.ini entry, no CUPS default): --print says so and prints nothing.
+    void noDefaultPrinter() {
+        QProcess p;
+        QProcessEnvironment env = mardexEnvironment(files.dir(), true);
+        env.insert("CUPS_SERVER", files.path("no-cups-here.sock"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(files.dir());
+        p.start(MARDEX_BINARY, {"--print", FIXTURES_DIR "/addresses_25.lbl"});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 2);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+                 QString("mardex: no default printer: use --printer QUEUE or --output FILE.pdf\n"));
+        QCOMPARE(QDir(files.dir()).entryList({"*.pdf"}, QDir::Files), QStringList());
     }
 
     // FILE opens in the window; it is checked before any window is made.

@@ -160,16 +160,16 @@ class TestFailingWrites : public QObject {
             << "profile" << QStringList{"a file that belongs to another user"};
         QTest::newRow("PDF on a full disk")
             << "full"
-            << "pdf" << QStringList{"ERROR: EndDoc function problem", "No space left on device"};
+            << "pdf" << QStringList{"mardex: cannot write ", "No space left on device"};
         QTest::newRow("PDF into a read-only folder")
             << "readonly"
-            << "pdf" << QStringList{"ERROR: STARTDOC escape problem", "Read-only file system"};
+            << "pdf" << QStringList{"mardex: cannot write ", "Read-only file system"};
         QTest::newRow("PDF into a missing folder")
             << "missing"
-            << "pdf" << QStringList{"ERROR: STARTDOC escape problem", "No such file or directory"};
+            << "pdf" << QStringList{"mardex: cannot write ", "No such file or directory"};
         QTest::newRow("PDF name longer than the system allows")
             << "long name"
-            << "pdf" << QStringList{"ERROR: STARTDOC escape problem", "File name too long"};
+            << "pdf" << QStringList{"mardex: cannot write ", "File name too long"};
     }
     void refusedWrites() {
         QFETCH(QString, setup);

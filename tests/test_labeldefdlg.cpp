@@ -4,6 +4,7 @@
 #include "support/dialog_fixture.h"
 
 #include "labeldefs/labeldefs.h"
+#include "support/runmardex.h"
 
 using namespace dlgtest;
 
@@ -39,11 +40,13 @@ QStringList listLines(HWND dlg) {
     return out;
 }
 
-// A real click on list line index.
-void clickLine(HWND dlg, int index) {
-    HWND list = GetDlgItem(dlg, IDC_LDEF_LIST);
+// A real click on line index of a list box of the dialog.
+void clickListLine(HWND dlg, int listId, int index) {
+    HWND list = GetDlgItem(dlg, listId);
     auto* area = qobject_cast<QAbstractScrollArea*>(list->frame.data());
     QVERIFY(area);
+    SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+    pump(dlg);
     for (int y = 0; y < area->viewport()->height(); ++y)
         if (listboxIndexAt(list, y) == index) {
             QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, y + 2));
@@ -51,6 +54,56 @@ void clickLine(HWND dlg, int index) {
             return;
         }
     QFAIL("line not shown");
+}
+
+void clickLine(HWND dlg, int index) { clickListLine(dlg, IDC_LDEF_LIST, index); }
+
+QStringList listLinesOf(HWND dlg, int listId) {
+    QStringList out;
+    HWND list = GetDlgItem(dlg, listId);
+    LRESULT n = SendMessage(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        std::string t(static_cast<size_t>(SendMessage(list, LB_GETTEXTLEN, i, 0)) + 1, '\0');
+        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(t.data()));
+        out << QString::fromUtf8(t.c_str());
+    }
+    return out;
+}
+
+// Special... as a user uses it: the filter typed, the sheet's line clicked, OK.
+void chooseSpecial(HWND dlg, const QString& filter, const QString& lineStart) {
+    answerDialog([=](HWND cat) {
+        typeInto(cat, IDC_CATALOG_FILTER, filter);
+        QStringList lines = listLinesOf(cat, IDC_CATALOG_LIST);
+        int at = -1;
+        for (int i = 0; i < lines.size() && at < 0; ++i)
+            if (lines[i].startsWith(lineStart)) at = i;
+        QVERIFY2(at >= 0, qPrintable(lines.join("; ")));
+        clickListLine(cat, IDC_CATALOG_LIST, at);
+        clickOn(cat, IDOK);
+    });
+    clickOn(dlg, IDC_LDEF_SPECIAL);
+}
+
+// The value Add stores for what the nine fields show.
+std::string valueOfFields(HWND dlg) {
+    return textOf(dlg, IDC_LDEF_BRAND) + "," + textOf(dlg, IDC_LDEF_PRODUCT) + "," +
+           textOf(dlg, IDC_LDEF_COLUMNS) + "," + textOf(dlg, IDC_LDEF_ROWS) + "," +
+           textOf(dlg, IDC_LDEF_HEIGHT) + "," + textOf(dlg, IDC_LDEF_WIDTH) + ",1," +
+           textOf(dlg, IDC_LDEF_GAP) + "," + textOf(dlg, IDC_LDEF_TOP) + "," +
+           textOf(dlg, IDC_LDEF_LEFT);
+}
+
+std::vector<std::string> fieldTexts(HWND dlg) {
+    std::vector<std::string> out;
+    for (int id : addOrder)
+        out.push_back(textOf(dlg, id));
+    return out;
+}
+
+bool validUtf8(const std::string& s) {
+    QByteArray b = QByteArray::fromStdString(s);
+    return QString::fromUtf8(b).toUtf8() == b && !QString::fromUtf8(b).contains(QChar(0xFFFD));
 }
 
 int indexOfLine(HWND dlg, const QString& start) {
@@ -90,7 +143,7 @@ class TestLabelDefDialog : public QObject {
         label([&](HWND dlg) {
             QCOMPARE(helpContext, DWORD(1103));
             QCOMPARE(GetDlgCtrlID(GetFocus()), IDC_LDEF_BRAND);
-            QCOMPARE(currentDefNumber, int16_t(3)); // kept from before the opening
+            QCOMPARE(currentDefNumber, int16_t(-1)); // no line clicked yet: Add stores anew
             QVERIFY(!IsDlgButtonChecked(dlg, IDC_LDEF_AS_DEFAULT));
             QVERIFY(!(GetDlgItem(dlg, IDC_LDEF_LIST)->style & WS_TABSTOP));
             // Listed in alphabetical order, each with its display number.
@@ -98,8 +151,8 @@ class TestLabelDefDialog : public QObject {
             QCOMPARE(lines.size(), 5);
             QVERIFY(lines[0].startsWith("ACME:100") && lines[0].endsWith("-    2:"));
             QVERIFY(lines[4].startsWith("ZED:7") && lines[4].endsWith("-    3:"));
-            // Typing limits: the counts take 4, the sizes 5, brand and product 49; fields
-            // marked upper case give capitals.
+            // Typing limits: the counts take 4 bytes, the sizes 5, brand and product 49, whole
+            // characters only; fields marked upper case give capitals.
             struct Case {
                 int id;
                 QString typed, kept;
@@ -111,10 +164,20 @@ class TestLabelDefDialog : public QObject {
                 {IDC_LDEF_HEIGHT, "1.23456", "1.234"},
                 {IDC_LDEF_TOP, ".125x", ".125X"},
                 {IDC_LDEF_GAP, "0.1875", "0.187"},
+                {IDC_LDEF_BRAND, QString(40, QChar(0xDC)), QString(24, QChar(0xDC))},
+                {IDC_LDEF_BRAND, "a" + QString(30, QChar(0xE9)), "A" + QString(24, QChar(0xC9))},
+                {IDC_LDEF_PRODUCT, QString(20, QChar(0x20AC)), QString(16, QChar(0x20AC))},
+                {IDC_LDEF_PRODUCT, "1" + QString(20, QChar(0x20AC)),
+                 "1" + QString(16, QChar(0x20AC))},
+                {IDC_LDEF_BRAND, QString::fromUtf8("\xf0\x9d\x90\x80").repeated(13),
+                 QString::fromUtf8("\xf0\x9d\x90\x80").repeated(12)},
+                {IDC_LDEF_TOP, QString(".") + QChar(0xE9) + "12",
+                 QString(".") + QChar(0xC9) + "12"},
+                {IDC_LDEF_ROWS, QString(3, QChar(0x20AC)), QString(1, QChar(0x20AC))},
             };
             for (const Case& c : cases) {
                 typeInto(dlg, c.id, c.typed);
-                QCOMPARE(QString::fromStdString(textOf(dlg, c.id)), c.kept);
+                QCOMPARE(QString::fromUtf8(textOf(dlg, c.id).c_str()), c.kept);
             }
             QVERIFY2(textsThatDoNotFit(dlg).isEmpty(),
                      qPrintable(textsThatDoNotFit(dlg).join(", ")));
@@ -124,81 +187,290 @@ class TestLabelDefDialog : public QObject {
         QCOMPARE(p.file(), QByteArray("[Mardex]\n") + fiveDefs); // opening and typing store nothing
     }
 
-    // Add on an empty profile makes LabelDef0; the next Add without Clear replaces it; Clear
-    // then Add on a profile with five definitions makes LabelDef5.
-    void addReplacesOrMakesNew() {
-        p.prepare();
+    // Add stores a new definition under the next number, whatever was applied before the
+    // opening, after Special..., after a hand-typed sheet and in a later opening: every earlier
+    // definition stays byte for byte. Only a line clicked in this opening is replaced by Add.
+    void addKeepsEveryStoredDefinition() {
+        p.prepare("LabelDef0=MINE,ABC,2,5,2,4,1,.19,.5,.16\n");
+        currentDefNumber = 0; // as at the first opening of a run
+        QByteArray file = p.file();
+        auto added = [&](int n, const std::string& value) {
+            file +=
+                "LabelDef" + QByteArray::number(n) + "=" + QByteArray::fromStdString(value) + "\n";
+            QCOMPARE(p.file(), file);
+        };
         label([&](HWND dlg) {
-            typeDefinition(dlg, {"5163", "avery", "2", "4", ".19", "5", "2", ".5", ".16"});
+            chooseSpecial(dlg, "5160", "AVERY 5160 ");
+            QCOMPARE(textOf(dlg, IDC_LDEF_PRODUCT), std::string("5160"));
+            std::string v5160 = valueOfFields(dlg);
             clickOn(dlg, IDC_LDEF_ADD);
-            QCOMPARE(p.key("LabelDef0"), std::string("AVERY,5163,2,5,2,4,1,.19,.5,.16"));
-            QCOMPARE(listLines(dlg),
-                     QStringList({"AVERY:5163\t-\t2\t5           \t\t\t\t\t-    1:"}));
+            added(1, v5160);
             QCOMPARE(helpContext, DWORD(2117));
             for (int id : addOrder)
                 QCOMPARE(textOf(dlg, id), std::string()); // emptied
             QCOMPARE(GetDlgCtrlID(GetFocus()), IDC_LDEF_BRAND);
-            typeDefinition(dlg, {"5160", "AVERY", "1", "2.63", ".12", "10", "3", ".5", ".19"});
-            clickOn(dlg, IDC_LDEF_ADD);
-            QCOMPARE(p.key("LabelDef0"), std::string("AVERY,5160,3,10,1,2.63,1,.12,.5,.19"));
-            QCOMPARE(p.key("LabelDef1"), std::string("<none>"));
-            clickOn(dlg, IDOK);
-        });
 
-        p.prepare(fiveDefs);
-        label([&](HWND dlg) {
-            clickOn(dlg, IDC_LDEF_CLEAR);
-            QCOMPARE(helpContext, DWORD(1102));
-            QCOMPARE(currentDefNumber, int16_t(-1));
-            typeDefinition(dlg, {"77", "NEW", "1", "1", "0", "2", "2", "0", "0"});
+            chooseSpecial(dlg, "L7160", "AVERY L7160 ");
+            std::string v7160 = valueOfFields(dlg);
             clickOn(dlg, IDC_LDEF_ADD);
-            QCOMPARE(p.key("LabelDef5"), std::string("NEW,77,2,2,1,1,1,0,0,0"));
-            QVERIFY(indexOfLine(dlg, "NEW:77") >= 0);
-            QVERIFY(listLines(dlg)[indexOfLine(dlg, "NEW:77")].endsWith("-    6:"));
-            QCOMPARE(labelDefCount, int16_t(6));
+            added(2, v7160);
+
+            typeDefinition(dlg, {"5163", "avery", "2", "4", ".19", "5", "2", ".5", ".16"});
+            clickOn(dlg, IDC_LDEF_ADD);
+            added(3, "AVERY,5163,2,5,2,4,1,.19,.5,.16");
+            typeDefinition(dlg, {"77", "ACME", "1", "2", "0", "3", "3", "0", "0"});
+            clickOn(dlg, IDC_LDEF_ADD);
+            added(4, "ACME,77,3,3,1,2,1,0,0,0");
+            QCOMPARE(listLines(dlg).size(), 5);
+            QVERIFY(listLines(dlg)[indexOfLine(dlg, "ACME:77")].endsWith("-    5:"));
+
+            // A clicked line, then Special...: the catalogue sheet is a sheet of its own.
+            clickLine(dlg, indexOfLine(dlg, "MINE:ABC"));
+            chooseSpecial(dlg, "5160", "AVERY 5160 ");
+            clickOn(dlg, IDC_LDEF_ADD);
+            added(5, v5160);
+
+            // Editing a clicked line: only that definition changes, once.
+            clickLine(dlg, indexOfLine(dlg, "ACME:77"));
+            QCOMPARE(currentDefNumber, int16_t(4));
+            typeInto(dlg, IDC_LDEF_WIDTH, "2.5");
+            clickOn(dlg, IDC_LDEF_ADD);
+            file.replace("LabelDef4=ACME,77,3,3,1,2,1,0,0,0",
+                         "LabelDef4=ACME,77,3,3,1,2.5,1,0,0,0");
+            QCOMPARE(p.file(), file);
+            typeDefinition(dlg, {"88", "ZED", "1", "2", "0", "3", "3", "0", "0"});
+            clickOn(dlg, IDC_LDEF_ADD);
+            added(6, "ZED,88,3,3,1,2,1,0,0,0");
+
+            // After Delete, Add stores anew and the deleted number stays deleted.
+            clickLine(dlg, indexOfLine(dlg, "ZED:88"));
+            answerMessageBox(IDYES);
+            clickOn(dlg, IDC_LDEF_DELETE);
+            file.replace("LabelDef6=ZED,88,3,3,1,2,1,0,0,0",
+                         "LabelDef6=BLANK,BLANK,0,0,0,0,0,0,0,0");
+            QCOMPARE(p.file(), file);
+            typeDefinition(dlg, {"99", "YAK", "1", "2", "0", "3", "3", "0", "0"});
+            clickOn(dlg, IDC_LDEF_ADD);
+            added(7, "YAK,99,3,3,1,2,1,0,0,0");
+            clickLine(dlg, indexOfLine(dlg, "YAK:99")); // applied, so chosen when the dialog ends
             clickOn(dlg, IDOK);
         });
+        QCOMPARE(currentLayout.chosenDefNumber, int16_t(7));
+        // A later opening: the definition applied last is not replaced either.
+        label([&](HWND dlg) {
+            typeDefinition(dlg, {"12", "NEW", "1", "1", "0", "2", "2", "0", "0"});
+            clickOn(dlg, IDC_LDEF_ADD);
+            added(8, "NEW,12,2,2,1,1,1,0,0,0");
+            clickOn(dlg, IDOK);
+        });
+        QCOMPARE(labelDefCount, int16_t(9));
     }
 
-    // The field error names the first field, in the Add order, that is empty or holds a comma;
-    // nothing is stored and the fields are emptied.
+    // Texts outside ASCII in brand and product: typed, or put there whole by the program, they
+    // are stored cut at a whole character within 49 bytes and listed as stored.
+    void addKeepsWholeCharacters_data() {
+        QTest::addColumn<QString>("brand");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("stored");
+        const QString two = QString(QChar(0xDC)), three = QString(QChar(0x20AC)),
+                      four = QString::fromUtf8("\xf0\x9d\x90\x80");
+        QTest::newRow("ascii 49") << QString(49, 'B') << true << QString(49, 'B');
+        QTest::newRow("ascii 50 set") << QString(50, 'B') << false << QString(49, 'B');
+        QTest::newRow("two-byte 24") << two.repeated(24) << true << two.repeated(24);
+        QTest::newRow("two-byte 40 typed") << two.repeated(40) << true << two.repeated(24);
+        QTest::newRow("two-byte 40 set") << two.repeated(40) << false << two.repeated(24);
+        QTest::newRow("A + two-byte 24 = 49")
+            << "A" + two.repeated(24) << false << "A" + two.repeated(24);
+        QTest::newRow("three-byte 17 set") << three.repeated(17) << false << three.repeated(16);
+        QTest::newRow("A + three-byte 16 = 49")
+            << "A" + three.repeated(16) << true << "A" + three.repeated(16);
+        QTest::newRow("AB + three-byte 16 set")
+            << "AB" + three.repeated(16) << false << "AB" + three.repeated(15);
+        QTest::newRow("four-byte 13 set") << four.repeated(13) << false << four.repeated(12);
+        QTest::newRow("A + four-byte 12 = 49")
+            << "A" + four.repeated(12) << true << "A" + four.repeated(12);
+        QTest::newRow("AB + four-byte 12 set")
+            << "AB" + four.repeated(12) << false << "AB" + four.repeated(11);
+    }
+    void addKeepsWholeCharacters() {
+        QFETCH(QString, brand);
+        QFETCH(bool, typed);
+        QFETCH(QString, stored);
+        p.prepare();
+        label([&](HWND dlg) {
+            typeDefinition(dlg, {"1", "B", "1", "1", "0", "1", "1", "0", "0"});
+            for (int id : {IDC_LDEF_BRAND, IDC_LDEF_PRODUCT}) {
+                if (typed)
+                    typeInto(dlg, id, brand);
+                else
+                    SetDlgItemText(dlg, id, brand.toUtf8().constData());
+            }
+            clickOn(dlg, IDC_LDEF_ADD);
+            QCOMPARE(messageBoxes(), std::vector<std::string>{});
+            clickOn(dlg, IDOK);
+        });
+        std::string value = p.key("LabelDef0");
+        QVERIFY(validUtf8(value));
+        QString kept = stored.toUpper();
+        QCOMPARE(QString::fromUtf8(value.c_str()), kept + "," + kept + ",1,1,1,1,1,0,0,0");
+        QVERIFY(kept.toUtf8().size() <= 49);
+        // Listed as stored, and the sheet in use after its line is clicked shows it whole.
+        label([&](HWND dlg) {
+            QVERIFY(
+                listLines(dlg)[0].startsWith(QString::fromUtf8(value.c_str()).section(',', 0, 0)));
+            clickLine(dlg, 0);
+            QCOMPARE(QString::fromUtf8(textOf(dlg, IDC_LDEF_BRAND).c_str()), kept);
+            clickOn(dlg, IDOK);
+        });
+        QCOMPARE(QString::fromUtf8(currentLayout.brand.c_str()), kept);
+    }
+
+    // The field error names the first field, in the Add order, that is refused, and says why
+    // unless the field is empty. Nothing is stored; an empty field empties the fields, any other
+    // refusal keeps what was typed and puts the focus on the field.
     void fieldErrors_data() {
         QTest::addColumn<QStringList>("values");
+        QTest::addColumn<int>("field");
         QTest::addColumn<QString>("message");
+        const QString whole = "\n\nThis field takes a whole number of at least 1.";
+        const QString size =
+            "\n\nThis field takes a decimal number of inches above 0, such as 2 or .5.";
+        const QString spacing =
+            "\n\nThis field takes a decimal number of inches, 0 or more, such as .5.";
+        const QString comma = "\n\nThis field may not hold a comma.";
         QTest::newRow("height empty")
             << QStringList{"5163", "AVERY", "", "4", ".19", "5", "2", ".5", ".16"}
-            << "LABEL HEIGHT";
-        QTest::newRow("everything empty") << QStringList{} << "LABEL PRODUCT CODE";
+            << int(IDC_LDEF_HEIGHT) << "LABEL HEIGHT";
+        QTest::newRow("everything empty")
+            << QStringList{} << int(IDC_LDEF_PRODUCT) << "LABEL PRODUCT CODE";
         QTest::newRow("product empty, height empty")
             << QStringList{"", "AVERY", "", "4", ".19", "5", "2", ".5", ".16"}
-            << "LABEL PRODUCT CODE";
+            << int(IDC_LDEF_PRODUCT) << "LABEL PRODUCT CODE";
         QTest::newRow("left margin empty")
-            << QStringList{"5163", "AVERY", "2", "4", ".19", "5", "2", ".5", ""} << "LEFT MARGIN";
+            << QStringList{"5163", "AVERY", "2", "4", ".19", "5", "2", ".5", ""}
+            << int(IDC_LDEF_LEFT) << "LEFT MARGIN";
         QTest::newRow("comma in the brand")
             << QStringList{"5163", "SMITH, JONES", "2", "4", ".19", "5", "2", ".5", ".16"}
-            << "LABEL BRAND";
+            << int(IDC_LDEF_BRAND) << "LABEL BRAND" + comma;
         QTest::newRow("comma in the gap")
             << QStringList{"5163", "AVERY", "2", "4", ".1,9", "5", "2", ".5", ".16"}
-            << "MARGINS BETWEEN COLUMNS";
+            << int(IDC_LDEF_GAP) << "MARGINS BETWEEN COLUMNS" + comma;
+        QTest::newRow("columns abc")
+            << QStringList{"5163", "AVERY", "2", "4", ".19", "5", "abc", ".5", ".16"}
+            << int(IDC_LDEF_COLUMNS) << "COLUMN NUMBER" + whole;
+        QTest::newRow("rows 0") << QStringList{"5163", "AVERY", "2",  "4",  ".19",
+                                               "0",    "2",     ".5", ".16"}
+                                << int(IDC_LDEF_ROWS) << "ROW NUMBER" + whole;
+        QTest::newRow("rows 2.5") << QStringList{"5163", "AVERY", "2",  "4",  ".19",
+                                                 "2.5",  "2",     ".5", ".16"}
+                                  << int(IDC_LDEF_ROWS) << "ROW NUMBER" + whole;
+        QTest::newRow("columns -1")
+            << QStringList{"5163", "AVERY", "2", "4", ".19", "5", "-1", ".5", ".16"}
+            << int(IDC_LDEF_COLUMNS) << "COLUMN NUMBER" + whole;
+        QTest::newRow("height 38.1mm")
+            << QStringList{"5163", "AVERY", "38.1mm", "4", ".19", "5", "2", ".5", ".16"}
+            << int(IDC_LDEF_HEIGHT) << "LABEL HEIGHT" + size;
+        QTest::newRow("width 0") << QStringList{"5163", "AVERY", "2",  "0",  ".19",
+                                                "5",    "2",     ".5", ".16"}
+                                 << int(IDC_LDEF_WIDTH) << "LABEL WIDTH" + size;
+        QTest::newRow("width .") << QStringList{"5163", "AVERY", "2",  ".",  ".19",
+                                                "5",    "2",     ".5", ".16"}
+                                 << int(IDC_LDEF_WIDTH) << "LABEL WIDTH" + size;
+        QTest::newRow("width 1.2.3")
+            << QStringList{"5163", "AVERY", "2", "1.2.3", ".19", "5", "2", ".5", ".16"}
+            << int(IDC_LDEF_WIDTH) << "LABEL WIDTH" + size;
+        QTest::newRow("gap negative")
+            << QStringList{"5163", "AVERY", "2", "4", "-.1", "5", "2", ".5", ".16"}
+            << int(IDC_LDEF_GAP) << "MARGINS BETWEEN COLUMNS" + spacing;
+        QTest::newRow("top 1/2") << QStringList{"5163", "AVERY", "2",   "4",  ".19",
+                                                "5",    "2",     "1/2", ".16"}
+                                 << int(IDC_LDEF_TOP) << "TOP MARGIN" + spacing;
+        QTest::newRow("left in mm")
+            << QStringList{"5163", "AVERY", "2", "4", ".19", "5", "2", ".5", "4mm"}
+            << int(IDC_LDEF_LEFT) << "LEFT MARGIN" + spacing;
     }
     void fieldErrors() {
+        QFETCH(QStringList, values);
+        QFETCH(int, field);
+        QFETCH(QString, message);
+        p.prepare(fiveDefs);
+        QByteArray before = p.file();
+        label([&](HWND dlg) {
+            typeDefinition(dlg, values);
+            std::vector<std::string> typed = fieldTexts(dlg);
+            clickOn(dlg, IDC_LDEF_ADD);
+            QCOMPARE(messageBoxes(), std::vector<std::string>{"Critical error in field...: " +
+                                                              message.toStdString()});
+            QCOMPARE(SeamLog().back().style, UINT(MB_OK));
+            if (message.contains('\n')) {
+                QCOMPARE(fieldTexts(dlg), typed);
+                QCOMPARE(GetDlgCtrlID(GetFocus()), field);
+            } else {
+                QCOMPARE(fieldTexts(dlg), std::vector<std::string>(9));
+            }
+            QCOMPARE(helpContext, DWORD(2117));
+            QCOMPARE(listLines(dlg).size(), 5);
+            // The mended field is stored as a new definition.
+            if (message.contains('\n')) {
+                typeDefinition(dlg, {"5163", "AVERY", "2", "4", ".19", "5", "2", ".5", ".16"});
+                clickOn(dlg, IDC_LDEF_ADD);
+                QCOMPARE(messageBoxes().size(), size_t(1));
+                QCOMPARE(p.key("LabelDef5"), std::string("AVERY,5163,2,5,2,4,1,.19,.5,.16"));
+                QCOMPARE(p.file(), before + "LabelDef5=AVERY,5163,2,5,2,4,1,.19,.5,.16\n");
+            }
+            clickOn(dlg, IDCANCEL);
+        });
+        if (!message.contains('\n')) QCOMPARE(p.file(), before);
+    }
+
+    // A sheet that fits neither Legal nor A4 paper, or holds more labels than a sheet can, is
+    // refused with its size; nothing is stored and the fields keep what was typed. A sheet that
+    // fits one of the two papers is stored.
+    void sheetsThatFitNoPaper_data() {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("message"); // empty: stored
+        const QString papers = " inches (columns with their gaps and the left margin, rows with "
+                               "the top margin): it fits neither Legal (8.5 x 14 inches) nor A4 "
+                               "(8.27 x 11.69 inches) paper.\n\nNothing was stored.";
+        QTest::newRow("3 columns of 4 in")
+            << QStringList{"W", "WIDE", "2", "4", ".125", "5", "3", ".5", ".2"}
+            << "The sheet is 12.45 x 10.5" + papers;
+        QTest::newRow("taller than Legal")
+            << QStringList{"T", "TALL", "2", "4", "0", "7", "2", ".1", ".2"}
+            << "The sheet is 8.2 x 14.1" + papers;
+        QTest::newRow("Legal's width, taller than A4")
+            << QStringList{"L", "LEGAL", "2", "4", ".1", "6", "2", ".5", ".4"} << QString();
+        QTest::newRow("A4 exactly")
+            << QStringList{"A", "A4", "11.69", "8.26", "0", "1", "1", "0", "0"} << QString();
+        QTest::newRow("wider than A4 and Legal by the gap")
+            << QStringList{"G", "GAP", "1", "2", ".2", "5", "4", "0", ".1"}
+            << "The sheet is 8.7 x 5" + papers;
+        QTest::newRow("more labels than a sheet holds")
+            << QStringList{"M", "MANY", ".5", ".5", "0", "16", "10", "0", "0"}
+            << "The sheet has 160 labels (10 columns of 16); a sheet holds at most 150.\n\n"
+               "Nothing was stored.";
+    }
+    void sheetsThatFitNoPaper() {
         QFETCH(QStringList, values);
         QFETCH(QString, message);
         p.prepare(fiveDefs);
         QByteArray before = p.file();
         label([&](HWND dlg) {
             typeDefinition(dlg, values);
+            std::vector<std::string> typed = fieldTexts(dlg);
+            std::string value = valueOfFields(dlg);
             clickOn(dlg, IDC_LDEF_ADD);
-            QCOMPARE(messageBoxes(), std::vector<std::string>{"Critical error in field...: " +
-                                                              message.toStdString()});
-            QCOMPARE(SeamLog().back().style, UINT(MB_OK));
-            for (int id : addOrder)
-                QCOMPARE(textOf(dlg, id), std::string());
-            QCOMPARE(helpContext, DWORD(2117));
-            QCOMPARE(listLines(dlg).size(), 5);
+            if (message.isEmpty()) {
+                QCOMPARE(messageBoxes(), std::vector<std::string>{});
+                QCOMPARE(p.file(), before + "LabelDef5=" + QByteArray::fromStdString(value) + "\n");
+            } else {
+                QCOMPARE(messageBoxes(),
+                         std::vector<std::string>{"ERROR: " + message.toStdString()});
+                QCOMPARE(fieldTexts(dlg), typed);
+                QCOMPARE(p.file(), before);
+            }
             clickOn(dlg, IDOK);
         });
-        QCOMPARE(p.file(), before);
     }
 
     // After Clear, an Add that fails keeps the -1: the corrected Add makes a new definition and
@@ -267,6 +539,112 @@ class TestLabelDefDialog : public QObject {
                      .arg(currentLayout.cellCount),
                  QString("GAMMA 3 9"));
         QCOMPARE(p.file(), before);
+    }
+
+    // Two stored definitions of one sheet with different margins: the one made the default,
+    // ticked before or after its line is clicked, comes back with its own margins after a
+    // restart (--show-settings). A tick counts at OK, not at Cancel.
+    void defaultKeepsItsOwnMargins_data() {
+        QTest::addColumn<int>("line"); // display number
+        QTest::addColumn<bool>("tickFirst");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("margins"); // top left gap after a restart
+        QTest::newRow("first, ticked before") << 1 << true << true << ".5 .19 .125";
+        QTest::newRow("second, ticked before") << 2 << true << true << ".52 .21 .13";
+        QTest::newRow("second, ticked after") << 2 << false << true << ".52 .21 .13";
+        QTest::newRow("first, ticked after") << 1 << false << true << ".5 .19 .125";
+        QTest::newRow("second, ticked after, Cancel") << 2 << false << false << ".5 .16 .19";
+    }
+    void defaultKeepsItsOwnMargins() {
+        QFETCH(int, line);
+        QFETCH(bool, tickFirst);
+        QFETCH(bool, ok);
+        QFETCH(QString, margins);
+        p.prepare("LabelDef0=AVERY,5160,3,10,1,2.625,1,.125,.5,.19\n"
+                  "LabelDef1=AVERY,5160,3,10,1,2.625,1,.13,.52,.21\n");
+        QByteArray before = p.file();
+        label([&](HWND dlg) {
+            if (tickFirst) clickOn(dlg, IDC_LDEF_AS_DEFAULT);
+            int index = -1;
+            QStringList lines = listLines(dlg);
+            for (int i = 0; i < lines.size(); ++i)
+                if (lineDisplayNumber(lines[i].toUtf8().constData()) == line) index = i;
+            clickLine(dlg, index);
+            if (!tickFirst) {
+                QCOMPARE(p.file(), before); // not yet
+                clickOn(dlg, IDC_LDEF_AS_DEFAULT);
+            }
+            clickOn(dlg, ok ? IDOK : IDCANCEL);
+        });
+        if (ok || tickFirst) {
+            // The eight keys and the three margins, in one replacement, in their order.
+            QCOMPARE(p.file(), before +
+                                   "InitProductCode=5160\nInitBrand=AVERY\nInitCols=3\n"
+                                   "InitRows=10\nInitType=0\nFE=nnnnnnnnnn;\n"
+                                   "InitWidth=2.625\nInitHeight=1\nInitTopMargin=" +
+                                   margins.section(' ', 0, 0).toUtf8() +
+                                   "\nInitLeftMargin=" + margins.section(' ', 1, 1).toUtf8() +
+                                   "\nInitColumnGap=" + margins.section(' ', 2, 2).toUtf8() + "\n");
+        } else {
+            QCOMPARE(p.file(), before);
+        }
+        MardexRun r = runMardex(p.profile.files.dir(), {"--show-settings"});
+        QCOMPARE(r.status, 0);
+        auto value = [&](const QString& name) {
+            for (const QString& l : r.out.split('\n'))
+                if (l.startsWith(name + ": ")) return l.mid(name.size() + 2);
+            return QString("<none>");
+        };
+        for (const char* layout : {"defaultLayout", "currentLayout"})
+            QCOMPARE(value(QString(layout) + ".topMargin") + " " +
+                         value(QString(layout) + ".leftMargin") + " " +
+                         value(QString(layout) + ".columnGap"),
+                     margins);
+        QCOMPARE(value("defaultLayout.productCode"), QString(ok || tickFirst ? "5160" : "5163"));
+    }
+
+    // A profile stored before the margins went with the default: the first definition of the
+    // same sheet gives them, else the built-in sheet's own.
+    void defaultMarginsOfAnOlderProfile() {
+        const struct {
+            const char* lines;
+            const char* margins;
+        } rows[] = {
+            {"LabelDef0=AVERY,5160,3,10,1,2.625,1,.125,.5,.19\n"
+             "LabelDef1=AVERY,5160,3,10,1,2.625,1,.13,.52,.21\nInitProductCode=5160\n"
+             "InitCols=3\nInitRows=10\n",
+             ".5 .19 .125"},
+            {"LabelDef0=AVERY,5160,3,10,1,2.625,1,.125,.5,.19\n", ".5 .16 .19"},
+            {"InitTopMargin=.3\nLabelDef0=AVERY,5163,2,5,2,4,1,.1,.2,.3\n", ".3  "},
+        };
+        for (const auto& row : rows) {
+            p.prepare(row.lines);
+            QCOMPARE(QString("%1 %2 %3")
+                         .arg(defaultLayout.topMargin.c_str(), defaultLayout.leftMargin.c_str(),
+                              defaultLayout.columnGap.c_str()),
+                     QString(row.margins));
+            QCOMPARE(QString(currentLayout.topMargin), QString(defaultLayout.topMargin));
+        }
+    }
+
+    // A comma in a field is refused with the reason and what was typed stays.
+    void commaKeepsWhatWasTyped() {
+        p.prepare();
+        label([&](HWND dlg) {
+            typeDefinition(dlg, {"5163", "SMITH, JONES", "2", "4", ".19", "5", "2", ".5", ".16"});
+            clickOn(dlg, IDC_LDEF_ADD);
+            QCOMPARE(messageBoxes(),
+                     std::vector<std::string>{"Critical error in field...: LABEL BRAND\n\n"
+                                              "This field may not hold a comma."});
+            QCOMPARE(textOf(dlg, IDC_LDEF_BRAND), std::string("SMITH, JONES"));
+            QCOMPARE(textOf(dlg, IDC_LDEF_LEFT), std::string(".16"));
+            QCOMPARE(GetDlgCtrlID(GetFocus()), IDC_LDEF_BRAND);
+            // The user takes the comma out and Adds again.
+            typeInto(dlg, IDC_LDEF_BRAND, "SMITH JONES");
+            clickOn(dlg, IDC_LDEF_ADD);
+            clickOn(dlg, IDOK);
+        });
+        QCOMPARE(p.key("LabelDef0"), std::string("SMITH JONES,5163,2,5,2,4,1,.19,.5,.16"));
     }
 
     // Delete: none selected, answered No, answered Yes; the deleted line comes back as BLANK

@@ -5,7 +5,11 @@
 
 #include "addresses/addrselect.h"
 #include "prefs/prefs.h"
+#include "print/printjob.h"
+#include "platform/recorddc.h"
 #include "support/addrwindow.h"
+#include "support/pdfwords.h"
+#include "support/runmardex.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -136,34 +140,39 @@ class TestPrefs : public QObject {
         addressFileOpen = 0;
     }
 
-    // SERIALNUMSET confirmed switches numbering on; ON_SERIAL's OK with "off" still ticked
-    // turns it off again, its Cancel keeps it on.
+    // SERIALNUMSET confirmed switches numbering on and ON_SERIAL shows it, so its OK keeps it
+    // on; SERIALNUMSET cancelled leaves "off" shown and in use.
     void settingsConfirmedFromAnOffSwitch() {
-        for (bool ok : {true, false}) {
+        const struct {
+            bool settingsOk, outerOk;
+            int numbering;
+            const char* stored;
+        } rows[] = {{true, true, 1, "1"},
+                    {true, false, 1, "0"},
+                    {false, true, 0, "0"},
+                    {false, false, 0, "0"}};
+        for (const auto& r : rows) {
             p.prepare("SerialNumber=0\n");
             answerOnSerial(mainWindow, [&](HWND dlg) {
                 QVERIFY(ticked(dlg, IDC_SERIAL_OFF));
                 answerDialog([&](HWND set) {
                     QCOMPARE(GetParent(set), dlg);
-                    clickOn(set, IDOK);
+                    clickOn(set, r.settingsOk ? IDOK : IDCANCEL);
                 });
                 clickOn(dlg, IDC_SERIAL_SETTINGS);
-                QCOMPARE(serialNumbering, int16_t(1));
-                QVERIFY(ticked(dlg, IDC_SERIAL_OFF));
-                clickOn(dlg, ok ? IDOK : IDCANCEL);
+                QCOMPARE(serialNumbering, int16_t(r.numbering));
+                QCOMPARE(ticked(dlg, IDC_SERIAL_ON), r.numbering == 1);
+                QCOMPARE(ticked(dlg, IDC_SERIAL_OFF), r.numbering == 0);
+                clickOn(dlg, r.outerOk ? IDOK : IDCANCEL);
             });
-            QByteArray before = p.file();
             SendMessage(mainWindow, WM_COMMAND, IDM_SERIAL_NUMBER, 0);
-            QCOMPARE(serialNumbering, int16_t(ok ? 0 : 1));
-            if (ok)
-                QCOMPARE(p.key("SerialNumber"), std::string("0"));
-            else
-                QCOMPARE(p.file(), before);
+            QCOMPARE(serialNumbering, int16_t(r.numbering));
+            QCOMPARE(p.key("SerialNumber"), std::string(r.stored));
         }
     }
 
-    // Opening shows the stored settings (with the dialog's own defaults); Cancel brings back
-    // every setting as it was before the dialog opened.
+    // Opening shows the stored settings and, where nothing is stored, the settings in use;
+    // Cancel brings back every setting as it was before the dialog opened.
     void serialSettingsCancelKeepsTheSettingsInUse() {
         p.prepare();
         serialNext = 40; // a print has gone on from the stored 12
@@ -174,8 +183,8 @@ class TestPrefs : public QObject {
         serialSettings([&](HWND set) {
             QCOMPARE(textOf(set, IDC_SERIAL_PREFIX) + "|" + textOf(set, IDC_SERIAL_FILLER) + "|" +
                          textOf(set, IDC_SERIAL_STEP) + "|" + textOf(set, IDC_SERIAL_NEXT),
-                     std::string("||1|1"));
-            QVERIFY(!ticked(set, IDC_SERIAL_SAVE_LAST));
+                     std::string("QuillSW|*|1|40"));
+            QVERIFY(ticked(set, IDC_SERIAL_SAVE_LAST));
             QVERIFY2(textsThatDoNotFit(set).isEmpty(),
                      qPrintable(textsThatDoNotFit(set).join(", ")));
             typeInto(set, IDC_SERIAL_PREFIX, "INV-");
@@ -186,6 +195,18 @@ class TestPrefs : public QObject {
         });
         QCOMPARE(serialState(), before);
         QCOMPARE(p.file(), file);
+
+        // Stored keys come back whatever is in use.
+        p.prepare("SerialNumberPrefix=AB\nSerialNumberFillChar=\xe2\x80\xa2\n"
+                  "SaveSerialNumberValue=0\nIncrementSerial=-4\nSerialNumberStart=9\n");
+        serialPrefix = "XY";
+        serialSettings([&](HWND set) {
+            QCOMPARE(textOf(set, IDC_SERIAL_PREFIX) + "|" + textOf(set, IDC_SERIAL_FILLER) + "|" +
+                         textOf(set, IDC_SERIAL_STEP) + "|" + textOf(set, IDC_SERIAL_NEXT),
+                     std::string("AB|\xe2\x80\xa2|-4|9"));
+            QVERIFY(!ticked(set, IDC_SERIAL_SAVE_LAST));
+            clickOn(set, IDCANCEL);
+        });
     }
 
     // OK takes what the fields show.
@@ -194,22 +215,28 @@ class TestPrefs : public QObject {
         QTest::addColumn<QStringList>("typed"); // prefix, filler, next, step ("-" leaves a field)
         QTest::addColumn<QString>("state");
         QTest::newRow("all typed")
-            << QByteArray() << QStringList{"INV-", "0", "500", "5"} << "1 500 5 INV- 0 0";
+            << QByteArray() << QStringList{"INV-", "0", "500", "5"} << "1 500 5 INV- 0 1";
         QTest::newRow("next and step empty")
             << QByteArray("SerialNumberStart=77\nIncrementSerial=3\n")
-            << QStringList{"-", "-", "", ""} << "1 77 1   0";
-        QTest::newRow("next and step 0") << QByteArray("SerialNumberStart=77\n")
-                                         << QStringList{"-", "-", "0", "0"} << "1 77 1   0";
-        QTest::newRow("not numbers")
-            << QByteArray() << QStringList{"-", "-", "abc", "x"} << "1 1 1   0";
+            << QStringList{"-", "-", "", ""} << "1 77 1 QuillSW * 1";
+        QTest::newRow("next 0") << QByteArray("SerialNumberStart=77\n")
+                                << QStringList{"-", "-", "0", "-"} << "1 77 1 QuillSW * 1";
+        QTest::newRow("next not a number")
+            << QByteArray() << QStringList{"-", "-", "abc", "-"} << "1 12 1 QuillSW * 1";
         QTest::newRow("filler keeps its first character")
-            << QByteArray() << QStringList{"-", "#-+", "-", "-"} << "1 1 1  # 0";
+            << QByteArray() << QStringList{"-", "#-+", "-", "-"} << "1 12 1 QuillSW # 1";
         QTest::newRow("negative next number")
-            << QByteArray() << QStringList{"-", "-", "-5", "-"} << "1 -5 1   0";
+            << QByteArray() << QStringList{"-", "-", "-5", "-"} << "1 -5 1 QuillSW * 1";
+        QTest::newRow("negative step")
+            << QByteArray() << QStringList{"-", "-", "-", "-3"} << "1 12 -3 QuillSW * 1";
+        QTest::newRow("steps at the ends")
+            << QByteArray() << QStringList{"-", "-", "-", "32767"} << "1 12 32767 QuillSW * 1";
         QTest::newRow("stored settings kept")
             << QByteArray("SerialNumberPrefix=AB\nSerialNumberFillChar=0\nSaveSerialNumberValue=1\n"
                           "IncrementSerial=2\nSerialNumberStart=9\n")
             << QStringList{"-", "-", "-", "-"} << "1 9 2 AB 0 1";
+        QTest::newRow("nothing stored: the settings in use")
+            << QByteArray() << QStringList{"-", "-", "-", "-"} << "1 12 1 QuillSW * 1";
     }
     void serialSettingsOk() {
         QFETCH(QByteArray, stored);
@@ -234,6 +261,150 @@ class TestPrefs : public QObject {
         QCOMPARE(p.file(), file); // without "As default" nothing is stored
     }
 
+    // A step of 0, outside 16 bits or no whole number is refused with the field's message: the
+    // dialog stays open with what was typed, nothing changes until a good step is confirmed.
+    // A step stored outside 16 bits shows (and prints) as 1.
+    void serialStepRefused() {
+        const std::string message = "Serial Number Preferences: Increment by:\n\nThis field "
+                                    "takes a whole number from -32768 to 32767, other than 0.";
+        for (const char* typed : {"0", "70000", "40000", "-32769", "x", "1.5", "+"}) {
+            p.prepare("IncrementSerial=70000\n");
+            serialSettings([&](HWND set) {
+                QCOMPARE(textOf(set, IDC_SERIAL_STEP), std::string("1"));
+                typeInto(set, IDC_SERIAL_STEP, typed);
+                clickOn(set, IDOK);
+                QCOMPARE(messageBoxes(), std::vector<std::string>{message});
+                QVERIFY(IsWindow(set));
+                QCOMPARE(textOf(set, IDC_SERIAL_STEP), std::string(typed));
+                QCOMPARE(GetDlgCtrlID(GetFocus()), IDC_SERIAL_STEP);
+                QCOMPARE(serialIncrement, int16_t(1)); // as the dialog opened
+                typeInto(set, IDC_SERIAL_STEP, "-7");
+                clickOn(set, IDOK);
+            });
+            QCOMPARE(serialIncrement, int16_t(-7));
+            QCOMPARE(serialStep(), int16_t(-7));
+        }
+    }
+
+    // Prefix and filler of any characters: typed (or set whole by the program) in the dialog,
+    // stored by "As default" as valid UTF-8 cut at a whole character within the prefix's 49
+    // bytes, the filler one whole character; a print from the stored settings shows the same
+    // characters (read back with pdftotext).
+    void serialTextsStoredAndPrinted_data() {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("filler");
+        QTest::addColumn<QString>("keptPrefix");
+        QTest::addColumn<QString>("keptFiller");
+        const QString two = QString(QChar(0xE9)), three = QString(QChar(0x20AC)),
+                      four = QString::fromUtf8("\xf0\x9d\x90\x80");
+        const QString bullet = QString(QChar(0x2022));
+        QTest::newRow("ascii 49") << QString(49, 'P') << true << "*" << QString(49, 'P') << "*";
+        QTest::newRow("ascii 50 set")
+            << QString(50, 'P') << false << "#-" << QString(49, 'P') << "#";
+        QTest::newRow("two-byte 24 typed")
+            << two.repeated(24) << true << two << two.repeated(24) << two;
+        QTest::newRow("two-byte 30 typed")
+            << two.repeated(30) << true << bullet << two.repeated(24) << bullet;
+        QTest::newRow("A + two-byte 25 set")
+            << "A" + two.repeated(25) << false << two + bullet << "A" + two.repeated(24) << two;
+        QTest::newRow("three-byte 17 set")
+            << three.repeated(17) << false << three << three.repeated(16) << three;
+        QTest::newRow("A + three-byte 16 typed") << "A" + three.repeated(16) << true << "x"
+                                                 << "A" + three.repeated(16) << "x";
+        QTest::newRow("AB + three-byte 16 set") << "AB" + three.repeated(16) << false << "*"
+                                                << "AB" + three.repeated(15) << "*";
+        QTest::newRow("four-byte 13 typed")
+            << four.repeated(13) << true << four << four.repeated(12) << four;
+        QTest::newRow("A + four-byte 12 set") << "A" + four.repeated(12) << false << four + "x"
+                                              << "A" + four.repeated(12) << four;
+        QTest::newRow("AB + four-byte 12 set") << "AB" + four.repeated(12) << false << "-"
+                                               << "AB" + four.repeated(11) << "-";
+    }
+    void serialTextsStoredAndPrinted() {
+        QFETCH(QString, prefix);
+        QFETCH(bool, typed);
+        QFETCH(QString, filler);
+        QFETCH(QString, keptPrefix);
+        QFETCH(QString, keptFiller);
+        // One label across the page, so that the longest prefix fits it whole.
+        p.prepare("InitCols=1\nInitWidth=7.5\nInitTopMargin=.25\nInitLeftMargin=.5\n");
+        serialSettings([&](HWND set) {
+            for (auto [id, text] :
+                 {std::pair{IDC_SERIAL_PREFIX, prefix}, {IDC_SERIAL_FILLER, filler}})
+                if (typed)
+                    typeInto(set, id, text);
+                else
+                    SetDlgItemText(set, id, text.toUtf8().constData());
+            clickOn(set, IDC_SERIAL_AS_DEFAULT);
+            clickOn(set, IDOK);
+        });
+        QCOMPARE(QString::fromUtf8(serialPrefix.c_str()), keptPrefix);
+        QCOMPARE(QString::fromUtf8(serialFillChar.c_str()), keptFiller);
+        QByteArray file = p.file();
+        QVERIFY(file.contains("\nSerialNumberPrefix=" + keptPrefix.toUtf8() + "\n"));
+        QVERIFY(file.contains("\nSerialNumberFillChar=" + keptFiller.toUtf8() + "\n"));
+        QCOMPARE(QString::fromUtf8(file).toUtf8(), file); // valid UTF-8 throughout
+        QVERIFY(!QString::fromUtf8(file).contains(QChar(0xFFFD)));
+
+        // Drawn as stored: on the recording printer, the serial number and each filler.
+        QVERIFY(p.profile.files.putDefaultPrinter("Recorder,MARDEXREC,REC:"));
+        RecordReset();
+        multiLabelMode = 1;
+        QVERIFY(setCellLine(cellTable[0], 0, "Jane Doe"));
+        cellTable[0].lineCount = 1;
+        runPrintJob(nullptr, 1);
+        QVERIFY(!RecordedDocs().empty());
+        std::vector<std::string> drawn;
+        for (const RecordedText& t : RecordedDocs().back().texts)
+            drawn.push_back(t.text);
+        QVERIFY(drawn.size() > 3);
+        QCOMPARE(QString::fromStdString(drawn[0]), keptPrefix + "12");
+        QCOMPARE(QString::fromStdString(drawn[1]), keptFiller);
+        QCOMPARE(QString::fromStdString(drawn[2]), keptFiller);
+
+        // Printed into a PDF by the program from the stored settings, read back.
+        const QString dir = p.profile.files.dir();
+        QVERIFY(p.profile.files.put("one.lbl", "Jane Doe\n1 Main St\n"));
+        const QString pdf = dir + "/one.pdf";
+        MardexRun r = runMardex(dir, {"--print", dir + "/one.lbl", "--output", pdf});
+        QCOMPARE(r.status, 0);
+        QVector<PdfWord> words;
+        QVERIFY(readPdfWords(pdf, words));
+        QString page;
+        for (const PdfWord& w : words)
+            page += w.text;
+        QVERIFY(!page.contains(QChar(0xFFFD)));
+        // Qt's PDF writer maps no character beyond U+FFFF back to its text (the glyph is drawn,
+        // pdftotext reads nothing for it); every other character reads back as itself.
+        if (keptPrefix.toUcs4().size() == keptPrefix.size() &&
+            keptFiller.toUcs4().size() == keptFiller.size()) {
+            QVERIFY2(page.contains(keptFiller + keptFiller + keptPrefix + "13"), qPrintable(page));
+        }
+    }
+
+    // A filler stored outside ASCII is read whole at start-up (its first character of several)
+    // and printed as itself.
+    void storedFillerOutsideAscii() {
+        const std::pair<const char*, const char*> rows[] = {
+            {"\xc3\xa9", "\xc3\xa9"}, {"\xe2\x80\xa2", "\xe2\x80\xa2"}, {"\xc3\xa9#", "\xc3\xa9"}};
+        for (auto [stored, first] : rows) {
+            p.prepare(QByteArray("SerialNumberFillChar=") + stored + "\n");
+            QCOMPARE(std::string(serialFillChar.c_str()), std::string(first));
+            const QString dir = p.profile.files.dir();
+            QVERIFY(p.profile.files.put("one.lbl", "Jane Doe\n"));
+            MardexRun r = runMardex(dir, {"--print", dir + "/one.lbl", "--output", dir + "/f.pdf"});
+            QCOMPARE(r.status, 0);
+            QVector<PdfWord> words;
+            QVERIFY(readPdfWords(dir + "/f.pdf", words));
+            QString page;
+            for (const PdfWord& w : words)
+                page += w.text;
+            QString f = QString::fromUtf8(first);
+            QVERIFY2(page.contains(f + f + "QuillSW12"), qPrintable(page));
+        }
+    }
+
     // "As default" writes five keys in their order, and never the next number.
     void asDefaultWritesFiveKeys() {
         p.prepare();
@@ -242,13 +413,14 @@ class TestPrefs : public QObject {
             typeInto(set, IDC_SERIAL_FILLER, "0");
             typeInto(set, IDC_SERIAL_NEXT, "900");
             typeInto(set, IDC_SERIAL_STEP, "2");
+            QVERIFY(ticked(set, IDC_SERIAL_SAVE_LAST)); // the setting in use
             clickOn(set, IDC_SERIAL_SAVE_LAST);
             clickOn(set, IDC_SERIAL_AS_DEFAULT);
             clickOn(set, IDOK);
         });
         QCOMPARE(p.file(),
                  QByteArray("[Mardex]\nSerialNumberFillChar=0\nIncrementSerial=2\n"
-                            "SaveSerialNumberValue=1\nSerialNumberPrefix=P\nSerialNumber=1\n"));
+                            "SaveSerialNumberValue=0\nSerialNumberPrefix=P\nSerialNumber=1\n"));
         QCOMPARE(serialNext, int16_t(900));
     }
 

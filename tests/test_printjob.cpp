@@ -239,7 +239,7 @@ void TestPrintJob::positionsOfEveryText() {
     const RecordedDoc& d = lastDoc();
     QCOMPARE(textsOf(d), want);
     QVERIFY(d.started && d.ended && !d.abandoned && d.deleted);
-    QCOMPARE(d.docName, std::string("PRNCDLG"));
+    QCOMPARE(d.docName, std::string("Mardex labels"));
     QCOMPARE(d.pagesStarted, 1);
     QCOMPARE(static_cast<int>(serialNext), 15);
     // The printed cells are empty and hold no texts.
@@ -692,12 +692,27 @@ void TestPrintJob::serialStepFromSettings() {
     QCOMPARE(static_cast<int>(serialStep()), 5);
     WritePrivateProfileString(PROFILE_SECTION, "IncrementSerial", "0", PROFILE_FILE);
     QCOMPARE(static_cast<int>(serialStep()), 1);
+    // A stored step is read as the serial settings dialog reads it: whole 16-bit numbers, a
+    // negative one included; anything else is 1.
+    const std::pair<const char*, int> stored[] = {{"-3", -3},   {"32767", 32767}, {"70000", 1},
+                                                  {"40000", 1}, {"-40000", 1},    {"x", 1}};
+    for (auto [text, step] : stored) {
+        WritePrivateProfileString(PROFILE_SECTION, "IncrementSerial", text, PROFILE_FILE);
+        QCOMPARE(static_cast<int>(serialStep()), step);
+    }
     serialIncrement = 10; // the serial settings dialog's value wins once it has run
     fill(0, {"a"});
     fill(1, {"b"});
     runPrintJob(nullptr, 1);
     QCOMPARE(static_cast<int>(serialNext), 32);
     QCOMPARE(lastDoc().texts[0].text, std::string("QuillSW12"));
+    // A negative step prints as the dialog shows it: counting down.
+    serialIncrement = -5;
+    fill(0, {"a"});
+    fill(1, {"b"});
+    runPrintJob(nullptr, 1);
+    QCOMPARE(static_cast<int>(serialNext), 22);
+    QCOMPARE(lastDoc().texts[0].text, std::string("QuillSW32"));
 }
 
 void TestPrintJob::printDialogCancelAndConfirm() {

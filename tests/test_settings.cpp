@@ -334,11 +334,12 @@ class TestSettings : public QObject {
         QCOMPARE(QString(currentLayout.height), QString("1")); // kept from definition 3
 
         applyLabelDef(lineOf(0).c_str(), 1);
-        // The eight keys in their order; InitType is replaced where it stood.
+        // The eight keys and the margins in their order; InitType is replaced where it stood.
         QByteArray expected = before;
         expected.replace("InitType=3\n", "InitType=0\n");
         expected += "InitProductCode=5163\nInitBrand=AVERY\nInitCols=2\nInitRows=5\n"
-                    "FE=nnnnnnnnnn;\nInitWidth=4\nInitHeight=2\n";
+                    "FE=nnnnnnnnnn;\nInitWidth=4\nInitHeight=2\nInitTopMargin=.5\n"
+                    "InitLeftMargin=.16\nInitColumnGap=.19\n";
         QCOMPARE(contents(), expected);
 
         // A line that matches no definition applies an empty, invalid one.
@@ -347,14 +348,15 @@ class TestSettings : public QObject {
         QCOMPARE(currentLayout.chosenDefNumber, int16_t(0));
         QCOMPARE(QString(currentLayout.height), QString(""));
 
-        // With none of the eight keys in the file yet, each is appended in its place.
+        // With none of the keys in the file yet, each is appended in its place.
         profile("LabelDef0=AVERY,5163,2,5,2,4,1,.19,.5,.16\n");
         loadSettings();
         applyLabelDef(lineOf(0).c_str(), 1);
         QCOMPARE(contents(), QByteArray("[Mardex]\nLabelDef0=AVERY,5163,2,5,2,4,1,.19,.5,.16\n"
                                         "InitProductCode=5163\nInitBrand=AVERY\nInitCols=2\n"
                                         "InitRows=5\nInitType=0\nFE=nnnnnnnnnn;\nInitWidth=4\n"
-                                        "InitHeight=2\n"));
+                                        "InitHeight=2\nInitTopMargin=.5\nInitLeftMargin=.16\n"
+                                        "InitColumnGap=.19\n"));
     }
 
     // "As default" of the serial settings: five keys in their order, replaced where they stand,

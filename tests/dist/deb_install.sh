@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds the .deb with cpack, installs it with apt-get into a clean Debian 12 root (made once
+# Builds the .deb with cpack, checks it with lintian (no error, no warning) and its AppStream
+# metainfo with appstreamcli (each skipped with a message where the tool is missing), installs it with apt-get into a clean Debian 12 root (made once
 # with debootstrap and kept in the build folder), runs mardex --version and mardex --print from
 # it, and removes it again. Skips (77) with a message when no such root can be had: not root,
 # no debootstrap or chroot, or no Debian mirror to fetch from.
@@ -11,9 +12,6 @@ cache=${MARDEX_DEB_ROOT_CACHE:-$build/deb-root-cache}
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*"; exit 1; }
 
-[ "$(id -u)" -eq 0 ] || skip "installing into a chroot needs root"
-command -v debootstrap >/dev/null 2>&1 || skip "debootstrap is not installed (scripts/deps.sh installs it)"
-command -v chroot >/dev/null 2>&1 || skip "chroot is not available"
 command -v cpack >/dev/null 2>&1 || fail "cpack is missing"
 
 # ---- the package ----
@@ -27,8 +25,12 @@ deb=$(ls "$out"/mardex_*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "cpack made no mardex_*.deb"
 echo "package: $(basename "$deb")"
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/mardex ./usr/share/applications/mardex.desktop ./usr/share/man/man1/mardex.1 \
+metainfo=$(echo "$contents" | grep -oE '\./usr/share/metainfo/[^ ]+\.metainfo\.xml$' | head -n 1)
+[ -n "$metainfo" ] || fail "the package holds no AppStream metainfo in /usr/share/metainfo"
+for f in ./usr/bin/mardex ./usr/share/applications/mardex.desktop ./usr/share/man/man1/mardex.1.gz \
          ./usr/share/mardex/MHELP.hlp ./usr/share/mime/packages/mardex.xml \
+         ./usr/share/doc/mardex/copyright ./usr/share/doc/mardex/changelog.Debian.gz \
+         ./usr/share/icons/hicolor/scalable/apps/mardex.svg \
          ./usr/share/icons/hicolor/16x16/apps/mardex.png ./usr/share/icons/hicolor/48x48/apps/mardex.png \
          ./usr/share/icons/hicolor/256x256/apps/mardex.png; do
   echo "$contents" | grep -q " $f\$" || fail "the package does not hold $f"
@@ -38,6 +40,31 @@ echo "depends: $depends"
 for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libc6 libstdc++6; do
   echo "$depends" | grep -q "$lib" || fail "Depends does not name $lib"
 done
+
+# ---- Debian's and the desktop's rules ----
+if command -v lintian >/dev/null 2>&1; then
+  echo "lintian $(basename "$deb"):"
+  lintian --fail-on error,warning "$deb" >"$out/lintian.log" 2>&1
+  lrc=$?
+  grep -v 'running with root privileges' "$out/lintian.log"
+  [ $lrc -eq 0 ] || fail "lintian finds errors or warnings"
+  echo "lintian: no error, no warning"
+else
+  echo "SKIP (part): lintian is not installed (scripts/deps.sh installs it): the package is not linted"
+fi
+if command -v appstreamcli >/dev/null 2>&1; then
+  unpacked=$out/unpacked
+  dpkg-deb -x "$deb" "$unpacked" || fail "cannot unpack $deb"
+  appstreamcli validate --no-net "$unpacked/$metainfo" || fail "the AppStream metainfo does not validate"
+  grep -q '<launchable type="desktop-id">mardex.desktop</launchable>' "$unpacked/$metainfo" ||
+    fail "the metainfo does not name the desktop entry mardex.desktop"
+else
+  echo "SKIP (part): appstreamcli is not installed (scripts/deps.sh installs appstream): the metainfo is not validated"
+fi
+
+[ "$(id -u)" -eq 0 ] || skip "installing into a chroot needs root"
+command -v debootstrap >/dev/null 2>&1 || skip "debootstrap is not installed (scripts/deps.sh installs it)"
+command -v chroot >/dev/null 2>&1 || skip "chroot is not available"
 
 # ---- the clean root, made once (one bootstrap at a time) ----
 mkdir -p "$cache/archives"
@@ -81,7 +108,10 @@ cp -n "$root"/var/cache/apt/archives/*.deb "$cache/archives/" 2>/dev/null
 
 version=$(in_root mardex --version 2>&1) || fail "mardex --version failed: $version"
 echo "mardex --version: $version"
-echo "$version" | grep -qE '^mardex [0-9]+\.[0-9]+\.[0-9]+$' || fail "unexpected version line: $version"
+echo "$version" | head -n 1 | grep -qE '^mardex [0-9]+\.[0-9]+\.[0-9]+$' || fail "unexpected version line: $version"
+echo "$version" | grep -q '^Copyright (C) ' || fail "mardex --version names no copyright: $version"
+in_root man -w mardex >/dev/null 2>&1 || in_root test -f /usr/share/man/man1/mardex.1.gz ||
+  fail "the manual page is not installed"
 
 mkdir -p "$root/tmp/profile"
 printf '[Mardex]\nLabelDef0=TEST,T10,2,5,1,4,0,.2,.5,.15\n' >"$root/tmp/profile/Mardex.ini"

@@ -79,7 +79,15 @@ inline void typeInto(HWND dlg, int id, const QString& text, bool replace = true)
     QVERIFY2(w, qPrintable(QString::number(id)));
     SetFocus(GetDlgItem(dlg, id));
     if (replace) SetDlgItemText(dlg, id, "");
-    QTest::keyClicks(w, text);
+    // Characters beyond Latin-1 come as a keyboard or input method gives them: a key event
+    // carrying the character's text.
+    for (char32_t c : text.toUcs4()) {
+        if (c < 0x80)
+            QTest::keyClick(w, static_cast<char>(c));
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString::fromUcs4(&c, 1),
+                                Qt::NoModifier);
+    }
     pump(dlg);
 }
 

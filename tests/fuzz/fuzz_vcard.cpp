@@ -1,0 +1,29 @@
+// The vCard reader on any bytes: every entry is label lines joined by " ** " with no control
+// byte, and the entries are the same whatever pieces the text comes in (the first byte picks
+// the piece size), as a file read block by block gives them.
+#include "addresses/addrsource.h"
+#include "fuzz_support.h"
+
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    size_t piece = 1 + data[0] % 17;
+    std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    std::vector<std::string> whole, pieces;
+    SourceReport r = readVcardEntries(text, [&](const std::string& e) { whole.push_back(e); });
+    FUZZ_CHECK(r.entries == static_cast<long>(whole.size()));
+    for (const std::string& e : whole) {
+        FUZZ_CHECK(!e.empty());
+        FUZZ_CHECK(isValidUtf8(e));
+        for (char c : e)
+            FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20);
+    }
+    auto reader = makeVcardReader([&](const std::string& e) { pieces.push_back(e); });
+    for (size_t at = 0; at < text.size(); at += piece)
+        FUZZ_CHECK(reader->feed(text.substr(at, piece)));
+    reader->finish();
+    FUZZ_CHECK(pieces == whole);
+    return 0;
+}
