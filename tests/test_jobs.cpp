@@ -69,8 +69,9 @@ class TestJobs : public QObject {
         ini.open(QIODevice::WriteOnly);
         ini.write(kProfile);
         ini.close();
-        QStringList args{"--print", files.path("addresses.lbl"), "--output",
-                         dir + "/labels.pdf", "--label-def", "0"};
+        QStringList args{"--print",     files.path("addresses.lbl"),
+                         "--output",    dir + "/labels.pdf",
+                         "--label-def", "0"};
         MardexRun r = runMardex(dir, args + extra, true, dir);
         QFile back(dir + "/Mardex.ini");
         back.open(QIODevice::ReadOnly);
