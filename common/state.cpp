@@ -2,6 +2,7 @@
 
 #include "labeldefs/labeldefs.h"
 #include "common/int16.h"
+#include "print/postal.h"
 #include "print/printer.h"
 
 #include <algorithm>
@@ -196,6 +197,7 @@ void loadSettings() {
         requiredFields[k] = fe.text[k] == 'f' ? 1 : 0;
 
     loadChosenFont();
+    loadBarCodeSettings();
     loadLabelDefs();
     defaultMargins(defaultLayout);
     currentLayout.topMargin = defaultLayout.topMargin;

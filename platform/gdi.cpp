@@ -620,6 +620,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
         p->fillRect(
             QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
             gdiColor(brush->color));
+    if (!brush->nullBrush) dc->target->rectFilled(rect->left, rect->top, rect->right, rect->bottom);
     return 1;
 }
 

@@ -95,6 +95,8 @@ class DcTarget {
     // where and what of it shows inside the clip (shown empty when nothing does).
     virtual void textDrawn(DeviceContext*, int, int, const QString&, const TEXTMETRIC&,
                            int /*shownX*/, const QString& /*shown*/) {}
+    // Called for every rectangle FillRect fills (recorders keep them).
+    virtual void rectFilled(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) {}
     // The painter this target owns alone (its state may be cached between calls).
     virtual bool ownsPainter() const { return false; }
     // Memory contexts: the bitmap selected in has changed.

@@ -63,6 +63,11 @@ class RecordTarget : public DcTarget {
         doc().texts.push_back(std::move(t));
         snapshotStale = true;
     }
+    void rectFilled(int left, int top, int right, int bottom) override {
+        if (index_ >= docs.size()) return;
+        doc().rects.push_back({pageOpen_ ? doc().pagesStarted : 0, left, top, right, bottom});
+        snapshotStale = true;
+    }
     int abortProcAccepted() override { return config_.failSetAbortProc ? SP_ERROR : 1; }
     void abortProcCalled() override {
         if (live()) ++doc().abortProcCalls;

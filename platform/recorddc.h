@@ -44,6 +44,12 @@ struct RecordedText {
     bool strikeOut = false;
 };
 
+// A rectangle filled with FillRect, in device units (right and bottom excluded).
+struct RecordedRect {
+    int page = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // One recording context, from CreateDC to DeleteDC.
 struct RecordedDoc {
     std::string device;
@@ -57,6 +63,7 @@ struct RecordedDoc {
     int pagesEnded = 0;
     int abortProcCalls = 0;
     std::vector<RecordedText> texts;
+    std::vector<RecordedRect> rects;
 };
 
 void RecordConfigure(const RecordConfig& config);

@@ -10,6 +10,7 @@
 #include "platform/window.h"
 #include "print/calibration.h"
 #include "print/jobsplit.h"
+#include "print/postal.h"
 #include "print/printer.h"
 #include "common/int16.h"
 
@@ -43,6 +44,8 @@ struct JobMetrics {
     int dpiY = 0;
     int16_t lineH = 0;
     int16_t aveW = 0;
+    // How far each serial number moves on: read once for the job, not for every label.
+    int16_t step = 1;
 };
 
 // One text of a page and the label it is clipped to, kept so that later copies draw the same.
@@ -56,6 +59,7 @@ struct PageRecord {
     bool hasFont = false;
     LOGFONT font{};
     std::vector<DrawnText> texts;
+    std::vector<RECT> bars; // the bar codes' bars
 };
 
 // Where the copies of a job come from: uncollated, each page is repeated at once and only that
@@ -100,6 +104,9 @@ bool spoolPage(std::FILE* f, const PageRecord& p) {
              writeAll(f, &t.clip, sizeof t.clip) && writeAll(f, &len, sizeof len) &&
              writeAll(f, t.text.data(), len);
     }
+    uint32_t barCount = static_cast<uint32_t>(p.bars.size());
+    ok = ok && writeAll(f, &barCount, sizeof barCount) &&
+         (barCount == 0 || writeAll(f, p.bars.data(), barCount * sizeof(RECT)));
     return ok;
 }
 
@@ -122,7 +129,10 @@ bool readSpooledPage(std::FILE* f, PageRecord& p) {
         if (len && !readAll(f, t.text.data(), len)) return false;
         p.texts.push_back(std::move(t));
     }
-    return true;
+    uint32_t barCount = 0;
+    if (!readAll(f, &barCount, sizeof barCount) || barCount > (1u << 20)) return false;
+    p.bars.resize(barCount);
+    return barCount == 0 || readAll(f, p.bars.data(), barCount * sizeof(RECT));
 }
 
 // Draws a kept page again on its own page of the document, in the font it had.
@@ -135,6 +145,9 @@ void replayPage(HDC dc, const PageRecord& page) {
         TextOut(dc, t.x, t.y, t.text.c_str(), static_cast<int>(t.text.size()));
         SelectClipRgn(dc, nullptr);
     }
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    for (const RECT& r : page.bars)
+        FillRect(dc, &r, black);
     EndPage(dc);
     if (old) SelectObject(dc, old);
     if (font) DeleteObject(font);
@@ -184,8 +197,10 @@ void readMetrics(JobMetrics& m) {
 void fitPrinterFont(JobMetrics& m) {
     if (maxLineCount == 0) maxLineCount = 6;
     int16_t serialLine = serialNumbering ? 1 : 0;
-    int16_t slot =
-        div16(inchesToDevice(currentLayout.height, m.dpiY), add16(maxLineCount, serialLine));
+    // The lines share what the bar code and its quiet zones leave of the label.
+    int16_t room = sub16(inchesToDevice(currentLayout.height, m.dpiY),
+                         to16(barCodeZoneDevice(barCodeSettings.kind, m.dpiY)));
+    int16_t slot = div16(room, add16(maxLineCount, serialLine));
     if (slot >= m.lineH) return;
     int16_t charH = mul16(div16(slot, 5), 3);
     // A zero height would ask for the default size, larger than what did not fit.
@@ -203,6 +218,34 @@ void fitPrinterFont(JobMetrics& m) {
     }
 }
 
+// The label's bar code below its lines (or, at the bottom, where the lines leave no room) or
+// above them; returns where the address lines start.
+int16_t drawCellBarCode(const JobMetrics& m, const LabelCell& cell, PageRecord* page,
+                        long long serial, int x, int y, int bottom) {
+    int lines = std::min<int>(cell.lineCount, CELL_LINES);
+    double width = inchesToDevice(currentLayout.width, 1000) / 1000.0;
+    std::string bars = labelBarCode(cell.lineText, lines, serial, width);
+    int zone = barCodeZoneDevice(barCodeSettings.kind, m.dpiY);
+    int serialLine = serialNumbering ? 1 : 0;
+    int zoneTop = y + (serialLine + (barCodeSettings.above ? 0 : lines)) * m.lineH;
+    if (zoneTop + zone > bottom) zoneTop = bottom - zone;
+    if (!bars.empty()) {
+        BarCodeGeometry g = barCodeGeometry(barCodeSettings.kind);
+        // One unit more than the quiet zone: the label's own edge may lie up to a unit left of
+        // its device origin.
+        int bx = x + static_cast<int>(std::ceil(g.quietX * m.dpiX)) + 1;
+        int by = zoneTop + static_cast<int>(std::lround(g.quietY * m.dpiY));
+        HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        for (RECT r : barCodeRects(barCodeSettings.kind, bars, bx, by, m.dpiX, m.dpiY)) {
+            r = {calibratedX(r.left, m.dpiX), calibratedY(r.top, m.dpiY),
+                 calibratedX(r.right, m.dpiX), calibratedY(r.bottom, m.dpiY)};
+            FillRect(m.dc, &r, black);
+            if (page) page->bars.push_back(r);
+        }
+    }
+    return to16(barCodeSettings.above ? zoneTop + zone - serialLine * m.lineH : y);
+}
+
 void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
     int16_t x = cellOriginX(cell, m.dpiX);
     int16_t y = cellOriginY(cell, m.dpiY);
@@ -214,6 +257,7 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
                    calibratedY(bottom, m.dpiY)};
     IntersectClipRect(m.dc, currentClip.left, currentClip.top, currentClip.right,
                       currentClip.bottom);
+    const long long labelSerial = serialNext;
     if (serialNumbering && cell.lineText[0]) {
         char s[80];
         int len = std::snprintf(s, sizeof s, "%s%ld", serialPrefix.c_str(),
@@ -233,12 +277,15 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
                 if (fx <= right) break;
             }
         }
-        serialNext = advanceSerial(serialNext, serialStep(), 1);
+        serialNext = advanceSerial(serialNext, m.step, 1);
     }
     int lines = std::min<int>(cell.lineCount, CELL_LINES);
+    int16_t linesTop = y;
+    if (barCodeSettings.kind != BARCODE_KIND_NONE)
+        linesTop = drawCellBarCode(m, cell, page, labelSerial, x, y, bottom);
     for (int j = 0; j < lines; ++j) {
         if (!cell.lineText[j]) continue;
-        int16_t ly = add16(y, mul16(add16(j, serialLine), m.lineH));
+        int16_t ly = add16(linesTop, mul16(add16(j, serialLine), m.lineH));
         drawText(m, page, add16(x, m.aveW), ly, cell.lineText[j],
                  static_cast<int>(std::strlen(cell.lineText[j])));
     }
@@ -252,13 +299,12 @@ long drawFrom = 0;
 long drawTo = LONG_MAX;
 
 // A page that another process draws: its labels use their serial numbers and are emptied.
-void skipPageCells() {
+void skipPageCells(const JobMetrics& m) {
     int count = std::min<int>(currentLayout.cellCount, CELL_TABLE_SIZE);
     for (int i = 0; i < count; ++i) {
         LabelCell& cell = cellTable[i];
         if (cell.lineCount <= 0) continue;
-        if (serialNumbering && cell.lineText[0])
-            serialNext = advanceSerial(serialNext, serialStep(), 1);
+        if (serialNumbering && cell.lineText[0]) serialNext = advanceSerial(serialNext, m.step, 1);
         cell.lineCount = 0;
     }
 }
@@ -503,9 +549,14 @@ void openJob(PrintJob& job) {
     job.abortInstance = MakeProcInstance(reinterpret_cast<FARPROC>(PRINTABORTPROC), appInstance);
     job.dialogInstance = MakeProcInstance(reinterpret_cast<FARPROC>(PRINTABORTDLG), appInstance);
     EnableWindow(job.owner, FALSE);
-    printingDialog = CreateDialogParam(appInstance, DLG_PRINTDLG, job.owner,
-                                       reinterpret_cast<DLGPROC_T>(job.dialogInstance), 0);
+    // Without a display (the command line) nobody sees the printing dialog: it is not made,
+    // and no page repaints it.
+    printingDialog = PlatformIsHeadless()
+                         ? nullptr
+                         : CreateDialogParam(appInstance, DLG_PRINTDLG, job.owner,
+                                             reinterpret_cast<DLGPROC_T>(job.dialogInstance), 0);
     job.m.dc = job.dc;
+    job.m.step = serialStep();
     job.m.dpiX = GetDeviceCaps(job.dc, LOGPIXELSX);
     job.m.dpiY = GetDeviceCaps(job.dc, LOGPIXELSY);
     jobCalibration = readCalibration(printerNames.device.c_str());
@@ -577,7 +628,7 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
             // Fitting follows the fullest label of the page about to print.
             if (intelligentFonting) fitToPage(job.m);
             if (pageNumber - 1 < drawFrom || pageNumber - 1 >= drawTo) {
-                skipPageCells();
+                skipPageCells(job.m);
                 // Past this process's range the job is done here; the rest is not its share.
                 if (pageNumber >= drawTo) count = 0;
                 continue;
@@ -587,6 +638,7 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
         }
         if (keep) {
             keep->texts.clear();
+            keep->bars.clear();
             keep->hasFont = printerFont && GetObject(printerFont, sizeof keep->font, &keep->font);
         }
         StartPage(job.dc);
@@ -654,6 +706,24 @@ int sharedWorkers(long entries) {
 
 bool endDocument(PrintJob& job);
 
+// What a worker counted of the labels it drew (the labels without a bar code), for the job.
+bool writeTally(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    bool ok = std::fprintf(f, "%s\n", barCodeTallyText().c_str()) > 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+bool readTally(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return false;
+    char line[256] = {};
+    bool ok = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    if (ok) addBarCodeTally(line);
+    return ok;
+}
+
 // The job's pages printed by workers processes, each a range into a part of its own, and the
 // parts delivered as one document. Meanwhile this process fills every page without drawing it,
 // so that the list, the counts and the serial numbers end as after a job printed here.
@@ -669,7 +739,7 @@ bool printShared(PrintJob& job, long count, int copies, bool collate, int worker
             drawTo = end;
             job.pdfPath = part;
             return beginDocument(job) && printPages(job, count, copies, collate) &&
-                   endDocument(job) && !abortFlag;
+                   endDocument(job) && !abortFlag && writeTally(part + ".tally");
         });
     if (!started) {
         addressPageFilled = pageFilled;
@@ -686,11 +756,16 @@ bool printShared(PrintJob& job, long count, int copies, bool collate, int worker
             if (sharedJobProgress) sharedJobProgress(done, all);
         });
     bool ok = filled && printed && !abortFlag;
+    // What the workers counted of their labels is the job's.
+    for (const std::string& part : split.parts)
+        if (ok && !readTally(part + ".tally"))
+            ok = failStep(job, job.owner, "EndDoc function problem");
     if (ok) {
         std::vector<const char*> parts;
         for (const std::string& p : split.parts)
             parts.push_back(p.c_str());
-        DOCINFO info{10, "PRNCDLG", output.empty() ? nullptr : output.c_str()};
+        std::string title = documentTitle();
+        DOCINFO info{10, title.c_str(), output.empty() ? nullptr : output.c_str()};
         if (PrintJoinedDocument(job.dc, &info, parts.data(), static_cast<int>(parts.size()), copies,
                                 collate ? TRUE : FALSE) < 0) {
             job.documentError = true;
@@ -799,8 +874,15 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
         DeleteDC(job.dc);
         return 0;
     }
-    openJob(job);
     long count = entriesToPrint(owner);
+    std::string barCodeProblem;
+    if (!barCodeJobCheck(labelsToNumber(count), serialNumbering != 0, serialNext, serialStep(),
+                         barCodeProblem)) {
+        DeleteDC(job.dc);
+        showError(owner, barCodeProblem.c_str());
+        return 0;
+    }
+    openJob(job);
     int workers = sharedWorkers(count);
     // A job shared among processes starts its document in each of them.
     bool ok = workers > 1 || beginDocument(job);
@@ -822,6 +904,8 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
     else if (!ok)
         showError(job.errorOwner, job.error);
     closeJob(job, ok);
+    std::string missed = ok && !abortFlag ? barCodeJobSummary() : std::string();
+    if (!missed.empty()) MessageBox(owner, missed.c_str(), "Postal Bar Code", MB_OK);
     return ok ? 1 : 0;
 }
 

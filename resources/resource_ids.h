@@ -103,6 +103,20 @@
 #define IDC_CAL_COMPUTE         730
 #define IDC_CAL_PRINT_PAGE      731
 
+// Dialog BARCODE, the postal bar code (Settings, Bar Code...).
+#define IDC_BC_NONE             780
+#define IDC_BC_IMB              781
+#define IDC_BC_RM4SCC           782
+#define IDC_BC_KIX              783
+#define IDC_BC_JAPANPOST        784
+#define IDC_BC_BARCODE_ID       785
+#define IDC_BC_SERVICE          786
+#define IDC_BC_MAILER           787
+#define IDC_BC_SERIAL           788
+#define IDC_BC_LABEL_SERIAL     789
+#define IDC_BC_BELOW            790
+#define IDC_BC_ABOVE            791
+
 // Window "LabelSheet": the buttons of a Multiple sheet.
 #define IDC_SHEET_CLOSE         122
 #define IDC_SHEET_FONTS         123
@@ -124,7 +138,6 @@
 #define IDS_FILTER_MISSING      5     // no entry: shows the message for a missing string
 #define IDS_ABOUT_FIRST         600   // the About panel: 600 to 608
 #define IDS_ABOUT_LINES         9
-#define IDS_BAR_CODE            1123  // the answer to Bar Code..., numbered as the command
 #define IDS_ADDRESS_FILTER_MORE 95    // File, Open: the CSV and vCard types beside those of 94
 
 // Bitmaps and icons.
@@ -141,6 +154,7 @@
 #define DLG_SETTINGS            "SETTINGS"
 #define DLG_SHEET_CATALOG       "SHEETCATALOG"
 #define DLG_CALIBRATE           "CALIBRATE"
+#define DLG_BARCODE             "BARCODE"
 
 // Window classes ("MARDEX" is RES_MAIN_NAME).
 #define LABEL_SHEET_CLASS       "LabelSheet"

@@ -8,6 +8,7 @@ void installResources() {
         &mainMenuResources,     &stringResources,      &bitmapResources,   &iconResources,
         &addrEditorResources,   &printDialogResources, &labelDefResources, &onSerialResources,
         &serialNumSetResources, &settingsResources,    &catalogResources,  &calibrateResources,
+        &barCodeResources,
     };
     for (const RESOURCEMODULE* m : modules)
         AddResourceModule(m);

@@ -22,3 +22,4 @@ extern const RESOURCEMODULE serialNumSetResources; // serialnumset.cpp: the dial
 extern const RESOURCEMODULE settingsResources;     // settings.cpp: the dialog SETTINGS
 extern const RESOURCEMODULE catalogResources;      // catalog_dlg.cpp: the dialog SHEETCATALOG
 extern const RESOURCEMODULE calibrateResources;    // calibrate_dlg.cpp: the dialog CALIBRATE
+extern const RESOURCEMODULE barCodeResources;      // barcode_dlg.cpp: the dialog BARCODE

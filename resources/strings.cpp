@@ -22,7 +22,6 @@ const STRINGDEF strings[] = {
     // separator that the string's last character names.
     {IDS_ADDRESS_FILTER, "Label Files(*.LBL)|*.lbl|Text Files(*.TXT)|*.txt|ALL Files(*.*)|*.*|"},
     {IDS_ADDRESS_FILTER_MORE, "Address lists (*.csv)|*.csv|Contacts (*.vcf)|*.vcf|"},
-    {IDS_BAR_CODE, "This feature available in 2nd Quarter 1993 version ( waiting on postal approval )."},
     // clang-format on
 };
 

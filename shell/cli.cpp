@@ -117,6 +117,14 @@ const OptionDef optionTable[] = {
          return c && *c ? nullptr : "--calibrate needs a printer and its correction DX,DY[,SX,SY]";
      },
      "DX,DY[,SX,SY]"},
+    {"barcode", 0, "KIND",
+     "with --print or --show-settings: the postal bar code for this\nrun: none, imb (USPS "
+     "Intelligent Mail), rm4scc (Royal Mail),\nkix (PostNL) or japanpost",
+     [](O& o, const char* v, const char*) -> const char* { return o.barCode = v, nullptr; }},
+    {"imb", 0, "MAILER,SERVICE,BARCODEID[,SERIAL]",
+     "the Intelligent Mail fields for this run; without SERIAL each\nlabel's own serial number "
+     "is its serial",
+     [](O& o, const char* v, const char*) -> const char* { return o.imb = v, nullptr; }},
     {"help", 'h', nullptr, "show this help and exit",
      [](O& o, const char*, const char*) -> const char* { return o.help = true, nullptr; }},
     {"version", 'V', nullptr, "show the version, copyright and licence and exit",
@@ -288,6 +296,8 @@ int mardexMain(int argc, char** argv) {
     if (o.jobs && !o.printFile) return fail("--jobs goes with --print FILE");
     if (o.openFile && modes > 0)
         return fail("FILE opens in the window; use --print FILE to print it without one");
+    if ((o.barCode || o.imb) && !o.printFile && !o.showSettings)
+        return fail("--barcode and --imb go with --print FILE or --show-settings");
     if (o.listSheets) return listSheets();
     if (o.calibrate) {
         if (o.haveLabelDef || o.sheet || o.output || o.printer || o.paper || o.haveCopies ||

@@ -26,12 +26,18 @@ struct CliOptions {
     const char* calibration = nullptr; // ... and its "dx,dy[,sx,sy]"
     bool help = false;                 // -h, --help
     bool version = false;              // -V, --version
+    const char* barCode = nullptr;     // --barcode KIND, for this run
+    const char* imb = nullptr;         // --imb MAILER,SERVICE,BARCODEID[,SERIAL], for this run
 };
 
 // --show-settings: the settings in use, one "name: value" line each (cli_settings.cpp).
 int showSettings(int argc, char** argv, const CliOptions& o);
 // --print FILE: every address of the file printed page after page (cli_print.cpp).
 int printFile(int argc, char** argv, const CliOptions& o);
+
+// --barcode and --imb over the stored bar code choice, after loadSettings; 0, or the exit
+// status after the field's message (cli_settings.cpp).
+int applyBarCodeOptions(const CliOptions& o);
 
 // path made absolute against the working folder (cli_print.cpp).
 std::string absolutePath(const char* path);

@@ -285,6 +285,7 @@ int printFile(int argc, char** argv, const CliOptions& o) {
     catchInterrupts(batchInterrupt);
     PlatformInitHeadless(argc, argv);
     loadSettings();
+    if (int status = applyBarCodeOptions(o)) return status;
     if (int status = checkInput(o)) return status;
     if (refuseWithoutDefaultPrinter(o)) return 2;
     choosePrinter(o);

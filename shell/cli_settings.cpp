@@ -3,6 +3,7 @@
 #include "shell/cli_internal.h"
 
 #include "print/calibration.h"
+#include "print/postal.h"
 
 #include "common/state.h"
 #include "labeldefs/labeldefs.h"
@@ -61,6 +62,13 @@ void printSettings(const std::vector<std::string>& lines) {
             shown += c == '\t' ? std::string("\\t") : std::string(1, c);
         std::printf("labelDef: %s\n", shown.c_str());
     }
+    const BarCodeSettings& b = barCodeSettings;
+    std::printf("barCode: %s\n", barCodeKindName(b.kind));
+    std::printf("barCode.barcodeId: %s\n", b.barcodeId.c_str());
+    std::printf("barCode.serviceType: %s\n", b.serviceType.c_str());
+    std::printf("barCode.mailerId: %s\n", b.mailerId.c_str());
+    std::printf("barCode.serial: %s\n", b.serial.empty() ? "each label's own" : b.serial.c_str());
+    std::printf("barCode.position: %s\n", b.above ? "above" : "below");
     for (const auto& [device, value] : storedCalibrations())
         std::printf("calibration.%s: %s\n", device.c_str(), value.c_str());
 }
@@ -72,6 +80,32 @@ bool settingsKept() {
     if (GetProfileWriteError(reason, sizeof reason) == 0) return true;
     std::fprintf(stderr, "mardex: the settings could not be kept in %s\n", reason);
     return false;
+}
+
+int applyBarCodeOptions(const CliOptions& o) {
+    int kind = barCodeSettings.kind;
+    if (o.barCode && !parseBarCodeKind(o.barCode, kind)) {
+        std::fprintf(stderr, "mardex: --barcode takes none, imb, rm4scc, kix or japanpost\n");
+        return 2;
+    }
+    if (o.imb) {
+        if (o.barCode && kind != BARCODE_KIND_IMB) {
+            std::fprintf(stderr, "mardex: --imb goes with --barcode imb\n");
+            return 2;
+        }
+        kind = BARCODE_KIND_IMB;
+        if (const char* wrong = parseImbOption(o.imb, barCodeSettings)) {
+            std::fprintf(stderr, "mardex: %s\n", wrong);
+            return 2;
+        }
+    }
+    barCodeSettings.kind = kind;
+    if (kind == BARCODE_KIND_IMB && o.barCode)
+        if (const char* wrong = checkImbFields(barCodeSettings)) {
+            std::fprintf(stderr, "mardex: %s (give them with --imb)\n", wrong);
+            return 2;
+        }
+    return 0;
 }
 
 std::vector<std::string> labelDefListLines() {
@@ -113,6 +147,7 @@ bool applyStoredDefinition(long n, bool asDefault, const std::vector<std::string
 int showSettings(int argc, char** argv, const CliOptions& o) {
     PlatformInitHeadless(argc, argv);
     loadSettings();
+    if (int status = applyBarCodeOptions(o)) return status;
     std::vector<std::string> lines = labelDefListLines();
     if (o.haveLabelDef) {
         if (!applyStoredDefinition(o.labelDef, o.asDefault, lines)) {

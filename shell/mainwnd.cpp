@@ -6,6 +6,7 @@
 #include "addresses/addrselect.h"
 #include "labeldefs/labeldefs.h"
 #include "platform/globalmem.h"
+#include "prefs/barcodedlg.h"
 #include "prefs/prefs.h"
 #include "print/printer.h"
 #include "resources/resource_ids.h"
@@ -101,13 +102,6 @@ void toggleAbout(HWND window) {
     InvalidateRect(window, nullptr, TRUE);
 }
 
-void showBarCodeNotice(HWND window) {
-    char text[255];
-    std::memset(text, 0, sizeof text);
-    LoadString(appInstance, IDS_BAR_CODE, text, sizeof text);
-    MessageBox(window, text, "Sorry about that...", MB_OK);
-}
-
 // A modal dialog of the program, run through a procedure instance; returns its result.
 int runDialog(HWND owner, const char* name, DLGPROC_T proc) {
     FARPROC instance = MakeProcInstance(reinterpret_cast<FARPROC>(proc), appInstance);
@@ -164,7 +158,7 @@ LRESULT command(HWND window, WPARAM wParam, LPARAM lParam) {
     case IDM_QUICK_REPLICATE: openQuickSheet(window, 1, true); return 0;
     case IDM_FONTS: chooseFonts(window); return 0;
     case IDM_SERIAL_NUMBER: runSerialDialog(window); return 0;
-    case IDM_BAR_CODE: showBarCodeNotice(window); return 0;
+    case IDM_BAR_CODE: runDialog(window, DLG_BARCODE, BARCODEMSGPROC); return 0;
     case IDM_PREFERENCES: runDialog(window, DLG_SETTINGS, SETTINGSMSGPROC); return 0;
     case IDM_ABOUT: toggleAbout(window); return 0;
     case IDM_HELP: WinHelp(window, helpFileName, HELP_INDEX, 0); return 0;

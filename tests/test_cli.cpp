@@ -79,7 +79,11 @@ class TestCli : public QObject {
                  << "currentDefNumber";
         for (int k = 0; k < 10; ++k)
             expected << "cell." + QString::number(k);
+        for (const char* f :
+             {"", ".barcodeId", ".serviceType", ".mailerId", ".serial", ".position"})
+            expected << QString("barCode") + f;
         QCOMPARE(names, expected);
+        QCOMPARE(value(r.out, "barCode"), QString("none"));
         QCOMPARE(value(r.out, "profile"), QDir(files.dir()).filePath("Mardex.ini"));
         QCOMPARE(value(r.out, "currentLayout.brand"), QString("AVERY"));
         QCOMPARE(value(r.out, "currentLayout.cellCount"), QString("10"));

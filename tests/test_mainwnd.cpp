@@ -11,6 +11,7 @@
 #include "support/profile.h"
 #include "support/seam_windows.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
@@ -237,10 +238,17 @@ class TestMainWindow : public QObject {
             runQueuedMessages();
             SeamReset();
         }
+        // Bar Code... opens the Postal Bar Code dialog (Cancel keeps the choice).
+        SeamAnswer bar;
+        bar.kind = SeamKind::Dialog;
+        bar.result = 0;
+        SeamQueue(bar);
         SendMessage(mainWindow, WM_COMMAND, 1123, 0);
-        QVERIFY(seamHas(
-            SeamKind::MessageBox, "Sorry about that...",
-            "This feature available in 2nd Quarter 1993 version ( waiting on postal approval )."));
+        QVERIFY(std::any_of(SeamLog().begin(), SeamLog().end(), [](const SeamShown& s) {
+            return s.kind == SeamKind::Dialog && s.name == "BARCODE" &&
+                   s.caption == "Postal Bar Code";
+        }));
+        SeamReset();
         SendMessage(mainWindow, WM_COMMAND, 1501, 0);
         QCOMPARE(HelpLastShown().command, UINT(HELP_INDEX));
         QVERIFY(HelpLastShown().found);

@@ -527,7 +527,7 @@ class TestPrefs : public QObject {
         std::vector<int> ids = {1102, 1201, 1103, 1118, 1105, 1127, 1119, 1120, 1123, 1126,
                                 1108, 2117, 1180, 1181, 1182, 1183, 1184, 1190, 1191, 1192};
         for (const char* name : {"LABEL_DEF", "ON_SERIAL", "SERIALNUMSET", "SETTINGS", "ADDR_DE",
-                                 "SHEETCATALOG", "CALIBRATE"}) {
+                                 "SHEETCATALOG", "CALIBRATE", "BARCODE"}) {
             const DLGTEMPLATEDEF* t = FindDialogTemplate(name);
             QVERIFY2(t, name);
             for (int i = 0; i < t->itemCount; ++i)

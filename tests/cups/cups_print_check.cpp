@@ -1,6 +1,8 @@
 // Prints from Mardex through the CUPS default queue and reads back the PDF that cups-pdf wrote:
 // an abandoned job must leave nothing, a delivered one its texts at their places on the
 // printable area. Run by run-cups-test.sh with the queue name and cups-pdf's output folder.
+#include "print/postal.h"
+#include "support/barreader.h"
 #include "platform/commdlg_print.h"
 #include "platform/platform.h"
 #include "platform/print.h"
@@ -289,6 +291,75 @@ static int calibrationOnTheQueue(const QString& queue, const QString& outDir) {
     return 0;
 }
 
+// The Intelligent Mail barcodes of two labels printed on queue, read back from the page
+// cups-pdf wrote (rendered at 600 dpi): the bars as the encoder gives them, pitch, bar width
+// and heights within the USPS ranges.
+static int barCodesOnTheQueue(const QString& queue, const QString& outDir) {
+    barCodeSettings = BarCodeSettings();
+    barCodeSettings.kind = BARCODE_KIND_IMB;
+    barCodeSettings.serviceType = "040";
+    barCodeSettings.mailerId = "123456";
+    barCodeSettings.serial = "42";
+    for (const QString& f : QDir(outDir).entryList({"*"}, QDir::Files))
+        QFile::remove(QDir(outDir).filePath(f));
+    QByteArray q = queue.toUtf8();
+    if (printerSetup.hDevNames) GlobalFree(printerSetup.hDevNames);
+    printerSetup.hDevNames =
+        PrintMakeDevNames(CUPS_PRINTER_DRIVER, q.constData(), CUPS_PRINTER_PORT, FALSE);
+    multiLabelMode = 1;
+    addressFileOpen = 0;
+    intelligentFonting = 1;
+    const char* first[] = {"Ann Smith", "1 Main St", "Springfield, IL 62701-1234-01"};
+    const char* second[] = {"Bob Jones", "Boston MA 02110"};
+    for (int j = 0; j < 3; ++j)
+        setCellLine(cellTable[0], j, first[j]);
+    cellTable[0].lineCount = 3;
+    for (int j = 0; j < 2; ++j)
+        setCellLine(cellTable[3], j, second[j]);
+    cellTable[3].lineCount = 2;
+    if (!runPrintJob(nullptr, 1)) return failed("the bar code job on the queue");
+    barCodeSettings = BarCodeSettings();
+    QElapsedTimer t;
+    t.start();
+    QStringList pdfs;
+    qint64 last = -1;
+    while (t.elapsed() < 90000) {
+        pdfs = QDir(outDir).entryList({"*.pdf"}, QDir::Files);
+        if (!pdfs.isEmpty()) {
+            qint64 size = QFileInfo(QDir(outDir).filePath(pdfs[0])).size();
+            if (size > 0 && size == last) break;
+            last = size;
+        }
+        QThread::msleep(500);
+    }
+    if (pdfs.isEmpty()) return failed("cups-pdf wrote no PDF of the bar codes");
+    QImage page = renderPdfPage(QDir(outDir).filePath(pdfs[0]), 1, 600, 0, 0, 8.5, 5);
+    if (page.isNull()) return failed("pdftoppm of the bar code page");
+    std::vector<ReadSymbol> read = readBarCodes(page, 600, 65);
+    BarCodeSettings s;
+    s.serviceType = "040";
+    s.mailerId = "123456";
+    const std::string want[2] = {
+        barCodeBars(BARCODE_KIND_IMB, imbTrackingCode(s, 42) + "-62701123401"),
+        barCodeBars(BARCODE_KIND_IMB, imbTrackingCode(s, 42) + "-02110")};
+    if (read.size() != 2) return failed("the two bar codes were not read back from the queue");
+    for (int k = 0; k < 2; ++k) {
+        const ReadSymbol& r = read[k];
+        std::printf("%s bar code %d: %s\n  pitch %.4f in, bar %.4f in, full %.4f in, tracker "
+                    "%.4f in\n",
+                    q.constData(), k, r.bars.c_str(), r.pitch, r.barWidth, r.fullHeight,
+                    r.trackerHeight);
+        if (r.bars != want[k]) return failed("a bar code read back is not the encoder's");
+        if (r.pitch < 1.0 / 24 || r.pitch > 1.0 / 20 || r.barWidth < 0.015 || r.barWidth > 0.025 ||
+            r.fullHeight < 0.125 || r.fullHeight > 0.165 || r.trackerHeight < 0.039 ||
+            r.trackerHeight > 0.057)
+            return failed("a bar code read back is outside the USPS figures");
+    }
+    std::printf("OK: the bar codes on %s read back as encoded, within the USPS figures\n",
+                q.constData());
+    return 0;
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 3) return failed("usage: cups_print_check QUEUE OUTDIR");
@@ -405,5 +476,7 @@ int main(int argc, char** argv) {
         return failed("no profile");
     installResources();
     loadSettings();
-    return calibrationOnTheQueue(queue, outDir);
+    if (int rc = calibrationOnTheQueue(queue, outDir)) return rc;
+    if (int rc = barCodesOnTheQueue(queue, outDir)) return rc;
+    return argc >= 5 ? barCodesOnTheQueue(argv[3], argv[4]) : 0;
 }

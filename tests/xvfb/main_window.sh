@@ -1,7 +1,7 @@
 #!/bin/bash
 # The main window in the real program on a real X server (Xvfb), clicked with xdotool as a user
 # clicks it: it fills the screen with the About panel; Info, About hides the panel and shows it
-# again; Settings, Bar Code... shows its message, which Enter closes; F1 opens the help
+# again; Settings, Bar Code... opens the Postal Bar Code dialog, which Esc closes; F1 opens the help
 # contents, F1 in an open menu the topic of the last command; a second start is turned away;
 # File, Exit ends the program.
 #
@@ -48,16 +48,17 @@ sleep 0.5
 shot main_about_again.png
 [ "$(pixel 15 "$probe_y")" = "0 128 128" ] && pass "About shows it again" || fail "panel not back"
 
-# Settings, Bar Code...: the message box; Enter closes it and the main window works again.
+# Settings, Bar Code...: the Postal Bar Code dialog; Esc closes it and the main window works
+# again.
 click 164 8
 click 190 72
 sleep 0.5
 shot bar_code.png
-box=$(xdotool search --onlyvisible --name "^Sorry about that...$" 2> /dev/null | head -n1)
-[ -n "$box" ] && pass "Bar Code... shows its message" || fail "no Bar Code message"
-xdotool key Return
+box=$(xdotool search --onlyvisible --name "^Postal Bar Code$" 2> /dev/null | head -n1)
+[ -n "$box" ] && pass "Bar Code... opens the Postal Bar Code dialog" || fail "no Postal Bar Code dialog"
+xdotool key Escape
 sleep 0.5
-gone "^Sorry about that...$" && pass "Enter closes the message" || fail "message still open"
+gone "^Postal Bar Code$" && pass "Esc closes the dialog" || fail "dialog still open"
 
 # F1 in an open menu: the topic of the last command (Bar Code); F1 in the window: the contents.
 click 108 8
