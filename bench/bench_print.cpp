@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -96,14 +97,30 @@ int main(int argc, char** argv) {
             int w = LOWORD(GetTextExtent(dc, s.c_str(), static_cast<int>(s.size())));
             (void)w;
         }
-        int clipped = -1;
-        for (const Item& it : pageItems(p, lineH, aveW, 9 * aveW)) {
+        int clipped = -1, fillerCell = -1;
+        std::vector<Item> items = pageItems(p, lineH, aveW, 9 * aveW);
+        for (const Item& it : items) {
             // Every text of a label is clipped to its label, as the print job does.
             if (it.cell != clipped) {
                 SelectClipRgn(dc, nullptr);
                 RECT r = cellRect(it.cell);
                 IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
                 clipped = it.cell;
+            }
+            // The filler as the print job draws it: one text with the place of each character.
+            if (it.text == "*" && it.cell == fillerCell) continue;
+            if (it.text == "*") {
+                fillerCell = it.cell;
+                std::vector<int> dx;
+                int leftmost = it.x;
+                for (const Item& f : items)
+                    if (f.cell == it.cell && f.text == "*") leftmost = std::min(leftmost, f.x);
+                for (const Item& f : items)
+                    if (f.cell == it.cell && f.text == "*") dx.push_back(aveW);
+                std::string run(dx.size(), '*');
+                ExtTextOut(dc, leftmost, it.y, 0, nullptr, run.c_str(),
+                           static_cast<UINT>(run.size()), dx.data());
+                continue;
             }
             TextOut(dc, it.x, it.y, it.text.c_str(), static_cast<int>(it.text.size()));
         }

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPaintDevice>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPen>
 #include <QScreen>
@@ -821,6 +822,69 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
         }
     }
     dc->target->textDrawn(dc, askedX, y, asked, rf.tm, x, s);
+    return TRUE;
+}
+
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count,
+                const int* dx) {
+    if (!gdiValidDC(dc) || !text || options != 0 || rect) return FALSE;
+    if (!dx) return TextOut(dc, x, y, text, static_cast<int>(count));
+    QString s = QString::fromUtf8(text, static_cast<int>(count));
+    const RealizedFont& rf = gdiRealizedFont(dc);
+    // The characters and where each one starts.
+    std::vector<QString> chars;
+    std::vector<int> at;
+    int extent = 0;
+    for (int i = 0, pos = x; i < s.size();) {
+        int len = s.at(i).isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
+        chars.push_back(s.mid(i, len));
+        at.push_back(pos);
+        extent = pos - x + textWidth(dc, rf, chars.back());
+        pos += dx[chars.size() - 1];
+        i += len;
+    }
+    const QRect& c = dc->clip;
+    bool inside = !dc->clipped || (!c.isEmpty() && x >= c.left() && x + extent <= c.right() + 1 &&
+                                   y >= c.top() && y + rf.tm.tmHeight <= c.bottom() + 1);
+    bool paper = dc->target->isPrinter() && dc->bkColor == RGB(255, 255, 255);
+    bool run = inside && dc->target->ownsPainter() && (dc->bkMode != OPAQUE || paper) &&
+               !dc->target->modelMetrics();
+    QVector<quint32> glyphs;
+    if (run) {
+        if (!rf.raw) rf.raw = std::make_unique<QRawFont>(QRawFont::fromFont(rf.font));
+        glyphs = rf.raw->isValid() ? rf.raw->glyphIndexesForString(s) : QVector<quint32>();
+        // One glyph for each character of the font's own: else Qt's fallback fonts draw it.
+        run = glyphs.size() == static_cast<int>(chars.size()) &&
+              std::none_of(glyphs.begin(), glyphs.end(), [](quint32 g) { return g == 0; });
+    }
+    if (!run) {
+        for (size_t k = 0; k < chars.size(); ++k) {
+            QByteArray bytes = chars[k].toUtf8();
+            TextOut(dc, at[k], y, bytes.constData(), static_cast<int>(bytes.size()));
+        }
+        return TRUE;
+    }
+    {
+        Paint p(dc);
+        if (p) {
+            if (dc->appliedTextColor != dc->textColor) {
+                p->setPen(gdiColor(dc->textColor));
+                dc->appliedTextColor = dc->textColor;
+            }
+            QVector<QPointF> positions;
+            positions.reserve(static_cast<int>(at.size()));
+            for (int a : at)
+                positions.append(QPointF(a - x, 0));
+            QGlyphRun glyphRun;
+            glyphRun.setRawFont(*rf.raw);
+            glyphRun.setGlyphIndexes(glyphs);
+            glyphRun.setPositions(positions);
+            p->drawGlyphRun(QPointF(x, y + rf.tm.tmAscent), glyphRun);
+        }
+    }
+    // A recorder sees each character where it stands, as TextOut would have drawn it.
+    for (size_t k = 0; k < chars.size(); ++k)
+        dc->target->textDrawn(dc, at[k], y, chars[k], rf.tm, at[k], chars[k]);
     return TRUE;
 }
 

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "platform/gdi.h"
 
 #include <QFont>
+#include <QRawFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QRect>
@@ -36,6 +38,8 @@ struct RealizedFont {
     mutable int widthNext = 0;
     // The advances of single characters below U+0300 (Latin scripts), -1 until measured.
     mutable std::array<int, 0x300> charAdvance;
+    // The font as glyphs, made the first time characters are placed one by one (ExtTextOut).
+    mutable std::unique_ptr<QRawFont> raw;
     RealizedFont() { charAdvance.fill(-1); }
 };
 

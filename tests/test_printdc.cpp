@@ -83,6 +83,7 @@ class TestPrintDC : public QObject {
     void documentWithoutPageDeliversNothing();
     void unwritableOutputFailsAtStartDoc();
     void unknownPrinterGivesNoContext();
+    void placedCharactersAsOneText();
     void joinedDocument_data();
     void joinedDocument();
     void joinThatFailsLeavesOutputAsItWas();
@@ -244,6 +245,63 @@ void TestPrintDC::unknownPrinterGivesNoContext() {
     QVERIFY(GetDeviceCaps(screen, LOGPIXELSY) > 0);
     QVERIFY(StartDoc(screen, nullptr) < 0);
     DeleteDC(screen);
+}
+
+void TestPrintDC::placedCharactersAsOneText() {
+    // A row of filler characters placed one by one, and the same row as one text with the
+    // place of each character given: the same ink on the page, one text instead of six.
+    QTemporaryDir dir;
+    QString out = dir.filePath("filler.pdf");
+    DEVMODE dm = pdfSettings(out);
+    HDC dc = CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, &dm);
+    LOGFONT lf{};
+    lf.lfHeight = -42;
+    std::strcpy(lf.lfFaceName, "DejaVu Sans");
+    HFONT font = CreateFontIndirect(&lf);
+    SelectObject(dc, font);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    const int pitch = tm.tmAveCharWidth;
+    DOCINFO di{sizeof(DOCINFO), "filler", nullptr};
+    QVERIFY(StartDoc(dc, &di) > 0);
+    StartPage(dc);
+    for (int k = 0; k < 6; ++k)
+        TextOut(dc, 300 + k * pitch, 400, "*", 1);
+    EndPage(dc);
+    StartPage(dc);
+    const int dx[6] = {pitch, pitch, pitch, pitch, pitch, pitch};
+    QVERIFY(ExtTextOut(dc, 300, 400, 0, nullptr, "******", 6, dx));
+    // Under a clip that cuts the row, each character is drawn (or left out) on its own.
+    IntersectClipRect(dc, 0, 0, 300 + 3 * pitch, 3300);
+    QVERIFY(ExtTextOut(dc, 300, 900, 0, nullptr, "******", 6, dx));
+    SelectClipRgn(dc, nullptr);
+    EndPage(dc);
+    QVERIFY(EndDoc(dc) > 0);
+    DeleteDC(dc);
+    DeleteObject(font);
+    QVector<PdfWord> words;
+    QVERIFY(readPdfWords(out, words));
+    QVector<PdfWord> one, run, cut;
+    for (const PdfWord& w : words)
+        (w.page == 1 ? one : w.yMin < 150 ? run : cut).push_back(w);
+    // The same characters in the same boxes, however the reader groups them into words.
+    auto joined = [](const QVector<PdfWord>& ws) {
+        QString t;
+        for (const PdfWord& w : ws)
+            t += w.text;
+        return t;
+    };
+    QCOMPARE(joined(one), QString("******"));
+    QCOMPARE(joined(run), QString("******"));
+    QVERIFY(std::abs(run.front().xMin - one.front().xMin) < 0.01);
+    QVERIFY(std::abs(run.back().xMax - one.back().xMax) < 0.01);
+    QCOMPARE(run.front().yMin, one.front().yMin);
+    QCOMPARE(run.front().yMax, one.front().yMax);
+    // Three characters lie inside the clip.
+    QString shown;
+    for (const PdfWord& w : cut)
+        shown += w.text;
+    QCOMPARE(shown, QString("***"));
 }
 
 void TestPrintDC::joinedDocument_data() {
