@@ -70,9 +70,19 @@ class CallbackPipeline : public Pipeline {
 };
 
 struct Part {
+    std::string path;
     MappedFile file;
     std::unique_ptr<QPDF> pdf;
     std::vector<QPDFPageObjectHelper> pages;
+    // The part read by the library (its cross-reference table; objects as they are asked for).
+    QPDF& parsed() {
+        if (!pdf) {
+            pdf = std::make_unique<QPDF>();
+            pdf->setSuppressWarnings(true);
+            pdf->processMemoryFile(path.c_str(), static_cast<const char*>(file.data), file.size);
+        }
+        return *pdf;
+    }
 };
 
 // Adds pages [from, to) of part to out.
@@ -224,15 +234,15 @@ int copyThrough(std::vector<std::unique_ptr<Part>>& parts, int copies, bool coll
                 const std::function<bool(const void*, size_t)>& write, std::string& error) {
     std::vector<PartLayout> layouts(parts.size());
     for (size_t k = 0; k < parts.size(); ++k) {
-        if (!readLayout(*parts[k]->pdf, parts[k]->file, layouts[k])) return 0;
+        if (!readLayout(parts[k]->parsed(), parts[k]->file, layouts[k])) return 0;
         if (copies > 1 && layouts[k].pageObjects.size() % static_cast<size_t>(copies) != 0) {
             error = "a part does not hold whole copies of its pages";
             return -1;
         }
+        // What was parsed is let go at once: only the offsets are needed from here on.
+        parts[k]->pdf.reset();
+        madvise(parts[k]->file.data, parts[k]->file.size, MADV_DONTNEED);
     }
-    // What was parsed is let go: only the offsets are needed from here on.
-    for (auto& part : parts)
-        part->pdf.reset();
     const int catalog = 1, pagesRoot = 2, infoObject = 3;
     std::vector<int> base(parts.size());
     int next = 4;
@@ -319,11 +329,8 @@ bool pdfJoin(const PdfJoinRequest& request, const std::function<bool(const void*
         std::vector<std::unique_ptr<Part>> parts;
         for (const std::string& path : request.parts) {
             auto part = std::make_unique<Part>();
+            part->path = path;
             if (!part->file.open(path, error)) return false;
-            part->pdf = std::make_unique<QPDF>();
-            part->pdf->setSuppressWarnings(true);
-            part->pdf->processMemoryFile(path.c_str(), static_cast<const char*>(part->file.data),
-                                         part->file.size);
             parts.push_back(std::move(part));
         }
         // The usual parts, written by this platform's printers, are copied through; any other
@@ -331,7 +338,7 @@ bool pdfJoin(const PdfJoinRequest& request, const std::function<bool(const void*
         int through = copyThrough(parts, copies, request.collate, write, error);
         if (through != 0) return through > 0;
         for (auto& part : parts) {
-            part->pages = QPDFPageDocumentHelper(*part->pdf).getAllPages();
+            part->pages = QPDFPageDocumentHelper(part->parsed()).getAllPages();
             if (copies > 1 && part->pages.size() % static_cast<size_t>(copies) != 0) {
                 error = "a part does not hold whole copies of its pages";
                 return false;
@@ -350,7 +357,7 @@ bool pdfJoin(const PdfJoinRequest& request, const std::function<bool(const void*
         }
         // The document information (title, creator) is the first part's: every part has the same.
         if (!parts.empty()) {
-            QPDFObjectHandle info = parts.front()->pdf->getTrailer().getKey("/Info");
+            QPDFObjectHandle info = parts.front()->parsed().getTrailer().getKey("/Info");
             if (info.isDictionary())
                 out.getTrailer().replaceKey(
                     "/Info", info.isIndirect() ? out.copyForeignObject(info)

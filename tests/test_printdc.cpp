@@ -55,6 +55,35 @@ bool printPart(const QString& path, const QStringList& pageTexts) {
     return ok;
 }
 
+// A PDF as other programs write it: its one page under an inner node of the page tree, and a
+// text in a standard font.
+bool writeNestedPdf(const QString& path, const char* text) {
+    QByteArray content = QByteArray("BT /F1 24 Tf 72 700 Td (") + text + ") Tj ET";
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] /Count 1 /MediaBox [0 0 612 792] >>",
+        "<< /Type /Page /Parent 3 0 R /Contents 5 0 R /Resources << /Font << /F1 6 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+            "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<int> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    int xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int o : offsets)
+        pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(pdf) == pdf.size();
+}
+
 QStringList pageWords(const QString& pdf) {
     QVector<PdfWord> words;
     QVector<PdfPage> pages;
@@ -310,6 +339,9 @@ void TestPrintDC::joinedDocument_data() {
     QTest::addColumn<int>("copies");
     QTest::addColumn<bool>("collate");
     QTest::addColumn<QStringList>("joined");
+    // A part of another kind (an inner node in its page tree) goes through the library's model.
+    QTest::newRow("part of another kind") << QStringList{"a1"} << QStringList{"nested:Nested"} << 1
+                                          << true << QStringList{"a1", "Nested"};
     QTest::newRow("one copy") << QStringList{"a1", "a2"} << QStringList{"b1"} << 1 << true
                               << QStringList{"a1", "a2", "b1"};
     // Each part holds its pages copy after copy; the document is copy 1 whole, then copy 2.
@@ -330,7 +362,10 @@ void TestPrintDC::joinedDocument() {
     QTemporaryDir parts, outDir;
     QString p1 = parts.filePath("1.pdf"), p2 = parts.filePath("2.pdf");
     QVERIFY(printPart(p1, part1));
-    QVERIFY(printPart(p2, part2));
+    if (part2.value(0).startsWith("nested:"))
+        QVERIFY(writeNestedPdf(p2, part2[0].mid(7).toUtf8().constData()));
+    else
+        QVERIFY(printPart(p2, part2));
     QString out = outDir.filePath("labels.pdf");
     DEVMODE dm = pdfSettings(out);
     HDC dc = CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, &dm);
