@@ -23,24 +23,44 @@ int chooseAddressFile(HWND owner) {
     GetSystemDirectory(directory, sizeof directory);
     std::string startIn = lastFolder.empty() ? std::string(directory) : lastFolder;
 
-    char filter[512];
-    std::memset(filter, 0, sizeof filter);
-    int length = LoadString(appInstance, IDS_ADDRESS_FILTER, filter, 256);
+    char types[512];
+    std::memset(types, 0, sizeof types);
+    int length = LoadString(appInstance, IDS_ADDRESS_FILTER, types, 256);
     if (length <= 0) {
         showErrorString(IDS_FILTER_MISSING);
         return 0;
     }
-    // CSV lists and vCard contacts follow the three types of string 94, with the same separator.
-    char more[256] = {};
-    int extra = LoadString(appInstance, IDS_ADDRESS_FILTER_MORE, more, sizeof more);
-    if (extra > 0 && more[extra - 1] == filter[length - 1]) {
-        std::memcpy(filter + length, more, static_cast<size_t>(extra));
-        length += extra;
-    }
-    // The last character is the separator; each one becomes the zero between the pairs.
-    char separator = filter[length - 1];
-    for (int i = 0; i < length; ++i)
-        if (filter[i] == separator) filter[i] = 0;
+    // Every kind of address file at once comes first, then each kind (the three types of
+    // string 94, CSV lists and vCard contacts), and every file last; all with the separator
+    // of string 94.
+    char separator = types[length - 1];
+    char any[256] = {}, more[256] = {};
+    int anyLength = LoadString(appInstance, IDS_ADDRESS_FILTER_ANY, any, sizeof any);
+    int moreLength = LoadString(appInstance, IDS_ADDRESS_FILTER_MORE, more, sizeof more);
+    std::string filter = anyLength > 0 && any[anyLength - 1] == separator ? any : "";
+    std::string allFiles;
+    auto addPairs = [&](const char* list) {
+        std::string text = list;
+        for (size_t at = 0; at < text.size();) {
+            size_t a = text.find(separator, at);
+            if (a == std::string::npos) break;
+            size_t b = text.find(separator, a + 1);
+            if (b == std::string::npos) break;
+            std::string pair = text.substr(at, b + 1 - at);
+            if (text.compare(a + 1, b - a - 1, "*.*") == 0)
+                allFiles += pair;
+            else
+                filter += pair;
+            at = b + 1;
+        }
+    };
+    addPairs(types);
+    if (moreLength > 0 && more[moreLength - 1] == separator) addPairs(more);
+    filter += allFiles;
+    // Each separator becomes the zero between the pairs; the list ends in two zeros.
+    for (char& c : filter)
+        if (c == separator) c = 0;
+    filter.push_back(0);
 
     // The name buffer has room for any path the system opens, so a long path is taken whole.
     std::vector<char> file(addressFilePath.capacity, 0);
@@ -53,7 +73,7 @@ int chooseAddressFile(HWND owner) {
     std::memset(&ofn, 0, sizeof ofn);
     ofn.lStructSize = 72;
     ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter;
+    ofn.lpstrFilter = filter.c_str();
     ofn.lpstrCustomFilter = nullptr;
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = file.data();

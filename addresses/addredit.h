@@ -32,4 +32,6 @@ const char* requiredFieldMessage(const int lengths[ADDRESS_FIELDS]);
 bool readAddressFields(HWND dialog);
 // Turns addressRecord into addressLines; returns the number of lines, 0 to 6.
 int formatAddressLines();
+// The editor no longer offers an address as Same as last (a new run, a test).
+void forgetLastAddress();
 BOOL ADDRENTERMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -51,14 +51,47 @@ bool readAddressFields(HWND dialog) {
     return false;
 }
 
-// Every message answers 0: no initial focus, and the fields open empty each time.
+namespace {
+
+// The address confirmed last in the editor, offered by Same as last.
+AddressRecord lastConfirmed;
+bool haveLastConfirmed = false;
+
+void fillSameAsLast(HWND dialog) {
+    if (!haveLastConfirmed) return;
+    const AddressRecord& a = lastConfirmed;
+    SetDlgItemText(dialog, IDC_ADDR_NAME, a.name);
+    SetDlgItemText(dialog, IDC_ADDR_ADDRESS1, a.address1);
+    SetDlgItemText(dialog, IDC_ADDR_ADDRESS2, a.address2);
+    SetDlgItemText(dialog, IDC_ADDR_CITY, a.city);
+    SetDlgItemText(dialog, IDC_ADDR_STATE, a.state);
+    SetDlgItemText(dialog, IDC_ADDR_COUNTRY, a.country);
+    SetDlgItemText(dialog, IDC_ADDR_POSTAL, a.postalCode);
+    SetDlgItemText(dialog, IDC_ADDR_ATTENTION, a.attention);
+}
+
+} // namespace
+
+void forgetLastAddress() { haveLastConfirmed = false; }
+
+// Every message answers 0: no initial focus, and the fields open empty each time. Same as last
+// is there once an address was confirmed.
 BOOL ADDRENTERMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        EnableWindow(GetDlgItem(dialog, IDC_ADDR_SAME_AS_LAST), haveLastConfirmed);
+        return 0;
+    }
     if (message != WM_COMMAND) return 0;
     switch (wParam) {
     case IDOK:
-        if (readAddressFields(dialog)) EndDialog(dialog, 1);
+        if (readAddressFields(dialog)) {
+            lastConfirmed = addressRecord;
+            haveLastConfirmed = true;
+            EndDialog(dialog, 1);
+        }
         return 0;
     case IDCANCEL: EndDialog(dialog, 0); return 0;
+    case IDC_ADDR_SAME_AS_LAST: fillSameAsLast(dialog); return 0;
     default: return 0;
     }
 }

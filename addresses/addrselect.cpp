@@ -9,9 +9,13 @@
 #include "common/int16.h"
 #include "common/state.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 ADDRPRINTPROC addressPrintProc = printLabels;
 
@@ -82,6 +86,31 @@ void layOut(HWND window) {
                      height, window, childId(b.id), appInstance, nullptr);
 }
 
+// A file that cannot be read is said with the system's reason, instead of an empty list.
+bool canReadAddressFile() {
+    const char* path = addressFilePath.c_str();
+    struct stat st;
+    errno = 0;
+    if (stat(path, &st) == 0 && !S_ISDIR(st.st_mode) && access(path, R_OK) == 0) return true;
+    std::string text = std::string("Cannot open the address file ") + path + ": " +
+                       (errno ? std::strerror(errno) : "it is a folder");
+    MessageBox(mainWindow, text.c_str(), "ERROR", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+// The list is filled from the file and the main window's title counts it; a file without any
+// address says so, so that an empty window is not taken for one still loading.
+bool loadIntoList(HWND window) {
+    if (!canReadAddressFile() || loadAddressFile(listOf(window)) < 0) return false;
+    long n = static_cast<long>(SendMessage(listOf(window), LB_GETCOUNT, 0, 0));
+    setMainCountTitle(n);
+    if (n <= 0) {
+        std::string text = std::string(addressFilePath.c_str()) + " holds no addresses.";
+        MessageBox(mainWindow, text.c_str(), "Mardex", MB_OK | MB_ICONASTERISK);
+    }
+    return true;
+}
+
 // A print from this window always takes its labels from this window's list, even when a
 // cancelled File, Open or another selection window's closing cleared addressFileOpen meanwhile.
 int16_t runPrint(HWND window) {
@@ -112,8 +141,13 @@ void onPrint(HWND window) {
 
 void onPrintAll(HWND window) {
     HWND list = listOf(window);
-    SendMessage(list, LB_SETSEL, TRUE, -1);
     LRESULT n = SendMessage(list, LB_GETCOUNT, 0, 0);
+    // An empty file prints nothing: said at once, before any dialog.
+    if (n <= 0) {
+        MessageBox(window, "No addresses chosen", "Print Error", MB_OK);
+        return;
+    }
+    SendMessage(list, LB_SETSEL, TRUE, -1);
     startPrint(window, n > 0 ? static_cast<long>(n) : 0);
 }
 
@@ -159,12 +193,12 @@ LRESULT ADDRSELECTWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
     case WM_CREATE:
         layOut(window);
-        // A file that is not text was reported: no window, nothing loaded, no file open.
-        if (loadAddressFile(listOf(window)) < 0) {
+        // A file that cannot be read or is not text was reported: no window, nothing loaded,
+        // no file open.
+        if (!loadIntoList(window)) {
             addressFileOpen = 0;
             return -1;
         }
-        setMainCountTitle(static_cast<long>(SendMessage(listOf(window), LB_GETCOUNT, 0, 0)));
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;

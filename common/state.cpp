@@ -80,6 +80,7 @@ void defaultMargins(LabelLayout& layout) {
             layout.topMargin = d.topMargin;
             layout.leftMargin = d.leftMargin;
             layout.columnGap = d.columnGap;
+            layout.rowGap = d.rowGap;
             return;
         }
     }
@@ -203,6 +204,14 @@ void loadSettings() {
     currentLayout.topMargin = defaultLayout.topMargin;
     currentLayout.leftMargin = defaultLayout.leftMargin;
     currentLayout.columnGap = defaultLayout.columnGap;
+    // "Use as default" stores the row gap with the sheet; a profile written before it has none
+    // and keeps the row gap of the matching definition.
+    char rowGap[16];
+    GetPrivateProfileString(PROFILE_SECTION, "InitRowGap", "\x01", rowGap, sizeof rowGap,
+                            PROFILE_FILE);
+    if (std::strcmp(rowGap, "\x01") != 0 && isRowGapText(rowGap))
+        defaultLayout.rowGap = isZeroRowGap(rowGap) ? "" : rowGap;
+    currentLayout.rowGap = defaultLayout.rowGap;
 
     layOutCellTable();
     int laidOut = currentLayout.rows * currentLayout.columns;

@@ -3,6 +3,11 @@
 #include "labeldefs/catalog.h"
 
 #include "common/state.h"
+#include "platform/labeltemplates.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
 
 #include <cctype>
 #include <cmath>
@@ -90,6 +95,41 @@ bool paperSize(const std::string& paper, double& w, double& h) {
     return true;
 }
 
+// A row gap, to the nearest: four places below one inch, three up to ten, two above (five
+// characters at most; the row gap field reads the text as a decimal number, not as hundredths).
+std::string rowGapText(double inches) {
+    int decimals = inches < 1 ? 4 : inches < 10 ? 3 : 2;
+    double unit = std::pow(10.0, decimals);
+    return inchText(std::lround(inches * unit), decimals);
+}
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> w;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])))
+            ++pos;
+        size_t end = pos;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
+            ++end;
+        if (end > pos) w.push_back(text.substr(pos, end - pos));
+        pos = end;
+    }
+    return w;
+}
+
+// The figures of a sheet in inches: width, height, top, left, column gap, row gap.
+void setFigures(CatalogSheet& s, const double in[6]) {
+    s.width = sizeText(in[0]);
+    s.height = sizeText(in[1]);
+    s.topMargin = marginText(in[2]);
+    s.leftMargin = marginText(in[3]);
+    s.columnGap = marginText(in[4]);
+    s.rowGap = rowGapText(in[5]);
+}
+
+// brand|product|aliases|description|paper|columns|rows|width|height|top|left|column gap|row
+// gap|unit
 bool parseLine(const std::string& line, CatalogSheet& s) {
     std::vector<std::string> f;
     size_t start = 0;
@@ -100,43 +140,150 @@ bool parseLine(const std::string& line, CatalogSheet& s) {
         if (bar == std::string::npos) break;
         start = bar + 1;
     }
-    if (f.size() != 12) return false;
-    double size[5];
-    for (int k = 0; k < 5; ++k)
-        if (!parseDecimal(f[6 + k], size[k])) return false;
+    if (f.size() != 14) return false;
+    double size[6];
+    for (int k = 0; k < 6; ++k)
+        if (!parseDecimal(f[7 + k], size[k])) return false;
     double perInch;
-    if (f[11] == "in")
+    if (f[13] == "in")
         perInch = 1;
-    else if (f[11] == "mm")
+    else if (f[13] == "mm")
         perInch = 25.4;
     else
         return false;
     char* end = nullptr;
-    long cols = std::strtol(f[4].c_str(), &end, 10);
+    long cols = std::strtol(f[5].c_str(), &end, 10);
     if (*end || cols < 1 || cols > 150) return false;
-    long rows = std::strtol(f[5].c_str(), &end, 10);
+    long rows = std::strtol(f[6].c_str(), &end, 10);
     if (*end || rows < 1 || rows > 150) return false;
-    if (f[0].empty() || f[1].empty() || !paperSize(f[3], s.paperWidth, s.paperHeight)) return false;
+    if (f[0].empty() || f[1].empty() || !paperSize(f[4], s.paperWidth, s.paperHeight)) return false;
     // Every figure lies on the paper, and a label is at least a hundredth of an inch: larger
     // figures would overflow the conversion to hundredths, smaller ones would read as 0.
-    double in[5];
-    for (int k = 0; k < 5; ++k)
+    double in[6];
+    for (int k = 0; k < 6; ++k)
         in[k] = size[k] / perInch;
     if (in[0] < 0.01 || in[1] < 0.01 || in[0] > s.paperWidth || in[1] > s.paperHeight ||
-        in[2] > s.paperHeight || in[3] > s.paperWidth || in[4] > s.paperWidth)
+        in[2] > s.paperHeight || in[3] > s.paperWidth || in[4] > s.paperWidth ||
+        in[5] > s.paperHeight)
         return false;
     s.brand = f[0];
     s.productCode = f[1];
-    s.description = f[2];
-    s.paper = f[3];
+    s.aliases = words(f[2]);
+    s.description = f[3];
+    s.paper = f[4];
     s.columns = static_cast<int>(cols);
     s.rows = static_cast<int>(rows);
-    s.width = sizeText(in[0]);
-    s.height = sizeText(in[1]);
-    s.topMargin = marginText(in[2]);
-    s.leftMargin = marginText(in[3]);
-    s.columnGap = marginText(in[4]);
+    setFigures(s, in);
+    s.source = "built-in";
     return true;
+}
+
+// "BRAND:CODE" of an alias, or the sheet's own brand and the alias.
+void aliasName(const CatalogSheet& s, const std::string& alias, std::string& brand,
+               std::string& code) {
+    size_t colon = alias.find(':');
+    brand = colon == std::string::npos ? s.brand : alias.substr(0, colon);
+    code = colon == std::string::npos ? alias : alias.substr(colon + 1);
+}
+
+std::string key(const std::string& brand, const std::string& code) {
+    return lower(brand) + "\n" + lower(code);
+}
+
+// The digits and what follows them, the maker's letters before them left out: "L7160" is
+// "7160"; a code without digits is itself.
+std::string withoutLetterPrefix(const std::string& code) {
+    size_t k = 0;
+    while (k < code.size() && std::isalpha(static_cast<unsigned char>(code[k])))
+        ++k;
+    return k < code.size() ? code.substr(k) : code;
+}
+
+bool isNumber(const std::string& w, double& v) {
+    if (w.empty() || w.size() > 20) return false;
+    for (char c : w)
+        if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.') return false;
+    return parseDecimal(w, v);
+}
+
+bool sameSize(double inches, double value, const std::string& unit) {
+    if (unit == "mm" || unit.empty())
+        if (std::fabs(inches * 25.4 - value) <= 0.3) return true;
+    if (unit == "in" || unit.empty())
+        if (std::fabs(inches - value) <= 0.01) return true;
+    return false;
+}
+
+// "63.5mm", "2.625in", "2.625\"", "1x2.625", "63.5x38.1mm": a size, or two, as on the box.
+bool sizeWordMatches(const CatalogSheet& s, const std::string& w) {
+    std::string unit, body = w;
+    for (const char* u : {"mm", "in", "\""}) {
+        size_t n = std::strlen(u);
+        if (body.size() > n && body.compare(body.size() - n, n, u) == 0) {
+            unit = std::string(u) == "\"" ? "in" : u;
+            body.resize(body.size() - n);
+            break;
+        }
+    }
+    double w1 = std::atof(s.width.c_str()), h1 = std::atof(s.height.c_str());
+    size_t x = body.find('x');
+    double a = 0, b = 0;
+    if (x == std::string::npos) {
+        if (unit.empty() || !isNumber(body, a)) return false;
+        return sameSize(w1, a, unit) || sameSize(h1, a, unit);
+    }
+    if (!isNumber(body.substr(0, x), a) || !isNumber(body.substr(x + 1), b)) return false;
+    return (sameSize(w1, a, unit) && sameSize(h1, b, unit)) ||
+           (sameSize(h1, a, unit) && sameSize(w1, b, unit));
+}
+
+bool codeMatches(const std::string& code, const std::string& w) {
+    std::string c = lower(code);
+    return c.find(w) != std::string::npos ||
+           (withoutLetterPrefix(c) == withoutLetterPrefix(w) && !withoutLetterPrefix(w).empty());
+}
+
+bool wordMatches(const CatalogSheet& s, const std::string& w) {
+    // Each alias has a line of its own, so a code finds the line of the code typed.
+    if (codeMatches(s.productCode, w)) return true;
+    double v;
+    if (isNumber(w, v)) {
+        if (w.find('.') == std::string::npos && v == s.rows * s.columns) return true;
+        return sameSize(std::atof(s.width.c_str()), v, "") ||
+               sameSize(std::atof(s.height.c_str()), v, "");
+    }
+    if (sizeWordMatches(s, w)) return true;
+    std::string hay = lower(s.brand + " " + s.description + " " + s.paper + " " + s.source);
+    return hay.find(w) != std::string::npos;
+}
+
+// One entry per product code: the sheet itself, then each alias under its own code.
+void addProducts(const CatalogSheet& s, std::vector<CatalogSheet>& out) {
+    out.push_back(s);
+    for (const std::string& alias : s.aliases) {
+        CatalogSheet a = s;
+        aliasName(s, alias, a.brand, a.productCode);
+        a.aliases.clear();
+        a.sameAs = s.productCode;
+        out.push_back(a);
+    }
+}
+
+std::string pointsText(double points, const std::string& unit) {
+    double v = unit == "in"   ? points / 72
+               : unit == "mm" ? points * 25.4 / 72
+               : unit == "cm" ? points * 2.54 / 72
+               : unit == "pc" ? points / 12
+                              : points;
+    char t[32];
+    std::snprintf(t, sizeof t, "%.4g", v);
+    return t;
+}
+
+std::string paperName(const std::string& id) {
+    if (id == "US-Letter") return "Letter";
+    if (id == "US-Legal") return "Legal";
+    return id;
 }
 
 } // namespace
@@ -165,34 +312,164 @@ const std::vector<CatalogSheet>& catalogSheets() {
     return sheets;
 }
 
-const CatalogSheet* findCatalogSheet(const char* name) {
-    std::string n = lower(trimmed(name ? name : ""));
-    for (const CatalogSheet& s : catalogSheets()) {
+std::vector<CatalogSheet> templateSheets(const LabelTemplateSet& set,
+                                         const std::vector<CatalogSheet>& builtIn,
+                                         TemplateDatabaseReport* report) {
+    TemplateDatabaseReport r;
+    r.files = set.files;
+    r.problems = set.problems;
+    r.skippedFiles = set.skippedFiles;
+    std::set<std::string> taken;
+    for (const CatalogSheet& s : builtIn) {
+        taken.insert(key(s.brand, s.productCode));
+        for (const std::string& alias : s.aliases) {
+            std::string brand, code;
+            aliasName(s, alias, brand, code);
+            taken.insert(key(brand, code));
+        }
+    }
+    // The offered layouts by brand and part, so that aliases find theirs.
+    std::map<std::string, size_t> byPart;
+    std::vector<CatalogSheet> sheets;
+    for (const LabelTemplate& t : set.templates) {
+        if (!t.equiv.empty()) continue;
+        if (!t.rectangle) {
+            ++r.otherShapes;
+            continue;
+        }
+        if (t.layouts != 1 || t.nx < 1 || t.ny < 1) {
+            ++r.severalLayouts;
+            continue;
+        }
+        // Sizes that the Label dialog cannot hold (nothing above 99 in, no more labels than the
+        // cell table) are left out like another shape.
+        if (t.nx * t.ny > CELL_TABLE_SIZE || t.width / 72 >= 100 || t.height / 72 >= 100 ||
+            t.x0 / 72 >= 100 || t.y0 / 72 >= 100) {
+            ++r.otherShapes;
+            continue;
+        }
+        CatalogSheet s;
+        s.brand = t.brand;
+        s.productCode = t.part;
+        s.paper = paperName(t.paper == "Other" ? pointsText(t.paperWidth, "mm") + " x " +
+                                                     pointsText(t.paperHeight, "mm") + " mm"
+                                               : t.paper);
+        s.paperWidth = t.paperWidth / 72;
+        s.paperHeight = t.paperHeight / 72;
+        s.columns = t.nx;
+        s.rows = t.ny;
+        // The gaps are what the pitch leaves beside the label; a pitch smaller than the label
+        // (overlapping labels) has none.
+        double in[6] = {t.width / 72,
+                        t.height / 72,
+                        t.y0 / 72,
+                        t.x0 / 72,
+                        t.nx > 1 ? std::max(0.0, (t.dx - t.width) / 72) : 0,
+                        t.ny > 1 ? std::max(0.0, (t.dy - t.height) / 72) : 0};
+        setFigures(s, in);
+        std::string unit = t.unit.empty() ? "pt" : t.unit;
+        s.description = std::to_string(t.nx * t.ny) + " per sheet, " + pointsText(t.width, unit) +
+                        " x " + pointsText(t.height, unit) + " " + unit +
+                        (t.description.empty() ? "" : ", " + t.description);
+        size_t slash = t.file.rfind('/');
+        s.source = slash == std::string::npos ? t.file : t.file.substr(slash + 1);
+        byPart[key(t.brand, t.part)] = sheets.size();
+        sheets.push_back(s);
+    }
+    // Aliases: the part they are sold as, followed through a chain of at most a few.
+    for (const LabelTemplate& t : set.templates) {
+        if (t.equiv.empty()) continue;
+        std::string target = t.equiv;
+        auto it = byPart.find(key(t.brand, target));
+        for (int hop = 0; it == byPart.end() && hop < 8; ++hop) {
+            const LabelTemplate* next = nullptr;
+            for (const LabelTemplate& u : set.templates)
+                if (!u.equiv.empty() && key(u.brand, u.part) == key(t.brand, target)) next = &u;
+            if (!next) break;
+            target = next->equiv;
+            it = byPart.find(key(t.brand, target));
+        }
+        if (it == byPart.end()) {
+            ++r.unresolved;
+            continue;
+        }
+        sheets[it->second].aliases.push_back(
+            t.brand == sheets[it->second].brand ? t.part : t.brand + ":" + t.part);
+    }
+    std::vector<CatalogSheet> out;
+    for (const CatalogSheet& s : sheets) {
+        std::vector<CatalogSheet> products;
+        addProducts(s, products);
+        for (CatalogSheet& p : products) {
+            std::string k = key(p.brand, p.productCode);
+            if (taken.count(k)) {
+                ++r.shadowed;
+                continue;
+            }
+            taken.insert(k);
+            out.push_back(p);
+        }
+    }
+    r.sheets = static_cast<int>(out.size());
+    if (report) *report = r;
+    return out;
+}
+
+namespace {
+
+TemplateDatabaseReport databaseReport;
+
+} // namespace
+
+const std::vector<CatalogSheet>& offeredSheets() {
+    static const std::vector<CatalogSheet> sheets = [] {
+        std::vector<CatalogSheet> all;
+        for (const CatalogSheet& s : catalogSheets())
+            addProducts(s, all);
+        std::vector<CatalogSheet> database =
+            templateSheets(readInstalledLabelTemplates(), catalogSheets(), &databaseReport);
+        all.insert(all.end(), database.begin(), database.end());
+        return all;
+    }();
+    return sheets;
+}
+
+const TemplateDatabaseReport& templateDatabaseReport() {
+    offeredSheets();
+    return databaseReport;
+}
+
+namespace {
+
+const CatalogSheet* findIn(const std::vector<CatalogSheet>& sheets, const std::string& n) {
+    for (const CatalogSheet& s : sheets) {
         std::string product = lower(s.productCode), brand = lower(s.brand);
         if (n == product || n == brand + " " + product || n == brand + ":" + product) return &s;
     }
     return nullptr;
 }
 
+} // namespace
+
+const CatalogSheet* findCatalogSheet(const char* name) {
+    std::string n = lower(trimmed(name ? name : ""));
+    // A main code of the built-in catalogue needs no template database read.
+    const CatalogSheet* s = findIn(catalogSheets(), n);
+    return s ? s : findIn(offeredSheets(), n);
+}
+
 bool catalogSheetMatches(const CatalogSheet& sheet, const char* filter) {
-    std::string hay =
-        lower(sheet.brand + " " + sheet.productCode + " " + sheet.description + " " + sheet.paper);
-    std::string f = lower(filter ? filter : "");
-    size_t pos = 0;
-    while (pos < f.size()) {
-        while (pos < f.size() && std::isspace(static_cast<unsigned char>(f[pos])))
-            ++pos;
-        size_t end = pos;
-        while (end < f.size() && !std::isspace(static_cast<unsigned char>(f[end])))
-            ++end;
-        if (end > pos && hay.find(f.substr(pos, end - pos)) == std::string::npos) return false;
-        pos = end;
-    }
+    for (const std::string& w : words(lower(filter ? filter : "")))
+        if (w != "x" && !wordMatches(sheet, w)) return false;
     return true;
 }
 
 std::string catalogSheetLine(const CatalogSheet& sheet) {
-    return sheet.brand + " " + sheet.productCode + "  " + sheet.description + ", " + sheet.paper;
+    std::string line =
+        sheet.brand + " " + sheet.productCode + "  " + sheet.description + ", " + sheet.paper;
+    if (!sheet.sameAs.empty()) line += " (as " + sheet.sameAs + ")";
+    if (sheet.source != "built-in" && !sheet.source.empty()) line += " [" + sheet.source + "]";
+    return line;
 }
 
 bool useCatalogSheet(const CatalogSheet& sheet) {
@@ -208,6 +485,7 @@ bool useCatalogSheet(const CatalogSheet& sheet) {
     currentLayout.topMargin = sheet.topMargin.c_str();
     currentLayout.leftMargin = sheet.leftMargin.c_str();
     currentLayout.columnGap = sheet.columnGap.c_str();
+    if (sheet.rowGap != "0") currentLayout.rowGap = sheet.rowGap.c_str();
     layOutCellTable();
     return true;
 }

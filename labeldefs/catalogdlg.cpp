@@ -13,6 +13,20 @@
 namespace {
 
 HWND targetDialog = nullptr;
+bool skippedFilesShown = false;
+
+// A template file that could not be read is said once a run, by name; its sheets are missing
+// from the list. A single template left out is only counted by mardex --list-sheets --verbose.
+void showSkippedFiles(HWND dialog) {
+    const std::vector<std::string>& files = templateDatabaseReport().skippedFiles;
+    if (skippedFilesShown || files.empty()) return;
+    skippedFilesShown = true;
+    std::string text = "These label template files cannot be read; their sheets are not listed:";
+    for (size_t i = 0; i < files.size() && i < 5; ++i)
+        text += "\n" + files[i];
+    if (files.size() > 5) text += "\n(and " + std::to_string(files.size() - 5) + " more)";
+    MessageBox(dialog, text.c_str(), "Common Label Sheets", MB_OK | MB_ICONEXCLAMATION);
+}
 
 // Refills the list with the sheets the filter keeps; each line's item data is its index in
 // the catalogue.
@@ -22,7 +36,7 @@ void fillList(HWND dialog) {
     HWND list = GetDlgItem(dialog, IDC_CATALOG_LIST);
     SendMessage(list, WM_SETREDRAW, FALSE, 0);
     SendMessage(list, LB_RESETCONTENT, 0, 0);
-    const std::vector<CatalogSheet>& sheets = catalogSheets();
+    const std::vector<CatalogSheet>& sheets = offeredSheets();
     int shown = 0;
     for (size_t i = 0; i < sheets.size(); ++i) {
         if (!catalogSheetMatches(sheets[i], filter)) continue;
@@ -50,6 +64,7 @@ void fillLabelFields(const CatalogSheet& s) {
     SetDlgItemText(targetDialog, IDC_LDEF_TOP, s.topMargin.c_str());
     SetDlgItemText(targetDialog, IDC_LDEF_LEFT, s.leftMargin.c_str());
     SetDlgItemText(targetDialog, IDC_LDEF_GAP, s.columnGap.c_str());
+    SetDlgItemText(targetDialog, IDC_LDEF_ROW_GAP, s.rowGap.c_str());
 }
 
 void choose(HWND dialog) {
@@ -57,11 +72,11 @@ void choose(HWND dialog) {
     LRESULT at = SendMessage(list, LB_GETCURSEL, 0, 0);
     LRESULT index =
         at >= 0 ? SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0) : LB_ERR;
-    if (index < 0 || static_cast<size_t>(index) >= catalogSheets().size()) {
+    if (index < 0 || static_cast<size_t>(index) >= offeredSheets().size()) {
         MessageBox(dialog, "Choose a sheet in the list, or Cancel.", "Common Label Sheets", MB_OK);
         return;
     }
-    fillLabelFields(catalogSheets()[static_cast<size_t>(index)]);
+    fillLabelFields(offeredSheets()[static_cast<size_t>(index)]);
     EndDialog(dialog, 1);
 }
 
@@ -71,6 +86,7 @@ BOOL SHEETCATALOGMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
     case WM_INITDIALOG:
         fillList(dialog);
+        showSkippedFiles(dialog);
         SetFocus(GetDlgItem(dialog, IDC_CATALOG_FILTER));
         return FALSE;
     case WM_COMMAND:

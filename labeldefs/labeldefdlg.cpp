@@ -15,13 +15,14 @@ namespace {
 
 // What a field must hold to be stored.
 enum class FieldKind {
-    Text,   // anything but a comma (a stored value is ten fields joined by commas)
-    Count,  // a whole number, at least 1
-    Size,   // decimal inches above 0
-    Spacing // decimal inches, 0 or more
+    Text,    // anything but a comma (a stored value is ten fields joined by commas)
+    Count,   // a whole number, at least 1
+    Size,    // decimal inches above 0
+    Spacing, // decimal inches, 0 or more
+    RowGap   // decimal inches, 0 or more, or empty for rows that touch
 };
 
-// The nine edit fields in the order Add reads them, with the most bytes Add keeps of each (the
+// The ten edit fields in the order Add reads them, with the most bytes Add keeps of each (the
 // typing limit too, so nothing is cut without the user seeing it).
 struct FieldRule {
     int id;
@@ -33,7 +34,7 @@ const FieldRule addTable[] = {
     {IDC_LDEF_HEIGHT, 5, FieldKind::Size},   {IDC_LDEF_WIDTH, 5, FieldKind::Size},
     {IDC_LDEF_GAP, 5, FieldKind::Spacing},   {IDC_LDEF_ROWS, 4, FieldKind::Count},
     {IDC_LDEF_COLUMNS, 4, FieldKind::Count}, {IDC_LDEF_TOP, 5, FieldKind::Spacing},
-    {IDC_LDEF_LEFT, 5, FieldKind::Spacing},
+    {IDC_LDEF_LEFT, 5, FieldKind::Spacing},  {IDC_LDEF_ROW_GAP, 5, FieldKind::RowGap},
 };
 
 // The definition whose line was clicked in this opening of the dialog, -1 for none: only that
@@ -43,7 +44,7 @@ int16_t clickedDefNumber = -1;
 void setHelpContext(WORD id) { helpContext = MAKELONG(id, 0); }
 
 void clearFields(HWND dialog) {
-    for (int id = IDC_LDEF_ROWS; id <= IDC_LDEF_GAP; ++id)
+    for (int id = IDC_LDEF_ROWS; id <= IDC_LDEF_ROW_GAP; ++id)
         SetDlgItemText(dialog, id, "");
 }
 
@@ -86,7 +87,8 @@ void showFieldError(HWND dialog, int id, Refusal why, FieldKind kind) {
 }
 
 Refusal checkField(const char* text, FieldKind kind) {
-    if (!text[0]) return Refusal::Empty;
+    // A sheet typed as before the row gap field existed has rows that touch.
+    if (!text[0]) return kind == FieldKind::RowGap ? Refusal::None : Refusal::Empty;
     if (std::strchr(text, ',')) return Refusal::Comma;
     double inches = 0;
     switch (kind) {
@@ -95,14 +97,14 @@ Refusal checkField(const char* text, FieldKind kind) {
     case FieldKind::Size:
         return decimalInches(text, &inches) && inches > 0 ? Refusal::None : Refusal::NotNumber;
     case FieldKind::Spacing:
+    case FieldKind::RowGap:
         return decimalInches(text, &inches) ? Refusal::None : Refusal::NotNumber;
     }
     return Refusal::None;
 }
 
-// Reads the nine fields into editedDef in the order of the Add table, each cut at a whole
-// character within its limit; returns the first field refused (0 when all nine are good) and
-// why.
+// Reads the ten fields into editedDef in the order of the Add table, each cut at a whole
+// character within its limit; returns the first field refused (0 when all are good) and why.
 int readEditedDef(HWND dialog, Refusal& why, FieldKind& kind) {
     editedDef = LabelDefRecord();
     LabelDefRecord& d = editedDef;
@@ -123,6 +125,7 @@ int readEditedDef(HWND dialog, Refusal& why, FieldKind& kind) {
         case IDC_LDEF_COLUMNS: d.columns = text; break;
         case IDC_LDEF_TOP: d.topMargin = text; break;
         case IDC_LDEF_LEFT: d.leftMargin = text; break;
+        case IDC_LDEF_ROW_GAP: d.rowGap = text; break;
         default: break;
         }
     }
@@ -162,6 +165,7 @@ void showLayout(HWND dialog) {
     SetDlgItemText(dialog, IDC_LDEF_COLUMNS, number);
     SetDlgItemText(dialog, IDC_LDEF_LEFT, currentLayout.leftMargin);
     SetDlgItemText(dialog, IDC_LDEF_TOP, currentLayout.topMargin);
+    SetDlgItemText(dialog, IDC_LDEF_ROW_GAP, currentLayout.rowGap);
 }
 
 void onSelect(HWND dialog) {

@@ -1,10 +1,12 @@
-// Label definitions: ten comma-separated fields per profile value, loaded into labelDefs,
+// Label definitions: ten comma-separated fields per profile value (an eleventh, the gap between
+// rows, only where there is one), loaded into labelDefs,
 // listed, written, marked deleted and applied to the current layout.
 #include "labeldefs/labeldefs.h"
 
 #include "common/int16.h"
 #include "common/state.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -36,7 +38,9 @@ void splitValue(LabelDefRecord& slot, const char* value) {
     p = splitField(slot.spare, value, p + 1, ',');
     p = splitField(slot.columnGap, value, p + 1, ',');
     p = splitField(slot.topMargin, value, p + 1, ',');
-    splitField(slot.leftMargin, value, p + 1, 0);
+    // A value of ten fields ends with the left margin; one of eleven carries the row gap after it.
+    p = splitField(slot.leftMargin, value, p + 1, ',');
+    splitField(slot.rowGap, value, p + 1, 0);
 }
 
 void writeKey(const char* key, const char* value) {
@@ -67,18 +71,21 @@ std::string inchText(double inches) {
 
 } // namespace
 
-// The eight start-up keys of "Use as default" and the three margin keys, in their order, in one
-// replacement of the profile (taken under the profile folder's lock), so that neither a run
-// killed half-way nor two runs at once leave a start-up default mixed from two sheets. The
-// margins go with the sheet: two stored definitions of one sheet may differ in them.
+// The eight start-up keys of "Use as default", the three margin keys and the row gap, in their
+// order, in one replacement of the profile (taken under the profile folder's lock), so that
+// neither a run killed half-way nor two runs at once leave a start-up default mixed from two
+// sheets. The margins go with the sheet: two stored definitions of one sheet may differ in them.
 BOOL writeDefaultLayout() {
     char cols[16], rows[16], type[16];
     std::snprintf(cols, sizeof cols, "%d", currentLayout.columns);
     std::snprintf(rows, sizeof rows, "%d", currentLayout.rows);
     std::snprintf(type, sizeof type, "%d", currentLayout.labelType);
-    const LPCSTR keys[] = {
-        "InitProductCode", "InitBrand",  "InitCols",      "InitRows",       "InitType",     "FE",
-        "InitWidth",       "InitHeight", "InitTopMargin", "InitLeftMargin", "InitColumnGap"};
+    // The row gap is "0" for rows that touch, so that a default without a gap replaces one with.
+    const char* rowGap = isZeroRowGap(currentLayout.rowGap) ? "0" : currentLayout.rowGap.c_str();
+    const LPCSTR keys[] = {"InitProductCode", "InitBrand",     "InitCols",
+                           "InitRows",        "InitType",      "FE",
+                           "InitWidth",       "InitHeight",    "InitTopMargin",
+                           "InitLeftMargin",  "InitColumnGap", "InitRowGap"};
     const LPCSTR values[] = {currentLayout.productCode,
                              currentLayout.brand,
                              cols,
@@ -89,8 +96,9 @@ BOOL writeDefaultLayout() {
                              currentLayout.height,
                              currentLayout.topMargin,
                              currentLayout.leftMargin,
-                             currentLayout.columnGap};
-    return WritePrivateProfileStrings(PROFILE_SECTION, keys, values, 11, PROFILE_FILE);
+                             currentLayout.columnGap,
+                             rowGap};
+    return WritePrivateProfileStrings(PROFILE_SECTION, keys, values, 12, PROFILE_FILE);
 }
 
 bool decimalInches(const char* text, double* inches) {
@@ -143,6 +151,8 @@ std::string sheetSizeProblem(const LabelDefRecord& d) {
     decimalInches(d.columnGap, &gap);
     decimalInches(d.topMargin, &top);
     decimalInches(d.leftMargin, &left);
+    double rowGap = 0;
+    decimalInches(d.rowGap, &rowGap);
     if (!layoutFitsCellTable(static_cast<int>(rows), static_cast<int>(columns)))
         return "The sheet has " + std::to_string(columns * rows) + " labels (" +
                std::to_string(columns) + " columns of " + std::to_string(rows) +
@@ -150,7 +160,8 @@ std::string sheetSizeProblem(const LabelDefRecord& d) {
                ".\n\nNothing was stored.";
     double across =
         static_cast<double>(columns) * width + static_cast<double>(columns - 1) * gap + left;
-    double down = static_cast<double>(rows) * height + top;
+    double down = static_cast<double>(rows) * height +
+                  static_cast<double>(std::max(rows - 1, 0L)) * rowGap + top;
     const double slack = 1e-9;
     for (const Paper& p : papers)
         if (across <= p.width + slack && down <= p.height + slack) return std::string();
@@ -235,6 +246,8 @@ BOOL writeLabelDef() {
                         d.columns.c_str() + "," + d.rows.c_str() + "," + d.height.c_str() + "," +
                         d.width.c_str() + ",1," + d.columnGap.c_str() + "," + d.topMargin.c_str() +
                         "," + d.leftMargin.c_str();
+    // Ten fields as before for rows that touch, so older programs and files read it unchanged.
+    if (!isZeroRowGap(d.rowGap)) value += std::string(",") + d.rowGap.c_str();
     return WritePrivateProfileString(PROFILE_SECTION, labelDefKey(currentDefNumber).c_str(),
                                      value.c_str(), PROFILE_FILE);
 }
@@ -247,6 +260,25 @@ int16_t lineDisplayNumber(const char* line) {
     char number[30];
     splitField(number, sizeof number, line, static_cast<int>(dash - line) + 1, ':');
     return textToInt16(number);
+}
+
+bool isRowGapText(const char* text) {
+    int digits = 0, points = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c >= '0' && *c <= '9')
+            ++digits;
+        else if (*c == '.' && ++points == 1)
+            continue;
+        else
+            return false;
+    }
+    return digits > 0;
+}
+
+bool isZeroRowGap(const char* text) {
+    for (const char* c = text; *c; ++c)
+        if (*c != '0' && *c != '.') return false;
+    return true;
 }
 
 int applyLabelDef(const char* line, int16_t useAsDefault) {
@@ -279,6 +311,7 @@ int applyLabelDef(const char* line, int16_t useAsDefault) {
     currentLayout.columnGap = slot->columnGap;
     currentLayout.height = slot->height;
     currentLayout.width = slot->width;
+    currentLayout.rowGap = slot->rowGap;
 
     currentDefNumber = slot->defNumber;
     currentLayout.chosenDefNumber = slot->defNumber;

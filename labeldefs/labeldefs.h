@@ -19,6 +19,8 @@ struct LabelDefRecord {
     FixedText<5> rows;
     FixedText<10> columns;
     FixedText<5> spare;
+    // The gap between rows: the eleventh field of a stored value, empty when it has ten.
+    FixedText<6> rowGap;
     int16_t displayNumber = 0;
     int16_t defNumber = 0;
 };
@@ -57,6 +59,10 @@ int splitField(FixedText<N>& dest, const char* source, int start, char delimiter
     return splitField(dest.text, N, source, start, delimiter);
 }
 int16_t lineDisplayNumber(const char* line);
+// True for a row gap text the dialog keeps: decimal digits with at most one point ("0", ".25").
+bool isRowGapText(const char* text);
+// True when a row gap text means no gap (empty, "0", ".00"): the value then has ten fields.
+bool isZeroRowGap(const char* text);
 // The list line of one definition.
 std::string formatLabelDefLine(const LabelDefRecord& def);
 // Frees the definitions at exit.

@@ -16,14 +16,17 @@
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -214,9 +217,30 @@ BOOL runPrintDialog(PRINTDLG* pd, const Printer& start, DEVMODE dm) {
                          range->findChildren<QWidget*>(name, Qt::FindDirectChildrenOnly))
                         w->hide();
     };
-    if (runQtDialog(dlg, pd->hwndOwner, setup ? PRINTDLG_ID_SETUP : PRINTDLG_ID_PRINT, settle) !=
+    // Whether the user chose the output file here: a name typed or browsed to that differs from
+    // the one the dialog was opened with.
+    const QString offered = QString::fromUtf8(file);
+    bool browsedTo = false;
+    auto watchFile = [&] {
+        settle();
+        for (QToolButton* b : dlg.findChildren<QToolButton*>("fileBrowser")) {
+            QLineEdit* name = dlg.findChild<QLineEdit*>("filename");
+            if (!name) continue;
+            auto before = std::make_shared<QString>();
+            QObject::connect(b, &QToolButton::pressed, &dlg,
+                             [name, before] { *before = name->text(); });
+            QObject::connect(b, &QToolButton::clicked, &dlg, [name, before, &browsedTo] {
+                if (name->text() != *before) browsedTo = true;
+            });
+        }
+    };
+    if (runQtDialog(dlg, pd->hwndOwner, setup ? PRINTDLG_ID_SETUP : PRINTDLG_ID_PRINT, watchFile) !=
         QDialog::Accepted)
         return FALSE;
+    pd->Flags &= ~static_cast<DWORD>(PD_PRINTTOFILE);
+    if (!setup && printer.outputFormat() == QPrinter::PdfFormat &&
+        (browsedTo || printer.outputFileName() != offered))
+        pd->Flags |= PD_PRINTTOFILE;
 
     Printer chosen;
     DEVMODE out = dm;
@@ -282,6 +306,9 @@ BOOL PrintDlg(PRINTDLG* pd) {
             out.dmFields |= DM_OUTPUTFILE;
         }
         if (!a.paper.empty() && !PrintPaperFromName(a.paper.c_str(), &out)) return FALSE;
+        // A file named in the answer is a file chosen in the dialog.
+        pd->Flags &= ~static_cast<DWORD>(PD_PRINTTOFILE);
+        if (!setup && !a.path.empty() && isPdf(chosen)) pd->Flags |= PD_PRINTTOFILE;
         return confirm(pd, chosen, out, setup ? copies : a.copies);
     }
     // Without a display there is no one to ask: the current printer, as it is.

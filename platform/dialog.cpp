@@ -164,10 +164,9 @@ HWND createFromTemplate(HINSTANCE instance, const DLGTEMPLATEDEF& t, HWND owner,
     dlg->frame->setFont(font);
     dlg->client->setFont(font);
     dlg->client->setFocusPolicy(Qt::NoFocus);
-    if (t.style & WS_THICKFRAME)
-        dlg->frame->resize(w, h);
-    else
-        dlg->frame->setFixedSize(w, h);
+    // Its controls stand where the template puts them: a sizing border would only uncover grey
+    // or hide them, so every dialog keeps its size.
+    dlg->frame->setFixedSize(w, h);
     // Keep the dialog on the screen.
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         QRect sr = s->availableGeometry();

@@ -16,6 +16,13 @@ namespace {
 std::deque<MSG> queue;
 bool quitPending = false;
 int quitCode = 0;
+// The modifier keys of the last key message taken from the queue, for GetKeyState.
+unsigned lastKeyModifiers = 0;
+
+bool isKeyMessage(UINT m) {
+    return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_CHAR ||
+           m == WM_SYSCHAR;
+}
 
 DWORD now() {
     static QElapsedTimer clock;
@@ -59,6 +66,7 @@ bool take(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove) {
         }
         if (matches(*it, hwnd, lo, hi)) {
             if (out) *out = *it;
+            if (remove && isKeyMessage(it->message)) lastKeyModifiers = keyModifiers(it->lParam);
             if (remove) queue.erase(it);
             return true;
         }
@@ -98,6 +106,14 @@ unsigned keyCharacter(LPARAM lParam) {
 }
 unsigned keyModifiers(LPARAM lParam) {
     return static_cast<unsigned>((static_cast<uint64_t>(lParam) >> 32) & 0xff);
+}
+
+short GetKeyState(int virtualKey) {
+    unsigned bit = virtualKey == VK_SHIFT     ? 1u
+                   : virtualKey == VK_CONTROL ? 2u
+                   : virtualKey == VK_MENU    ? 4u
+                                              : 0u;
+    return (lastKeyModifiers & bit) ? static_cast<short>(0x8000) : 0;
 }
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -75,8 +75,9 @@ void applyTransientParent(HWND w) {
 
 // A top-level window's size and place as given are its outer ones, the window manager's frame
 // included; they are also kept within the screen's available area. The frame widget gets what
-// is left inside the frame.
-void placeOuterFrame(QWidget* frame, int x, int y, int width, int height) {
+// is left inside the frame. A window without a sizing border (fixed) keeps that size: the user
+// cannot make it larger or smaller, as its contents are laid out once.
+void placeOuterFrame(QWidget* frame, int x, int y, int width, int height, bool fixed) {
     QMargins m = expectedFrameMargins(frame);
     QRect outer(x, y, std::max(width, 1), std::max(height, 1));
     if (QScreen* s = QGuiApplication::primaryScreen()) {
@@ -86,6 +87,7 @@ void placeOuterFrame(QWidget* frame, int x, int y, int width, int height) {
     }
     int w = std::max(outer.width() - m.left() - m.right(), 1);
     int h = std::max(outer.height() - m.top() - m.bottom(), 1);
+    if (fixed) frame->setFixedSize(w, h);
     if (m.isNull()) {
         // No frame known: Qt places the frame's corner, whatever frame comes.
         frame->resize(w, h);
@@ -277,7 +279,7 @@ HMENU makeTopLevel(HWND w, const ClassEntry& cls, HWND owner, HMENU menu, HINSTA
         frame->resize(std::max(cw, 1), std::max(ch, 1));
         if (x != CW_USEDEFAULT) frame->move(x, y);
     } else {
-        placeOuterFrame(frame, x, y, width, height);
+        placeOuterFrame(frame, x, y, width, height, !(w->style & WS_THICKFRAME));
     }
     applyTransientParent(w);
     return menu;
@@ -528,7 +530,7 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
     if (hwnd->parent)
         hwnd->frame->setGeometry(x, y, width, height);
     else
-        placeOuterFrame(hwnd->frame, x, y, width, height);
+        placeOuterFrame(hwnd->frame, x, y, width, height, !(hwnd->style & WS_THICKFRAME));
     return TRUE;
 }
 

@@ -70,6 +70,9 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value);
 HWND GetFocus();
 // Returns the window that had the focus before.
 HWND SetFocus(HWND hwnd);
+// Whether Shift, Ctrl or Alt (VK_SHIFT, VK_CONTROL, VK_MENU) was held for the last key message
+// taken from the queue: the high bit set when it was. Other keys read as up.
+short GetKeyState(int virtualKey);
 HWND GetActiveWindow();
 HWND SetActiveWindow(HWND hwnd);
 HWND BringWindowToTop(HWND hwnd);

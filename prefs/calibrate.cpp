@@ -156,7 +156,7 @@ BOOL CALIBRATEMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_CAL_COMPUTE: compute(dialog); return TRUE;
-        case IDC_CAL_PRINT_PAGE: printCalibrationPage(dialog); return TRUE;
+        case IDC_CAL_PRINT_PAGE: printCalibrationPage(dialog, true); return TRUE;
         case IDOK: accept(dialog); return TRUE;
         case IDCANCEL: EndDialog(dialog, 0); return TRUE;
         }

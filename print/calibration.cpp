@@ -4,6 +4,7 @@
 
 #include "platform/print.h"
 #include "print/printer.h"
+#include "print/printjob.h"
 #include "common/state.h"
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <strings.h>
 
 Calibration jobCalibration;
 
@@ -271,13 +274,20 @@ void drawCalibrationPage(HDC dc, const char* deviceName) {
     if (font) DeleteObject(font);
 }
 
-int printCalibrationPage(HWND owner) {
+int printCalibrationPage(HWND owner, bool askFile) {
     HDC dc = createPrinterDC();
     if (!dc) {
         MessageBox(owner, "Cannot create printer DC!", "ERROR", MB_OK | MB_ICONSTOP);
         return 0;
     }
-    DOCINFO info{10, "Mardex calibration page", nullptr};
+    // On the PDF printer the window program asks where the page goes, as it does for labels.
+    std::string output;
+    if (askFile && strcasecmp(printerNames.driver.c_str(), PDF_PRINTER_DRIVER) == 0 &&
+        !askPdfFile(owner, "calibration", "Save the Calibration Page As", output)) {
+        DeleteDC(dc);
+        return 0;
+    }
+    DOCINFO info{10, "Mardex calibration page", output.empty() ? nullptr : output.c_str()};
     int result = 0;
     if (StartDoc(dc, &info) < 0) {
         MessageBox(owner, "STARTDOC escape problem", "ERROR", MB_OK | MB_ICONSTOP);

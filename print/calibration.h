@@ -57,5 +57,6 @@ bool calibrationFromCrosses(double firstX, double firstY, double secondX, double
 // in millimetres, and the instructions. device names the printer in the title.
 void drawCalibrationPage(HDC dc, const char* device);
 // Prints the calibration page on the printer in use (printerSetup, else the default);
-// 1 when the page was delivered. Errors are shown to owner.
-int printCalibrationPage(HWND owner);
+// 1 when the page was delivered. Errors are shown to owner. With askFile, the PDF printer's
+// output file is asked for first (a cancelled question prints nothing).
+int printCalibrationPage(HWND owner, bool askFile = false);

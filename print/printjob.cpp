@@ -458,7 +458,9 @@ void fitToPage(JobMetrics& m) {
 bool askPdfOutput = false;
 FixedText<4096> lastPdfFolder;
 
-bool choosePdfOutput(HWND owner, std::string& path) {
+} // namespace
+
+bool askPdfFile(HWND owner, const char* baseName, const char* title, std::string& path) {
     // A folder that has gone since is not offered again.
     if (lastPdfFolder.empty() || !std::filesystem::is_directory(lastPdfFolder.c_str())) {
         char stored[4096];
@@ -472,9 +474,10 @@ bool choosePdfOutput(HWND owner, std::string& path) {
         }
     }
     std::string folder = lastPdfFolder.c_str();
-    std::string name = "PRNCDLG.pdf";
+    std::string base = baseName;
+    std::string name = base + ".pdf";
     for (int k = 2; k < 10000 && std::filesystem::exists(folder + "/" + name); ++k)
-        name = "PRNCDLG-" + std::to_string(k) + ".pdf";
+        name = base + "-" + std::to_string(k) + ".pdf";
     char file[4096];
     std::snprintf(file, sizeof file, "%s", name.c_str());
     OPENFILENAME ofn{};
@@ -486,7 +489,7 @@ bool choosePdfOutput(HWND owner, std::string& path) {
     ofn.lpstrFile = file;
     ofn.nMaxFile = sizeof file;
     ofn.lpstrInitialDir = folder.c_str();
-    ofn.lpstrTitle = "Save the Labels As";
+    ofn.lpstrTitle = title;
     ofn.lpstrDefExt = "pdf";
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
     if (!GetSaveFileName(&ofn)) return false;
@@ -497,6 +500,12 @@ bool choosePdfOutput(HWND owner, std::string& path) {
         WritePrivateProfileString(PROFILE_SECTION, "LastPdfFolder", dir.c_str(), PROFILE_FILE);
     }
     return true;
+}
+
+namespace {
+
+bool choosePdfOutput(HWND owner, std::string& path) {
+    return askPdfFile(owner, "PRNCDLG", "Save the Labels As", path);
 }
 
 // The mode a job was started in; a job that finds it changed under it cannot go on with the
@@ -840,7 +849,20 @@ int16_t cellOriginY(const LabelCell& cell, int dpiY) {
 // kept in the profile, read by the same rule as the dialog reads it.
 int16_t serialStep() { return serialIncrement != 0 ? serialIncrement : storedSerialStep(); }
 
+bool labelsToPrint(HWND owner) {
+    if (addressFileOpen) return entriesToPrint(owner) > 0;
+    int cells = std::min<int>(currentLayout.cellCount, CELL_TABLE_SIZE);
+    for (int k = multiLabelMode ? 0 : std::max<int>(singleCellIndex, 0); k < cells; ++k)
+        if (cellTable[k].lineCount > 0) return true;
+    return false;
+}
+
 int16_t printLabels(HWND owner) {
+    // Nothing chosen: said before any dialog, and no blank page comes out.
+    if (!labelsToPrint(owner)) {
+        MessageBox(owner, "No labels to print", "Print Error", MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
     PRINTDLG pd{};
     pd.lStructSize = 52;
     pd.hwndOwner = owner;
@@ -853,7 +875,9 @@ int16_t printLabels(HWND owner) {
     printerSetup.hDevMode = pd.hDevMode;
     printerSetup.hDevNames = pd.hDevNames;
     if (!ok) return 0;
-    askPdfOutput = true;
+    // A file chosen in the Print dialog is where the PDF printer writes; only without one is
+    // the user asked where to save.
+    askPdfOutput = !(pd.Flags & PD_PRINTTOFILE);
     int16_t result = runPrintJob(owner, pd.nCopies, (pd.Flags & PD_COLLATE) != 0);
     askPdfOutput = false;
     return result;

@@ -19,6 +19,10 @@ extern int printWorkers;
 // Told the pages printed so far when a job's pages are shared among processes.
 extern void (*sharedJobProgress)(long done, long pages);
 
+// Whether a print from owner would put anything on paper: a selected entry of its list with an
+// address file open, else a cell that holds lines (in Single mode one at or after the chosen
+// cell). Without any, printLabels says "No labels to print" and shows no dialog.
+bool labelsToPrint(HWND owner);
 // The document's title (a PDF's title, a CUPS job's name): the address file's name, or
 // "Mardex labels" for labels typed by hand or read from standard input.
 std::string documentTitle();
@@ -29,6 +33,10 @@ int16_t printLabels(HWND owner);
 // pages of one copy before the next when collate is set, else each page copies times in turn.
 int16_t runPrintJob(HWND owner, int copies, bool collate = true);
 
+// Asks in a save dialog titled title where the PDF printer writes: it starts in the folder used
+// last (the documents folder the first time) on baseName.pdf, or baseName-2.pdf and so on
+// where that is taken. False when the user cancelled.
+bool askPdfFile(HWND owner, const char* baseName, const char* title, std::string& path);
 // A decimal-inch text as device units at dpi (16-bit, truncated toward zero).
 int16_t inchesToDevice(const char* text, int dpi);
 // The left and top edges of a cell on the printed page.

@@ -1,4 +1,5 @@
-// The address editor ADDR_DE: eight labelled fields, OK and Cancel, in dialog units.
+// The address editor ADDR_DE: eight labelled fields, Same as last, OK and Cancel, in dialog
+// units.
 #include "platform/resource.h"
 #include "platform/window.h"
 #include "resources/resource_ids.h"
@@ -27,6 +28,7 @@ const DLGITEMDEF addrItems[] = {
     ADDR_EDIT(IDC_ADDR_COUNTRY),
     ADDR_EDIT(IDC_ADDR_POSTAL),
     ADDR_EDIT(IDC_ADDR_ATTENTION),
+    {"BUTTON", "&Same as last", IDC_ADDR_SAME_AS_LAST, 14, 150, 56, 14, BS_PUSHBUTTON | WS_TABSTOP},
     {"BUTTON", "&OK", IDOK, 78, 150, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
     {"BUTTON", "&Cancel", IDCANCEL, 127, 151, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
 };

@@ -9,7 +9,7 @@ namespace {
 
 // clang-format off
 const DLGITEMDEF catalogItems[] = {
-    {"STATIC", "&Type to filter (for example: 30 letter, or a4 21):", -1, 8, 8, 244, 8, SS_LEFT},
+    {"STATIC", "&Type what the box says (for example: 8460, 30 letter, 63.5x38.1mm):", -1, 8, 8, 244, 8, SS_LEFT},
     {"EDIT", "", IDC_CATALOG_FILTER, 8, 18, 244, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
     {"LISTBOX", "", IDC_CATALOG_LIST, 8, 34, 244, 106,
      WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT},

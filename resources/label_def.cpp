@@ -26,13 +26,16 @@ const DLGITEMDEF labelDefItems[] = {
     {"EDIT", "", IDC_LDEF_TOP, 39, 79, 25, 12, LDEF_EDIT_UPPER},
     {"EDIT", "", IDC_LDEF_LEFT, 85, 79, 25, 12, LDEF_EDIT_UPPER},
     {"EDIT", "", IDC_LDEF_GAP, 176, 79, 25, 12, LDEF_EDIT_UPPER},
+    // Beside the gap between columns, in a dialog made wider for it.
+    {"STATIC", "Between rows", -1, 226, 83, 46, 8, SS_LEFT},
+    {"EDIT", "", IDC_LDEF_ROW_GAP, 272, 79, 25, 12, LDEF_EDIT_UPPER},
     {"STATIC", "Height", -1, 158, 35, 26, 8, SS_RIGHT},
     {"STATIC", "Width", -1, 163, 47, 21, 8, SS_LEFT},
     {"BUTTON", "Label", -1, 155, 22, 64, 41, BS_GROUPBOX},
     {"BUTTON", "&OK", IDOK, 20, 208, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
     {"BUTTON", "&Cancel", IDCANCEL, 66, 208, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
     {"BUTTON", "&Add", IDC_LDEF_ADD, 134, 209, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
-    {"BUTTON", "Special...", IDC_LDEF_SPECIAL, 178, 209, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "&Special...", IDC_LDEF_SPECIAL, 178, 209, 40, 14, BS_PUSHBUTTON | WS_TABSTOP},
     {"STATIC", "Top ", -1, 23, 83, 15, 8, SS_LEFT},
     {"BUTTON", "Margins in fractional decimal inches", IDC_LDEF_FRAME, 18, 64, 201, 36, BS_GROUPBOX},
     {"STATIC", "Left", -1, 67, 83, 15, 8, SS_LEFT},
@@ -42,15 +45,15 @@ const DLGITEMDEF labelDefItems[] = {
     {"STATIC", "Columns", -1, 111, 122, 29, 8, SS_LEFT},
     {"STATIC", "Rows", -1, 161, 122, 20, 8, SS_LEFT},
     {"BUTTON", "Use as default", IDC_LDEF_AS_DEFAULT, 156, 108, 63, 10, BS_AUTOCHECKBOX | WS_TABSTOP},
-    {"BUTTON", "Delete", IDC_LDEF_DELETE, 19, 108, 56, 10, BS_PUSHBUTTON | WS_TABSTOP},
-    {"BUTTON", "Clear", IDC_LDEF_CLEAR, 80, 108, 56, 10, BS_PUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "&Delete", IDC_LDEF_DELETE, 19, 108, 56, 10, BS_PUSHBUTTON | WS_TABSTOP},
+    {"BUTTON", "C&lear", IDC_LDEF_CLEAR, 80, 108, 56, 10, BS_PUSHBUTTON | WS_TABSTOP},
 };
 
 const DLGTEMPLATEDEF labelDefTemplate = {
     DLG_LABEL_DEF,
     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_SYSMODAL |
         DS_SETFONT,
-    54, 10, 240, 223,
+    54, 10, 306, 223,
     "Define Label Style",
     8, "MS Sans Serif",
     labelDefItems, ARRAY_COUNT(labelDefItems),

@@ -35,6 +35,7 @@
 #define IDC_LDEF_LEFT           310
 #define IDC_LDEF_GAP            311
 #define IDS_LDEF_ROW_GAP        312
+#define IDC_LDEF_ROW_GAP        312   // Between rows: the row gap field, named by string 312
 #define IDC_LDEF_SPECIAL        313
 #define IDC_LDEF_LIST           314
 #define IDC_LDEF_CLEAR          1102
@@ -78,6 +79,7 @@
 #define IDC_ADDR_COUNTRY        114
 #define IDC_ADDR_POSTAL         115
 #define IDC_ADDR_ATTENTION      116
+#define IDC_ADDR_SAME_AS_LAST   130   // fills the fields with the address confirmed last
 
 // Dialog PRINTDLG, the printing dialog.
 #define IDC_PRINT_PAGE          100
@@ -139,6 +141,7 @@
 #define IDS_ABOUT_FIRST         600   // the About panel: 600 to 608
 #define IDS_ABOUT_LINES         9
 #define IDS_ADDRESS_FILTER_MORE 95    // File, Open: the CSV and vCard types beside those of 94
+#define IDS_ADDRESS_FILTER_ANY  96    // File, Open: every kind of address file at once, offered first
 
 // Bitmaps and icons.
 #define IDB_ABOUT               3

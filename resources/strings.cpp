@@ -22,6 +22,7 @@ const STRINGDEF strings[] = {
     // separator that the string's last character names.
     {IDS_ADDRESS_FILTER, "Label Files(*.LBL)|*.lbl|Text Files(*.TXT)|*.txt|ALL Files(*.*)|*.*|"},
     {IDS_ADDRESS_FILTER_MORE, "Address lists (*.csv)|*.csv|Contacts (*.vcf)|*.vcf|"},
+    {IDS_ADDRESS_FILTER_ANY, "Address files (*.lbl *.csv *.vcf)|*.lbl;*.csv;*.vcf|"},
     // clang-format on
 };
 

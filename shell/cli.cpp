@@ -85,7 +85,7 @@ const OptionDef optionTable[] = {
     {"as-default", 0, nullptr, "with --label-def: also keep it as the start-up default",
      [](O& o, const char*, const char*) -> const char* { return o.asDefault = true, nullptr; }},
     {"sheet", 0, "PRODUCT",
-     "use the common sheet PRODUCT of the built-in catalogue for this\nrun (with "
+     "use the common sheet PRODUCT (as --list-sheets lists it) for this\nrun (with "
      "--show-settings or --print); nothing is stored",
      [](O& o, const char* v, const char*) -> const char* { return o.sheet = v, nullptr; }},
     {"start-at", 0, "N",
@@ -102,8 +102,13 @@ const OptionDef optionTable[] = {
          bool ok = parseNumber(v, o.jobs) && o.jobs >= 1 && o.jobs <= 256;
          return ok ? nullptr : "--jobs needs a number of processes from 1 to 256";
      }},
-    {"list-sheets", 0, nullptr, "list the common sheets of the built-in catalogue",
+    {"list-sheets", 0, nullptr,
+     "list the common sheets of the built-in catalogue and of the\ninstalled label template "
+     "database",
      [](O& o, const char*, const char*) -> const char* { return o.listSheets = true, nullptr; }},
+    {"verbose", 0, nullptr,
+     "with --list-sheets: also count the sheets and what the\ndatabase holds that is left out",
+     [](O& o, const char*, const char*) -> const char* { return o.verbose = true, nullptr; }},
     {"calibration-page", 0, nullptr, "print the calibration page (with --output or --printer)",
      [](O& o, const char*, const char*) -> const char* {
          return o.calibrationPage = true, nullptr;
@@ -298,7 +303,8 @@ int mardexMain(int argc, char** argv) {
         return fail("FILE opens in the window; use --print FILE to print it without one");
     if ((o.barCode || o.imb) && !o.printFile && !o.showSettings)
         return fail("--barcode and --imb go with --print FILE or --show-settings");
-    if (o.listSheets) return listSheets();
+    if (o.verbose && !o.listSheets) return fail("--verbose goes with --list-sheets");
+    if (o.listSheets) return listSheets(o.verbose);
     if (o.calibrate) {
         if (o.haveLabelDef || o.sheet || o.output || o.printer || o.paper || o.haveCopies ||
             o.replicate)
@@ -333,7 +339,10 @@ int mardexMain(int argc, char** argv) {
     if (o.openFile) {
         struct stat st;
         errno = 0;
-        if (stat(o.openFile, &st) != 0 || S_ISDIR(st.st_mode) || access(o.openFile, R_OK) != 0) {
+        // With a display the window program opens and says why in a message box: a file
+        // opened from the file manager has no terminal to read a line on.
+        if ((stat(o.openFile, &st) != 0 || S_ISDIR(st.st_mode) || access(o.openFile, R_OK) != 0) &&
+            !PlatformHasDisplay()) {
             std::fprintf(stderr, "mardex: cannot read the address file %s: %s\n", o.openFile,
                          errno ? std::strerror(errno) : "it is a folder");
             return 1;

@@ -21,6 +21,7 @@ struct CliOptions {
     long startAt = 0;                  // --start-at N: the first free label (from 1), 0 for none
     long jobs = 0;                     // --jobs N: processes printing; 0 for one per core
     bool listSheets = false;           // --list-sheets
+    bool verbose = false;              // --verbose: with --list-sheets, what was left out
     bool calibrationPage = false;      // --calibration-page
     const char* calibrate = nullptr;   // --calibrate PRINTER VALUE: the printer ...
     const char* calibration = nullptr; // ... and its "dx,dy[,sx,sy]"
@@ -47,7 +48,7 @@ std::string absolutePath(const char* path);
 bool settingsKept();
 
 // --list-sheets, --calibration-page and --calibrate (cli_sheets.cpp).
-int listSheets();
+int listSheets(bool verbose);
 int printCalibrationPageMode(int argc, char** argv, const CliOptions& o);
 int calibrateMode(int argc, char** argv, const CliOptions& o);
 // Makes the catalogue sheet of --sheet the layout in use; 0, or the exit status after its

@@ -10,16 +10,34 @@
 
 #include <cstdio>
 
-int listSheets() {
-    std::printf("%-10s %-10s %-7s %-8s %-6s %-6s %-5s %-5s %-5s %s\n", "brand", "product", "paper",
-                "labels", "width", "height", "top", "left", "gap", "description");
-    for (const CatalogSheet& s : catalogSheets()) {
+int listSheets(bool verbose) {
+    const std::vector<CatalogSheet>& sheets = offeredSheets();
+    const TemplateDatabaseReport& db = templateDatabaseReport();
+    for (const std::string& problem : db.problems)
+        std::fprintf(stderr, "mardex: template left out: %s\n", problem.c_str());
+    std::printf("%-10s %-10s %-7s %-8s %-6s %-6s %-5s %-5s %-5s %-6s %-10s %s\n", "brand",
+                "product", "paper", "labels", "width", "height", "top", "left", "gap", "rowgap",
+                "source", "description");
+    int builtIn = 0;
+    for (const CatalogSheet& s : sheets) {
         char labels[16];
         std::snprintf(labels, sizeof labels, "%dx%d", s.columns, s.rows);
-        std::printf("%-10s %-10s %-7s %-8s %-6s %-6s %-5s %-5s %-5s %s\n", s.brand.c_str(),
-                    s.productCode.c_str(), s.paper.c_str(), labels, s.width.c_str(),
-                    s.height.c_str(), s.topMargin.c_str(), s.leftMargin.c_str(),
-                    s.columnGap.c_str(), s.description.c_str());
+        std::string description = s.description;
+        if (!s.sameAs.empty()) description += " (as " + s.sameAs + ")";
+        std::printf("%-10s %-10s %-7s %-8s %-6s %-6s %-5s %-5s %-5s %-6s %-10s %s\n",
+                    s.brand.c_str(), s.productCode.c_str(), s.paper.c_str(), labels,
+                    s.width.c_str(), s.height.c_str(), s.topMargin.c_str(), s.leftMargin.c_str(),
+                    s.columnGap.c_str(), s.rowGap.c_str(), s.source.c_str(), description.c_str());
+        if (s.source == "built-in") ++builtIn;
+    }
+    if (verbose) {
+        std::printf("sheets: %d (built-in %d, template database %d)\n",
+                    static_cast<int>(sheets.size()), builtIn, db.sheets);
+        std::printf("template files read: %d\n", db.files);
+        std::printf("left out: %d built-in already, %d of other shapes or sizes, %d of several "
+                    "layouts, %d aliases of nothing offered, %d unreadable\n",
+                    db.shadowed, db.otherShapes, db.severalLayouts, db.unresolved,
+                    static_cast<int>(db.problems.size()));
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "shell/session.h"
 
+#include "addresses/addredit.h"
 #include "addresses/addrfile.h"
 #include "labeldefs/labeldefs.h"
 #include "platform/globalmem.h"
@@ -8,6 +9,7 @@
 #include "common/state.h"
 
 void resetSessionState() {
+    forgetLastAddress();
     // What the run allocated.
     freeLabelDefs();
     if (printerFont) DeleteObject(printerFont);

@@ -63,8 +63,6 @@ class TestAddrFile : public QObject {
                             << QStringList{"Jane Doe ** 12 Main St ** Springfield",
                                            "John Roe ** 3 High St", "Mary Major ** 9 Low Rd"};
         QTest::newRow("empty") << FIXTURES_DIR "/empty.lbl" << QStringList{};
-        QTest::newRow("missing") << FIXTURES_DIR "/no-such-file.lbl" << QStringList{};
-        QTest::newRow("a folder") << FIXTURES_DIR << QStringList{};
     }
     void filesIntoTheList() {
         QFETCH(QString, file);
@@ -74,6 +72,54 @@ class TestAddrFile : public QObject {
         QString count =
             QString("- Count=%1 label%2").arg(entries.size()).arg(entries.size() > 1 ? "s" : "");
         QCOMPARE(QString::fromStdString(windowText(mainWindow)), "Mardex - File:" + file + count);
+    }
+
+    // Files that give no labels, each with what it says; no PDF is written by any of them.
+    void emptyAndMissingFilesSaySo_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("empty address file")
+            << FIXTURES_DIR "/empty.lbl" << FIXTURES_DIR "/empty.lbl holds no addresses." << true;
+        QTest::newRow("CSV with a header only") << "header.csv"
+                                                << "header.csv holds no addresses." << true;
+        QTest::newRow("missing file") << FIXTURES_DIR "/no-such-file.lbl"
+                                      << "Cannot open the address file " FIXTURES_DIR
+                                         "/no-such-file.lbl: No such file or directory"
+                                      << false;
+        QTest::newRow("a folder") << FIXTURES_DIR
+                                  << "Cannot open the address file " FIXTURES_DIR ": it is a folder"
+                                  << false;
+    }
+    void emptyAndMissingFilesSaySo() {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        QFETCH(bool, opens);
+        if (!file.startsWith('/')) {
+            file = profile.path(file.toUtf8().constData());
+            message = profile.path("") + "/" + message;
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Name,Street,City,State,Zip\r\n");
+        }
+        window = openSelectionOn(file);
+        QCOMPARE(IsWindow(window) != FALSE, opens);
+        const SeamShown* box = nullptr;
+        for (const SeamShown& s : SeamLog())
+            if (s.kind == SeamKind::MessageBox) box = &s;
+        QVERIFY(box);
+        QCOMPARE(QString::fromStdString(box->text), QDir::cleanPath(message).replace("//", "/"));
+        if (opens) {
+            // Print All... on it says so at once and shows no Print dialog.
+            SendMessage(window, WM_COMMAND, IDC_ADDR_PRINTALL, 0);
+            QCOMPARE(QString::fromStdString(SeamLog().back().text), QString("No addresses chosen"));
+            QCOMPARE(QString::fromStdString(SeamLog().back().caption), QString("Print Error"));
+            for (const SeamShown& s : SeamLog())
+                QVERIFY(s.kind != SeamKind::PrintDialog && s.kind != SeamKind::SaveFileDialog);
+        } else {
+            QCOMPARE(static_cast<int>(addressFileOpen), 0);
+        }
+        QVERIFY(QDir(profile.path("")).entryList({"*.pdf"}, QDir::Files).isEmpty());
     }
 
     void programFileIsRefused() {
@@ -103,14 +149,17 @@ class TestAddrFile : public QObject {
         const SeamShown& shown = SeamLog().back();
         QCOMPARE(shown.kind, SeamKind::OpenFileDialog);
         QCOMPARE(shown.style, static_cast<UINT>(0x1820));
-        // The three pairs of string 94, in its order, then CSV lists and vCard contacts.
+        // Every address file first, then each kind (string 94's, CSV lists, vCard contacts),
+        // and every file last; the first is the one chosen.
         QStringList pairs = QString::fromStdString(shown.text).split(";;", Qt::SkipEmptyParts);
-        QCOMPARE(pairs.size(), 5);
-        QVERIFY2(pairs[0].startsWith("Label Files(*.LBL) (*.lbl"), qPrintable(pairs[0]));
-        QVERIFY2(pairs[1].startsWith("Text Files(*.TXT) (*.txt"), qPrintable(pairs[1]));
-        QCOMPARE(pairs[2], QString("ALL Files(*.*) (*)")); // every file, names without a dot too
+        QCOMPARE(pairs.size(), 6);
+        QCOMPARE(pairs[0], QString("Address files (*.lbl *.csv *.vcf) (*.lbl *.LBL *.csv *.CSV "
+                                   "*.vcf *.VCF)"));
+        QVERIFY2(pairs[1].startsWith("Label Files(*.LBL) (*.lbl"), qPrintable(pairs[1]));
+        QVERIFY2(pairs[2].startsWith("Text Files(*.TXT) (*.txt"), qPrintable(pairs[2]));
         QVERIFY2(pairs[3].startsWith("Address lists (*.csv) (*.csv"), qPrintable(pairs[3]));
         QVERIFY2(pairs[4].startsWith("Contacts (*.vcf) (*.vcf"), qPrintable(pairs[4]));
+        QCOMPARE(pairs[5], QString("ALL Files(*.*) (*)")); // every file, names without a dot too
 
         // Cancel: no file, the path left empty.
         a.result = 0;

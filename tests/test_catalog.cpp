@@ -1,11 +1,16 @@
 // The built-in catalogue of common sheets: every sheet parses, holds the labels its description
-// names, lands on its paper where the maker's figures put it, and the lookups find it.
+// names, lands on its paper where the maker's figures put it, and the lookups find it; and the
+// label template database's files read into sheets, the broken and hostile ones skipped.
 #include "labeldefs/catalog.h"
 #include "labeldefs/labeldefs.h"
+#include "platform/labeltemplates.h"
 #include "print/printjob.h"
 #include "common/state.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
@@ -26,15 +31,40 @@ QStringList dataLines() {
     return lines;
 }
 
+const QString kTemplates = QStringLiteral(FIXTURES_DIR "/templates/");
+
+LabelTemplateSet readFixture(const QString& name) {
+    LabelTemplateSet set;
+    readLabelTemplateFile((kTemplates + name).toLocal8Bit().constData(), set);
+    return set;
+}
+
+const CatalogSheet* byCode(const std::vector<CatalogSheet>& sheets, const std::string& code) {
+    for (const CatalogSheet& s : sheets)
+        if (s.productCode == code) return &s;
+    return nullptr;
+}
+
+QString figures(const CatalogSheet& s) {
+    return QString::fromStdString(s.width + " " + s.height + " " + s.topMargin + " " +
+                                  s.leftMargin + " " + s.columnGap + " " + s.rowGap);
+}
+
 } // namespace
 
 class TestCatalog : public QObject {
     Q_OBJECT
 
   private slots:
+    // The lists here are the built-in catalogue's: no installed template database is read.
+    void initTestCase() {
+        qputenv("XDG_DATA_HOME", "/nonexistent");
+        qputenv("XDG_DATA_DIRS", "/nonexistent");
+    }
+
     void everyLineOfTheDataIsASheet() {
         const QStringList lines = dataLines();
-        QVERIFY(!lines.isEmpty());
+        QVERIFY(lines.size() >= 150);
         int rejected = -1;
         QByteArray text = lines.join('\n').toUtf8();
         std::vector<CatalogSheet> parsed = parseCatalog(text.constData(), &rejected);
@@ -92,12 +122,13 @@ class TestCatalog : public QObject {
 
         // The maker's own figures, straight from the data line.
         const QStringList f = source.split('|');
-        QCOMPARE(f.size(), 12);
-        const double perInch = f[11] == "mm" ? 25.4 : 1.0;
-        const double w = f[6].toDouble() / perInch, h = f[7].toDouble() / perInch;
-        const double top = f[8].toDouble() / perInch, left = f[9].toDouble() / perInch,
-                     gap = f[10].toDouble() / perInch;
-        const double exactX = left + (s.columns - 1) * (w + gap), exactY = top + (s.rows - 1) * h;
+        QCOMPARE(f.size(), 14);
+        const double perInch = f[13] == "mm" ? 25.4 : 1.0;
+        const double w = f[7].toDouble() / perInch, h = f[8].toDouble() / perInch;
+        const double top = f[9].toDouble() / perInch, left = f[10].toDouble() / perInch,
+                     gap = f[11].toDouble() / perInch, rowGap = f[12].toDouble() / perInch;
+        const double exactX = left + (s.columns - 1) * (w + gap),
+                     exactY = top + (s.rows - 1) * (h + rowGap);
         const double halfMm = dpi * 0.5 / 25.4;
         QVERIFY2(
             std::fabs(cellOriginX(last, dpi) - exactX * dpi) <= halfMm,
@@ -109,18 +140,24 @@ class TestCatalog : public QObject {
 
     void textsOfALine_data() {
         QTest::addColumn<QString>("line");
-        QTest::addColumn<QString>("expected"); // width height top left gap
-        QTest::newRow("inches") << "B|P|d|Letter|3|10|2.625|1|0.5|0.1875|0.125|in"
-                                << "2.625 1 .50 .19 .13";
-        QTest::newRow("mm, sizes rounded down") << "B|P|d|A4|2|7|99.1|38.1|15.15|4.65|2.5|mm"
-                                                << "3.901 1.5 .60 .18 .10";
-        QTest::newRow("thirds") << "B|P|d|Letter|4|15|1.75|0.6667|0.5|0.28125|0.3125|in"
-                                << "1.75 .6667 .50 .28 .31";
-        QTest::newRow("no margins") << "B|P|d|Letter|1|2|8.5|5.5|0|0|0|in"
-                                    << "8.5 5.5 0 0 0";
+        QTest::addColumn<QString>("expected"); // width height top left gap rowgap
+        QTest::newRow("inches") << "B|P||d|Letter|3|10|2.625|1|0.5|0.1875|0.125|0|in"
+                                << "2.625 1 .50 .19 .13 0";
+        QTest::newRow("mm, sizes rounded down") << "B|P||d|A4|2|7|99.1|38.1|15.15|4.65|2.5|0|mm"
+                                                << "3.901 1.5 .60 .18 .10 0";
+        QTest::newRow("thirds") << "B|P||d|Letter|4|15|1.75|0.6667|0.5|0.28125|0.3125|0|in"
+                                << "1.75 .6667 .50 .28 .31 0";
+        QTest::newRow("no margins") << "B|P||d|Letter|1|2|8.5|5.5|0|0|0|0|in"
+                                    << "8.5 5.5 0 0 0 0";
         QTest::newRow("blanks around fields")
-            << " B | P | d | A4 | 3 | 8 | 70 | 36 | 4.5 | 0 | 0 | mm "
-            << "2.755 1.417 .18 0 0";
+            << " B | P | | d | A4 | 3 | 8 | 70 | 36 | 4.5 | 0 | 0 | 0 | mm "
+            << "2.755 1.417 .18 0 0 0";
+        // The row gap keeps four places below an inch: the field reads it as a number.
+        QTest::newRow("row gap, inches")
+            << "B|P||d|Letter|2|4|3.375|2.3333|0.5833|0.6875|0.375|0.1667|in"
+            << "3.375 2.333 .58 .69 .38 .1667";
+        QTest::newRow("row gap, mm") << "B|P||d|A4|2|5|80|50|13|18|15|5|mm"
+                                     << "3.149 1.968 .51 .71 .59 .1969";
     }
     void textsOfALine() {
         QFETCH(QString, line);
@@ -130,25 +167,41 @@ class TestCatalog : public QObject {
         std::vector<CatalogSheet> s = parseCatalog(text.constData(), &rejected);
         QCOMPARE(rejected, 0);
         QCOMPARE(int(s.size()), 1);
-        QString got = QString::fromStdString(s[0].width + " " + s[0].height + " " + s[0].topMargin +
-                                             " " + s[0].leftMargin + " " + s[0].columnGap);
-        QCOMPARE(got, expected);
+        QCOMPARE(figures(s[0]), expected);
+    }
+
+    // A sheet with a row gap: each row's origin is the top margin plus row x (height + gap), and
+    // the last row lands where the figures put it, not a gap short per row.
+    void aRowGapPlacesEveryRow() {
+        QByteArray text = "B|P||d|Letter|2|5|4|1.75|0.5|0.1563|0.1875|0.25|in\n";
+        std::vector<CatalogSheet> s = parseCatalog(text.constData());
+        QCOMPARE(int(s.size()), 1);
+        QVERIFY(useCatalogSheet(s[0]));
+        QCOMPARE(QString(currentLayout.rowGap.c_str()), QStringLiteral(".25"));
+        for (int k = 0; k < 10; ++k) {
+            int row = cellTable[k].row;
+            QCOMPARE(int(cellOriginY(cellTable[k], 300)), 150 + row * (525 + 75));
+        }
+        // Rows that touch leave the row gap empty, as a layout without one has it.
+        QVERIFY(useCatalogSheet(*findCatalogSheet("5160")));
+        QCOMPARE(QString(currentLayout.rowGap.c_str()), QString());
     }
 
     void linesThatAreRefused_data() {
         QTest::addColumn<QString>("line");
-        QTest::newRow("eleven fields") << "B|P|d|Letter|3|10|2.625|1|0.5|0.1875|in";
-        QTest::newRow("unknown unit") << "B|P|d|Letter|3|10|2.625|1|0.5|0.1875|0.125|cm";
-        QTest::newRow("no rows") << "B|P|d|Letter|3|0|2.625|1|0.5|0.1875|0.125|in";
-        QTest::newRow("unknown paper") << "B|P|d|Tabloid|3|10|2.625|1|0.5|0.1875|0.125|in";
-        QTest::newRow("negative margin") << "B|P|d|Letter|3|10|2.625|1|-0.5|0.1875|0.125|in";
-        QTest::newRow("not a number") << "B|P|d|Letter|3|10|2,625|1|0.5|0.1875|0.125|in";
-        QTest::newRow("no product") << "B||d|Letter|3|10|2.625|1|0.5|0.1875|0.125|in";
+        QTest::newRow("the old twelve fields") << "B|P|d|Letter|3|10|2.625|1|0.5|0.1875|0.125|in";
+        QTest::newRow("unknown unit") << "B|P||d|Letter|3|10|2.625|1|0.5|0.1875|0.125|0|cm";
+        QTest::newRow("no rows") << "B|P||d|Letter|3|0|2.625|1|0.5|0.1875|0.125|0|in";
+        QTest::newRow("unknown paper") << "B|P||d|Tabloid|3|10|2.625|1|0.5|0.1875|0.125|0|in";
+        QTest::newRow("negative margin") << "B|P||d|Letter|3|10|2.625|1|-0.5|0.1875|0.125|0|in";
+        QTest::newRow("negative row gap") << "B|P||d|Letter|3|10|2.625|1|0.5|0.1875|0.125|-1|in";
+        QTest::newRow("not a number") << "B|P||d|Letter|3|10|2,625|1|0.5|0.1875|0.125|0|in";
+        QTest::newRow("no product") << "B|||d|Letter|3|10|2.625|1|0.5|0.1875|0.125|0|in";
     }
     void linesThatAreRefused() {
         QFETCH(QString, line);
         int rejected = -1;
-        QByteArray text = ("# a comment\n\n" + line + "\nB|OK|d|A4|1|1|1|1|0|0|0|in\n").toUtf8();
+        QByteArray text = ("# a comment\n\n" + line + "\nB|OK||d|A4|1|1|1|1|0|0|0|0|in\n").toUtf8();
         std::vector<CatalogSheet> s = parseCatalog(text.constData(), &rejected);
         QCOMPARE(rejected, 1);
         QCOMPARE(int(s.size()), 1);
@@ -158,6 +211,18 @@ class TestCatalog : public QObject {
     void lookups() {
         const CatalogSheet* a = findCatalogSheet("5160");
         QVERIFY(a);
+        // The codes sold as the same layout find it, each under its own code.
+        for (const char* code : {"8460", "5520", "8660", "18660", "15160", "5810"}) {
+            const CatalogSheet* b = findCatalogSheet(code);
+            QVERIFY2(b, code);
+            QCOMPARE(QString::fromStdString(b->sameAs), QStringLiteral("5160"));
+            QCOMPARE(figures(*b), figures(*a));
+        }
+        // The boxes that were missing.
+        for (const char* code :
+             {"5159", "5165", "8165", "L7167", "J8167", "L7164", "J8161", "J8157", "zweckform 3424",
+              "zweckform 3425", "ZWECKFORM:3427", "3652"})
+            QVERIFY2(findCatalogSheet(code), code);
         QCOMPARE(QString::fromStdString(a->productCode), QStringLiteral("5160"));
         QCOMPARE(findCatalogSheet("avery 5160"), a);
         QCOMPARE(findCatalogSheet(" AVERY:5160 "), a);
@@ -171,6 +236,174 @@ class TestCatalog : public QObject {
         QVERIFY(catalogSheetMatches(*findCatalogSheet("L7160"), "A4 21"));
         QCOMPARE(QString::fromStdString(catalogSheetLine(*a)),
                  QStringLiteral("AVERY 5160  30 per sheet, 1 x 2 5/8 in, address, Letter"));
+        QCOMPARE(
+            QString::fromStdString(catalogSheetLine(*findCatalogSheet("8460"))),
+            QStringLiteral("AVERY 8460  30 per sheet, 1 x 2 5/8 in, address, Letter (as 5160)"));
+    }
+
+    // What is printed on the box finds the sheet: brand and code in any case, with or without
+    // the maker's letter, the labels per sheet, the label size in inches or millimetres.
+    void boxTextMatches_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("code") << "5160"
+                              << "5160" << true;
+        QTest::newRow("brand and code, any case") << "L7160"
+                                                  << "Avery l7160" << true;
+        QTest::newRow("without the letter") << "L7160"
+                                            << "7160" << true;
+        QTest::newRow("with another letter") << "L7160"
+                                             << "J7160" << true;
+        QTest::newRow("labels per sheet") << "5160"
+                                          << "30 letter" << true;
+        QTest::newRow("wrong count") << "5160"
+                                     << "21" << false;
+        QTest::newRow("size in inches") << "5160"
+                                        << "2.625 1" << true;
+        QTest::newRow("size with unit") << "5160"
+                                        << "2.625in" << true;
+        QTest::newRow("size in mm of an inch sheet") << "5160"
+                                                     << "66.7mm" << true;
+        QTest::newRow("size pair in mm") << "L7160"
+                                         << "63.5x38.1mm" << true;
+        QTest::newRow("size pair turned") << "L7160"
+                                          << "38.1x63.5mm" << true;
+        QTest::newRow("size pair wrong") << "L7160"
+                                         << "63.5x33.9mm" << false;
+        QTest::newRow("size in mm, no unit") << "L7160"
+                                             << "63.5 38.1" << true;
+        QTest::newRow("a size the sheet lacks") << "L7160"
+                                                << "99.1" << false;
+        QTest::newRow("paper") << "L7160"
+                               << "a4 21" << true;
+        QTest::newRow("wrong paper") << "5160"
+                                     << "30 a4" << false;
+        QTest::newRow("badge words") << "5395"
+                                     << "name badge 8" << true;
+        QTest::newRow("the source") << "5160"
+                                    << "built-in" << true;
+        QTest::newRow("nothing typed") << "5160"
+                                       << "" << true;
+    }
+    void boxTextMatches() {
+        QFETCH(QString, code);
+        QFETCH(QString, filter);
+        QFETCH(bool, matches);
+        const CatalogSheet* s = findCatalogSheet(code.toUtf8().constData());
+        QVERIFY(s);
+        QCOMPARE(catalogSheetMatches(*s, filter.toUtf8().constData()), matches);
+    }
+
+    // The fixture's templates: mm, pt and inch figures converted exactly, aliases followed, the
+    // round label, the two layouts, the alias of nothing and the figures out of range left out,
+    // and the built-in sheet of the same product winning.
+    void templateFileReadsIntoSheets() {
+        LabelTemplateSet set = readFixture("sheets.xml");
+        QCOMPARE(set.files, 1);
+        // TM-700, TM-701 and TM-702: each named, the rest of the file kept.
+        QCOMPARE(int(set.problems.size()), 3);
+        for (const char* part : {"TM-700", "TM-701", "TM-702"}) {
+            bool named = false;
+            for (const std::string& p : set.problems)
+                named = named || (QString::fromStdString(p).contains(part) &&
+                                  QString::fromStdString(p).contains("sheets.xml"));
+            QVERIFY2(named, part);
+        }
+        TemplateDatabaseReport report;
+        std::vector<CatalogSheet> sheets = templateSheets(set, catalogSheets(), &report);
+        QCOMPARE(report.otherShapes, 1);
+        QCOMPARE(report.severalLayouts, 2);
+        QCOMPARE(report.unresolved, 1);
+        QCOMPARE(report.shadowed, 1);
+        QStringList codes;
+        for (const CatalogSheet& s : sheets)
+            codes << QString::fromStdString(s.productCode);
+        QCOMPARE(codes, (QStringList{"TM-100", "TM-101", "TM-102", "TM-200", "TM-300"}));
+
+        const CatalogSheet* badge = byCode(sheets, "TM-100");
+        QCOMPARE(badge->columns, 2);
+        QCOMPARE(badge->rows, 4);
+        QCOMPARE(QString::fromStdString(badge->paper), QStringLiteral("A4"));
+        QCOMPARE(badge->paperWidth, 210 / 25.4);
+        // 90 x 60 mm, top 16.5, left 12, gaps 6 and 5 mm.
+        QCOMPARE(figures(*badge), QStringLiteral("3.543 2.362 .65 .47 .24 .1969"));
+        QCOMPARE(QString::fromStdString(badge->source), QStringLiteral("sheets.xml"));
+        QVERIFY(QString::fromStdString(badge->description).startsWith("8 per sheet, 90 x 60 mm"));
+        QCOMPARE(QString::fromStdString(byCode(sheets, "TM-102")->sameAs),
+                 QStringLiteral("TM-100"));
+        QCOMPARE(figures(*byCode(sheets, "TM-102")), figures(*badge));
+
+        const CatalogSheet* address = byCode(sheets, "TM-200");
+        QCOMPARE(QString::fromStdString(address->paper), QStringLiteral("Letter"));
+        QCOMPARE(figures(*address), QStringLiteral("2.625 1 .50 .19 .13 0"));
+        QVERIFY(
+            QString::fromStdString(address->description).startsWith("30 per sheet, 189 x 72 pt"));
+
+        const CatalogSheet* card = byCode(sheets, "TM-300");
+        QCOMPARE(card->paperWidth, 4.0);
+        QCOMPARE(card->paperHeight, 6.0);
+        QCOMPARE(figures(*card), QStringLiteral("4 6 0 0 0 0"));
+    }
+
+    // A file cut short, one nested without end, one whose entity would expand a billion times:
+    // each adds no sheet and one message that names it, at once.
+    void brokenAndHostileFilesAreSkipped_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("cut short") << "broken.xml";
+        QTest::newRow("nested 5000 deep") << "hostile_deep.xml";
+        QTest::newRow("entity expansion") << "hostile_entities.xml";
+    }
+    void brokenAndHostileFilesAreSkipped() {
+        QFETCH(QString, file);
+        QElapsedTimer t;
+        t.start();
+        LabelTemplateSet set = readFixture(file);
+        QVERIFY(t.elapsed() < 5000);
+        QCOMPARE(int(set.templates.size()), 0);
+        QCOMPARE(set.files, 0);
+        QCOMPARE(int(set.problems.size()), 1);
+        QVERIFY2(QString::fromStdString(set.problems[0]).contains(kTemplates + file),
+                 set.problems[0].c_str());
+    }
+
+    // The XDG data folders in their order: the first folder's file of a name wins, paper ids come
+    // from paper-sizes.xml, files that are no template list (the paper sizes) add nothing.
+    void installedFoldersAreReadInOrder() {
+        QTemporaryDir home, system;
+        const QString a = home.filePath("libglabels-3.0/templates"),
+                      b = system.filePath("libglabels-3.0/templates");
+        QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
+        for (const char* f : {"sheets.xml", "ownpaper.xml", "paper-sizes.xml", "broken.xml"})
+            QVERIFY(QFile::copy(kTemplates + f, a + "/" + f));
+        QFile other(b + "/sheets.xml");
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("not even XML");
+        other.close();
+        QVERIFY(QFile::copy(kTemplates + "sheets.xml", b + "/more.xml"));
+        const QByteArray oldHome = qgetenv("XDG_DATA_HOME"), oldDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+        qputenv("XDG_DATA_DIRS", ("/nonexistent:" + system.path()).toLocal8Bit());
+        std::vector<std::string> folders = labelTemplateFolders();
+        LabelTemplateSet set = readInstalledLabelTemplates();
+        qputenv("XDG_DATA_HOME", oldHome);
+        qputenv("XDG_DATA_DIRS", oldDirs);
+        QCOMPARE(QString::fromStdString(folders.front()), a);
+        QCOMPARE(QString::fromStdString(folders.back()), b);
+        // sheets.xml of the first folder, ownpaper.xml, more.xml; broken.xml a problem.
+        QCOMPARE(set.files, 3);
+        QCOMPARE(int(set.problems.size()), 1 + 3 + 3);
+        std::vector<CatalogSheet> sheets = templateSheets(set, catalogSheets());
+        const CatalogSheet* own = byCode(sheets, "TM-800");
+        QVERIFY(own);
+        QCOMPARE(QString::fromStdString(own->paper), QStringLiteral("Test-Paper"));
+        QVERIFY(std::fabs(own->paperWidth - 100 / 25.4) < 1e-9);
+        QVERIFY(std::fabs(own->paperHeight - 150 / 25.4) < 1e-9);
+        // more.xml repeats sheets.xml: each product is offered once.
+        int badges = 0;
+        for (const CatalogSheet& s : sheets)
+            badges += s.productCode == "TM-100";
+        QCOMPARE(badges, 1);
     }
 
     void aSheetLargerThanTheCellTableIsRefused() {

@@ -139,7 +139,7 @@ class TestCli : public QObject {
         expected.replace("FE=fnfnnnnnnf\n", "FE=nnnnnnnnnn;\n"); // replaced where it stood
         expected += "InitProductCode=77\nInitBrand=acme\nInitCols=3\nInitRows=10\nInitType=0\n"
                     "InitWidth=2.63\nInitHeight=1\nInitTopMargin=.5\nInitLeftMargin=.19\n"
-                    "InitColumnGap=.12\n";
+                    "InitColumnGap=.12\nInitRowGap=0\n";
         QCOMPARE(contents(), expected);
         r = mardex(files.dir(), {"--show-settings"});
         QCOMPARE(value(r.out, "defaultLayout.brand"), QString("acme"));
@@ -227,8 +227,10 @@ class TestCli : public QObject {
                                    << "";
         QTest::newRow("shortened") << QStringList{"--show-set"} << 0 << "currentLayout.brand: AVERY"
                                    << "";
-        QTest::newRow("shortened to one letter") << QStringList{"--v"} << 0 << "mardex 1.0.0"
+        QTest::newRow("shortened to one letter") << QStringList{"--h"} << 0 << "--list-sheets"
                                                  << "";
+        QTest::newRow("shortened, ambiguous") << QStringList{"--v"} << 2 << ""
+                                              << "mardex: --v is ambiguous";
         QTest::newRow("--opt value") << QStringList{"--show-settings", "--sheet", "5160"} << 0
                                      << "currentLayout.productCode: 5160"
                                      << "";

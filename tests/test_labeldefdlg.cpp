@@ -135,7 +135,7 @@ class TestLabelDefDialog : public QObject {
         const DLGTEMPLATEDEF* t = FindDialogTemplate("LABEL_DEF");
         QVERIFY(t);
         QCOMPARE(QString(t->caption), QString("Define Label Style"));
-        QCOMPARE(QList<int>({t->x, t->y, t->cx, t->cy}), QList<int>({54, 10, 240, 223}));
+        QCOMPARE(QList<int>({t->x, t->y, t->cx, t->cy}), QList<int>({54, 10, 306, 223}));
         QVERIFY((t->style & (WS_THICKFRAME | DS_SYSMODAL | DS_MODALFRAME)) ==
                 (WS_THICKFRAME | DS_SYSMODAL | DS_MODALFRAME));
         currentDefNumber = 3;
@@ -164,6 +164,7 @@ class TestLabelDefDialog : public QObject {
                 {IDC_LDEF_HEIGHT, "1.23456", "1.234"},
                 {IDC_LDEF_TOP, ".125x", ".125X"},
                 {IDC_LDEF_GAP, "0.1875", "0.187"},
+                {IDC_LDEF_ROW_GAP, "0.0625", "0.062"},
                 {IDC_LDEF_BRAND, QString(40, QChar(0xDC)), QString(24, QChar(0xDC))},
                 {IDC_LDEF_BRAND, "a" + QString(30, QChar(0xE9)), "A" + QString(24, QChar(0xC9))},
                 {IDC_LDEF_PRODUCT, QString(20, QChar(0x20AC)), QString(16, QChar(0x20AC))},
@@ -264,6 +265,57 @@ class TestLabelDefDialog : public QObject {
             clickOn(dlg, IDOK);
         });
         QCOMPARE(labelDefCount, int16_t(9));
+    }
+
+    // Between rows: beside Between columns; Add stores it as an eleventh field only when it is
+    // not 0, a line with one shows it and makes it the layout's, a ten-field line shows none;
+    // a text that is no number is refused with its own message and nothing is stored.
+    void rowGapField() {
+        p.prepare(fiveDefs);
+        QByteArray before = p.file();
+        label([&](HWND dlg) {
+            RECT gap, rowGap;
+            GetWindowRect(GetDlgItem(dlg, IDC_LDEF_GAP), &gap);
+            GetWindowRect(GetDlgItem(dlg, IDC_LDEF_ROW_GAP), &rowGap);
+            QCOMPARE(rowGap.top, gap.top);
+            QVERIFY(rowGap.left > gap.right);
+            clickLine(dlg, indexOfLine(dlg, "ACME:100"));
+            QCOMPARE(textOf(dlg, IDC_LDEF_ROW_GAP), std::string());
+            QCOMPARE(QString(currentLayout.rowGap.c_str()), QString());
+
+            clickOn(dlg, IDC_LDEF_CLEAR);
+            typeDefinition(dlg, {"5395", "AVERY", "2.333", "3.375", ".38", "4", "2", ".58", ".69"});
+            typeInto(dlg, IDC_LDEF_ROW_GAP, ".1667");
+            clickOn(dlg, IDC_LDEF_ADD);
+            QCOMPARE(p.key("LabelDef5"),
+                     std::string("AVERY,5395,2,4,2.333,3.375,1,.38,.58,.69,.1667"));
+            QCOMPARE(textOf(dlg, IDC_LDEF_ROW_GAP), std::string()); // emptied with the others
+            clickLine(dlg, indexOfLine(dlg, "AVERY:5395"));
+            QCOMPARE(textOf(dlg, IDC_LDEF_ROW_GAP), std::string(".1667"));
+            QCOMPARE(QString(currentLayout.rowGap.c_str()), QString(".1667"));
+            QVERIFY2(textsThatDoNotFit(dlg).isEmpty(),
+                     qPrintable(textsThatDoNotFit(dlg).join(", ")));
+            saveScreenshot(dlg, "label_def_row_gap.png");
+
+            clickOn(dlg, IDC_LDEF_CLEAR);
+            typeDefinition(dlg, {"5163", "AVERY", "2", "4", ".19", "5", "2", ".5", ".16"});
+            typeInto(dlg, IDC_LDEF_ROW_GAP, "0");
+            clickOn(dlg, IDC_LDEF_ADD);
+            QCOMPARE(p.key("LabelDef6"), std::string("AVERY,5163,2,5,2,4,1,.19,.5,.16"));
+
+            for (const char* bad : {"1,5", "6MM", "..5"}) {
+                clickOn(dlg, IDC_LDEF_CLEAR);
+                typeDefinition(dlg, {"77", "NEW", "1", "1", "0", "2", "2", "0", "0"});
+                typeInto(dlg, IDC_LDEF_ROW_GAP, bad);
+                clickOn(dlg, IDC_LDEF_ADD);
+                QVERIFY2(QString::fromStdString(messageBoxes().back())
+                             .startsWith("Critical error in field...: MARGINS BETWEEN ROWS\n\n"),
+                         messageBoxes().back().c_str());
+                QCOMPARE(p.key("LabelDef7"), std::string("<none>"));
+            }
+            clickOn(dlg, IDCANCEL);
+        });
+        QVERIFY(p.file().startsWith(before)); // the ten-field lines stay as they were
     }
 
     // Texts outside ASCII in brand and product: typed, or put there whole by the program, they
@@ -577,14 +629,16 @@ class TestLabelDefDialog : public QObject {
             clickOn(dlg, ok ? IDOK : IDCANCEL);
         });
         if (ok || tickFirst) {
-            // The eight keys and the three margins, in one replacement, in their order.
+            // The eight keys, the three margins and the row gap, in one replacement, in their
+            // order.
             QCOMPARE(p.file(), before +
                                    "InitProductCode=5160\nInitBrand=AVERY\nInitCols=3\n"
                                    "InitRows=10\nInitType=0\nFE=nnnnnnnnnn;\n"
                                    "InitWidth=2.625\nInitHeight=1\nInitTopMargin=" +
                                    margins.section(' ', 0, 0).toUtf8() +
                                    "\nInitLeftMargin=" + margins.section(' ', 1, 1).toUtf8() +
-                                   "\nInitColumnGap=" + margins.section(' ', 2, 2).toUtf8() + "\n");
+                                   "\nInitColumnGap=" + margins.section(' ', 2, 2).toUtf8() +
+                                   "\nInitRowGap=0\n");
         } else {
             QCOMPARE(p.file(), before);
         }

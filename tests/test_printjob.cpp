@@ -8,6 +8,7 @@
 #include "platform/recorddc.h"
 #include "platform/testseam.h"
 #include "platform/window.h"
+#include "print/calibration.h"
 #include "print/printer.h"
 #include "print/printjob.h"
 #include "resources/resources.h"
@@ -175,6 +176,7 @@ class TestPrintJob : public QObject {
     void serialNumbersPast16Bits();
     void pdfPrinterAsksWhereToSave();
     void printerSetupPaperReachesThePdfPrinter();
+    void oneSaveQuestion();
 };
 
 void TestPrintJob::inchesToDeviceTable_data() {
@@ -986,6 +988,84 @@ void TestPrintJob::printerSetupPaperReachesThePdfPrinter() {
     QVERIFY(readPdfWords(out, words, &pages));
     QVERIFY2(std::abs(pages[0].width - 419.5) < 1 && std::abs(pages[0].height - 595.3) < 1,
              qPrintable(QString("%1 x %2").arg(pages[0].width).arg(pages[0].height)));
+}
+
+// A file chosen in the Print dialog is the file, with no further question; without one the save
+// question comes; the calibration page on the PDF printer asks as labels do (the command line's
+// does not); nothing to print says so before any dialog.
+void TestPrintJob::oneSaveQuestion() {
+    prepare("PDF,MARDEXPDF,FILE:", false);
+    QDir home(profile.dir());
+    QVERIFY(home.mkpath("Documents"));
+    QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", profile.dir().toUtf8());
+    auto count = [](SeamKind kind) {
+        int n = 0;
+        for (const SeamShown& s : SeamLog())
+            n += s.kind == kind;
+        return n;
+    };
+    // The Print dialog's own file.
+    QString chosen = profile.path("chosen.pdf");
+    answerPrint(chosen);
+    fill(0, {"Chosen"});
+    QCOMPARE(static_cast<int>(printLabels(nullptr)), 1);
+    QCOMPARE(count(SeamKind::SaveFileDialog), 0);
+    QVector<PdfWord> words;
+    QVERIFY(readPdfWords(chosen, words));
+    QVERIFY(std::any_of(words.begin(), words.end(),
+                        [](const PdfWord& w) { return w.text == "Chosen"; }));
+    // None chosen there: one save question.
+    SeamAnswer p;
+    p.kind = SeamKind::PrintDialog;
+    SeamQueue(p);
+    SeamAnswer save;
+    save.kind = SeamKind::SaveFileDialog;
+    save.path = profile.path("asked.pdf").toStdString();
+    SeamQueue(save);
+    fill(0, {"Asked"});
+    QCOMPARE(static_cast<int>(printLabels(nullptr)), 1);
+    QCOMPARE(count(SeamKind::SaveFileDialog), 1);
+    QVERIFY(QFile::exists(profile.path("asked.pdf")));
+
+    // The calibration page from the window program: asked, cancelled writes nothing.
+    SeamReset();
+    SeamEnable(true);
+    SeamAnswer cancel;
+    cancel.kind = SeamKind::SaveFileDialog;
+    cancel.result = 0;
+    SeamQueue(cancel);
+    QStringList before = QDir(profile.dir()).entryList({"*.pdf"}, QDir::Files);
+    QCOMPARE(printCalibrationPage(nullptr, true), 0);
+    QCOMPARE(count(SeamKind::SaveFileDialog), 1);
+    QCOMPARE(QString::fromStdString(SeamLog().back().caption),
+             QString("Save the Calibration Page As"));
+    QCOMPARE(QDir(profile.dir()).entryList({"*.pdf"}, QDir::Files), before);
+    QVERIFY(!QFile::exists(home.filePath("PRNCDLG.pdf")));
+    save.path = profile.path("calibration-page.pdf").toStdString();
+    SeamQueue(save);
+    QCOMPARE(printCalibrationPage(nullptr, true), 1);
+    QVERIFY(QFileInfo(profile.path("calibration-page.pdf")).size() > 0);
+    // The command line's page goes where --output (or the default) says, unasked.
+    int asked = count(SeamKind::SaveFileDialog);
+    resetSessionState(); // no printer chosen in a dialog, as on the command line
+    loadSettings();
+    PrintSetDefaultOutput(profile.path("cli-page.pdf").toUtf8().constData());
+    QCOMPARE(printCalibrationPage(nullptr), 1);
+    PrintSetDefaultOutput(nullptr);
+    QCOMPARE(count(SeamKind::SaveFileDialog), asked);
+    QVERIFY(QFile::exists(profile.path("cli-page.pdf")));
+
+    // Nothing to print: said, and no dialog at all.
+    SeamReset();
+    SeamEnable(true);
+    releaseAllCellLines();
+    for (LabelCell& c : cellTable)
+        c.lineCount = 0;
+    QCOMPARE(static_cast<int>(printLabels(nullptr)), 0);
+    QCOMPARE(static_cast<int>(SeamLog().size()), 1);
+    QCOMPARE(QString::fromStdString(SeamLog().back().text), QString("No labels to print"));
+    qputenv("HOME", oldHome);
 }
 
 QTEST_MAIN(TestPrintJob)

@@ -466,11 +466,13 @@ class RefusalsTest : public QObject {
     void catalogueRanges_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("sound") << "B|1|x|Letter|2|5|4|2|.5|.16|.19|in" << true;
-        QTest::newRow("margin 1e300") << "B|1|x|Letter|2|5|4|2|1e300|.16|.19|in" << false;
-        QTest::newRow("width 0.00001 in") << "B|1|x|Letter|2|5|0.00001|2|.5|.16|.19|in" << false;
-        QTest::newRow("height past the paper") << "B|1|x|A4|2|5|40|400|5|5|5|mm" << false;
-        QTest::newRow("gap past the paper") << "B|1|x|Letter|2|5|4|2|.5|.16|1e20|in" << false;
+        QTest::newRow("sound") << "B|1||x|Letter|2|5|4|2|.5|.16|.19|0|in" << true;
+        QTest::newRow("margin 1e300") << "B|1||x|Letter|2|5|4|2|1e300|.16|.19|0|in" << false;
+        QTest::newRow("width 0.00001 in") << "B|1||x|Letter|2|5|0.00001|2|.5|.16|.19|0|in" << false;
+        QTest::newRow("height past the paper") << "B|1||x|A4|2|5|40|400|5|5|5|0|mm" << false;
+        QTest::newRow("gap past the paper") << "B|1||x|Letter|2|5|4|2|.5|.16|1e20|0|in" << false;
+        QTest::newRow("row gap past the paper")
+            << "B|1||x|Letter|2|5|4|2|.5|.16|.19|1e20|in" << false;
     }
     void catalogueRanges() {
         QFETCH(QString, line);

@@ -6,6 +6,7 @@
 #include "platform/window_qt.h"
 #include "resources/resource_ids.h"
 #include "resources/resources.h"
+#include "sheet/sheet.h"
 #include "shell/mainwnd.h"
 #include "common/state.h"
 #include "support/seam_windows.h"
@@ -103,6 +104,54 @@ class TestScale : public QObject {
         QVERIFY2(mixed > 1.0,
                  qPrintable(QString("%1% of the editor's blocks are mixed").arg(mixed)));
         DestroyWindow(dlg);
+    }
+
+    // The sheet's text is fitted on the screen's own pixels: an address on a 4 x 2 inch label of
+    // a sheet as small as this screen allows stays inside its outline, right and bottom.
+    void sheetTextFitsItsLabel() {
+        currentLayout.rows = 5;
+        currentLayout.columns = 2;
+        currentLayout.cellCount = 10;
+        currentLayout.width = "4";
+        currentLayout.height = "2";
+        currentLayout.topMargin = ".5";
+        currentLayout.leftMargin = ".16";
+        currentLayout.columnGap = ".19";
+        currentLayout.rowGap = "";
+        layOutCellTable();
+        multiLabelMode = 1;
+        replicateMode = 0;
+        addressFileOpen = 0;
+        HWND sheet = CreateWindow("LabelSheet", "Mardex - TEST:10", WS_POPUP | WS_VISIBLE, 10, 10,
+                                  612, 728, nullptr, nullptr, appInstance, nullptr);
+        QVERIFY(sheet);
+        runQueuedMessages();
+        LabelCell& c = cellTable[0];
+        const char* lines[] = {"Ann Lee", "1600 Glenarm Place", "Denver, CO 80202"};
+        for (int j = 0; j < 3; ++j)
+            QVERIFY(setCellLine(c, j, lines[j]));
+        c.lineCount = 3;
+        SetWindowWord(c.window, CELL_MARK_WORD, 1);
+        SetFocus(cellTable[1].window); // no focus frame on the label looked at
+        QImage img = c.window->client->grab().toImage();
+        img.save(shotPath("scale2_small_label.png"));
+        QCOMPARE(img.width(), 2 * c.window->client->width());
+        auto dark = [](QRgb p) { return qRed(p) < 110 && qGreen(p) < 110 && qBlue(p) < 110; };
+        // Inside the outline (one logical pixel in from the edge, two screen pixels wide).
+        int right = -1, bottom = -1;
+        for (int y = 8; y < img.height() - 6; ++y)
+            for (int x = 8; x < img.width() - 6; ++x)
+                if (dark(img.pixel(x, y))) {
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+        QVERIFY2(right > img.width() / 2, qPrintable(QString("text ends at %1").arg(right)));
+        QVERIFY2(right < img.width() - 12,
+                 qPrintable(QString("text reaches %1 of %2").arg(right).arg(img.width())));
+        QVERIFY2(bottom < img.height() - 8,
+                 qPrintable(QString("text reaches %1 of %2").arg(bottom).arg(img.height())));
+        SendMessage(sheet, WM_CLOSE, 0, 0);
+        runQueuedMessages();
     }
 };
 

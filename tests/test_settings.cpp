@@ -285,6 +285,66 @@ class TestSettings : public QObject {
         QVERIFY(contents().contains("\nLabelDef2=BLANK,BLANK,0,0,0,0,0,0,0,0\n"));
     }
 
+    // The Part's example and every ten-field value read and write as before; an eleventh field
+    // is the row gap, written only when it is not 0.
+    void rowGapIsAnEleventhField() {
+        const QByteArray example = "LabelDef0=AVERY,5163,2,5,2,4,1,.19,.5,.16\n";
+        profile(example + "LabelDef1=ACME,BADGE,2,4,2.333,3.375,1,.38,.58,.69,.1667\n");
+        const QByteArray before = contents();
+        loadLabelDefs();
+        QCOMPARE(QString(labelDefs[0].leftMargin), QString(".16"));
+        QCOMPARE(QString(labelDefs[0].rowGap), QString());
+        QCOMPARE(QString(labelDefs[1].leftMargin), QString(".69"));
+        QCOMPARE(QString(labelDefs[1].rowGap), QString(".1667"));
+        // Each written back from what was read: byte for byte the same file.
+        for (int n = 0; n < 2; ++n) {
+            editedDef = labelDefs[size_t(n)];
+            currentDefNumber = int16_t(n);
+            QVERIFY(writeLabelDef());
+        }
+        QCOMPARE(contents(), before);
+        // A gap of 0 in any spelling keeps ten fields.
+        for (const char* zero : {"", "0", ".00", "0.0"}) {
+            editedDef = labelDefs[1];
+            editedDef.rowGap = zero;
+            currentDefNumber = 1;
+            QVERIFY(writeLabelDef());
+            QVERIFY2(contents().contains("\nLabelDef1=ACME,BADGE,2,4,2.333,3.375,1,.38,.58,.69\n"),
+                     zero);
+        }
+        // Applying the line makes the row gap the layout's.
+        profile(before);
+        loadLabelDefs();
+        applyLabelDef(lineOf(1).c_str(), 0);
+        QCOMPARE(QString(currentLayout.rowGap), QString(".1667"));
+        applyLabelDef(lineOf(0).c_str(), 0);
+        QCOMPARE(QString(currentLayout.rowGap), QString());
+    }
+
+    // "Use as default" keeps the row gap with the sheet; the next start takes it from there, and
+    // a profile from before it from the matching definition.
+    void rowGapAsDefault() {
+        profile("LabelDef0=ACME,BADGE,2,4,2.333,3.375,1,.38,.58,.69,.1667\n"
+                "LabelDef1=AVERY,5163,2,5,2,4,1,.19,.5,.16\n");
+        loadSettings();
+        applyLabelDef(lineOf(0).c_str(), 1);
+        QVERIFY2(contents().contains("\nInitColumnGap=.38\nInitRowGap=.1667\n"),
+                 contents().constData());
+        loadSettings();
+        QCOMPARE(QString(currentLayout.rowGap), QString(".1667"));
+        QCOMPARE(QString(defaultLayout.rowGap), QString(".1667"));
+        applyLabelDef(lineOf(1).c_str(), 1);
+        QVERIFY(contents().contains("\nInitRowGap=0\n"));
+        loadSettings();
+        QCOMPARE(QString(currentLayout.rowGap), QString());
+
+        profile("InitProductCode=BADGE\nInitBrand=ACME\nInitCols=2\nInitRows=4\n"
+                "LabelDef0=ACME,BADGE,2,4,2.333,3.375,1,.38,.58,.69,.1667\n");
+        loadSettings();
+        QCOMPARE(QString(currentLayout.rowGap), QString(".1667"));
+        QCOMPARE(QString(currentLayout.topMargin), QString(".58"));
+    }
+
     void displayNumbers_data() {
         QTest::addColumn<int>("n");
         QTest::newRow("1") << 1;
@@ -334,12 +394,13 @@ class TestSettings : public QObject {
         QCOMPARE(QString(currentLayout.height), QString("1")); // kept from definition 3
 
         applyLabelDef(lineOf(0).c_str(), 1);
-        // The eight keys and the margins in their order; InitType is replaced where it stood.
+        // The eight keys, the margins and the row gap in their order; InitType is replaced where it
+        // stood.
         QByteArray expected = before;
         expected.replace("InitType=3\n", "InitType=0\n");
         expected += "InitProductCode=5163\nInitBrand=AVERY\nInitCols=2\nInitRows=5\n"
                     "FE=nnnnnnnnnn;\nInitWidth=4\nInitHeight=2\nInitTopMargin=.5\n"
-                    "InitLeftMargin=.16\nInitColumnGap=.19\n";
+                    "InitLeftMargin=.16\nInitColumnGap=.19\nInitRowGap=0\n";
         QCOMPARE(contents(), expected);
 
         // A line that matches no definition applies an empty, invalid one.
@@ -356,7 +417,7 @@ class TestSettings : public QObject {
                                         "InitProductCode=5163\nInitBrand=AVERY\nInitCols=2\n"
                                         "InitRows=5\nInitType=0\nFE=nnnnnnnnnn;\nInitWidth=4\n"
                                         "InitHeight=2\nInitTopMargin=.5\nInitLeftMargin=.16\n"
-                                        "InitColumnGap=.19\n"));
+                                        "InitColumnGap=.19\nInitRowGap=0\n"));
     }
 
     // "As default" of the serial settings: five keys in their order, replaced where they stand,

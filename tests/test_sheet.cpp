@@ -67,6 +67,34 @@ int redRun(const QImage& img, int y, int x0) {
     return n;
 }
 
+// The next message box is answered with result.
+void answerQuestion(int result) {
+    SeamAnswer a;
+    a.kind = SeamKind::MessageBox;
+    a.result = result;
+    SeamQueue(a);
+}
+
+QString lastMessage() {
+    for (auto it = SeamLog().rbegin(); it != SeamLog().rend(); ++it)
+        if (it->kind == SeamKind::MessageBox) return QString::fromStdString(it->text);
+    return QString();
+}
+
+// A real key press on the widget of the window with the focus, then every message it caused.
+void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    HWND f = GetFocus();
+    QVERIFY(f && f->client);
+    QTest::keyClick(f->client.data(), key, mods);
+    runQueuedMessages();
+}
+
+int focusedCell() {
+    for (int k = 0; k < CELL_TABLE_SIZE; ++k)
+        if (cellTable[k].window && cellTable[k].window == GetFocus()) return k;
+    return -1;
+}
+
 QString screenshotPath(const char* name) {
     QDir().mkpath("screenshots");
     return QDir("screenshots").absoluteFilePath(name);
@@ -112,6 +140,12 @@ class TestSheet : public QObject {
     void maxLineCountOnlyGrows();
     void layoutBeyondTheCellTable();
     void paintingOfMarkedCells();
+    void keysMoveTheFocusAndActAsClicks();
+    void nothingToPrintSaysSo_data();
+    void nothingToPrintSaysSo();
+    void labelsKeepTheirProportions_data();
+    void labelsKeepTheirProportions();
+    void pushButtonsHaveTheirOwnMnemonics();
     void screenshots();
 };
 
@@ -119,22 +153,36 @@ void TestSheet::geometryInEveryMode_data() {
     QTest::addColumn<int>("multi");
     QTest::addColumn<int>("replicate");
     QTest::addColumn<int>("fileOpen");
+    // The picture to scale on a client area of 600 x 660: Letter paper at 60 pixels an inch
+    // (54 in Multiple mode, where a tenth of the height stays for the buttons), in the middle
+    // across; 4 x 1 inch labels, the left margin .15 and the column gap .19 as the printer
+    // reads them, the top margin .50.
+    QTest::addColumn<int>("cellWidth");
     QTest::addColumn<int>("cellHeight");
+    QTest::addColumn<int>("x0");            // column 0
+    QTest::addColumn<int>("x1");            // column 1
+    QTest::addColumn<int>("y0");            // row 0
     QTest::addColumn<QString>("printText"); // empty: no buttons
     QTest::addColumn<int>("help");
-    QTest::newRow("Single") << 0 << 0 << 0 << 120 << "" << 1105;
-    QTest::newRow("Multiple") << 1 << 0 << 0 << 100 << "Print" << 1118;
-    QTest::newRow("Multiple with a file open") << 1 << 0 << 1 << 100 << "OK" << 1118;
-    QTest::newRow("Replicate") << 1 << 1 << 0 << 100 << "" << 1127;
+    QTest::newRow("Single") << 0 << 0 << 0 << 240 << 60 << 54 << 305 << 30 << "" << 1105;
+    QTest::newRow("Multiple") << 1 << 0 << 0 << 216 << 54 << 78 << 304 << 27 << "&Print" << 1118;
+    QTest::newRow("Multiple with a file open")
+        << 1 << 0 << 1 << 216 << 54 << 78 << 304 << 27 << "&OK" << 1118;
+    QTest::newRow("Replicate") << 1 << 1 << 0 << 240 << 60 << 54 << 305 << 30 << "" << 1127;
     // Single mode wins over an unused Replicate for the help topic.
-    QTest::newRow("Single after an unused Replicate") << 0 << 1 << 0 << 120 << "" << 1105;
+    QTest::newRow("Single after an unused Replicate")
+        << 0 << 1 << 0 << 240 << 60 << 54 << 305 << 30 << "" << 1105;
 }
 
 void TestSheet::geometryInEveryMode() {
     QFETCH(int, multi);
     QFETCH(int, replicate);
     QFETCH(int, fileOpen);
+    QFETCH(int, cellWidth);
     QFETCH(int, cellHeight);
+    QFETCH(int, x0);
+    QFETCH(int, x1);
+    QFETCH(int, y0);
     QFETCH(QString, printText);
     QFETCH(int, help);
     multiLabelMode = static_cast<int16_t>(multi);
@@ -153,12 +201,13 @@ void TestSheet::geometryInEveryMode() {
         HWND cell = cellTable[k].window;
         QVERIFY(cell && GetParent(cell) == sheet);
         QCOMPARE(cell->frame->geometry(),
-                 QRect(11 + (k % 2) * 296, 30 + (k / 2) * cellHeight, 282, cellHeight));
+                 QRect(k % 2 ? x1 : x0, y0 + (k / 2) * cellHeight, cellWidth, cellHeight));
         QVERIFY(!marked(k));
     }
-    QCOMPARE(cellTable[5].window->frame->pos(), QPoint(307, 30 + 2 * cellHeight));
+    // The keyboard starts on the first label.
+    QCOMPARE(GetFocus(), cellTable[0].window);
     const int ids[3] = {IDC_SHEET_PRINT, IDC_SHEET_CLOSE, IDC_SHEET_FONTS};
-    const QString texts[3] = {printText, "Close", "Fonts..."};
+    const QString texts[3] = {printText, "&Close", "&Fonts..."};
     const int xs[3] = {37, 224, 411};
     for (int i = 0; i < 3; ++i) {
         HWND b = GetDlgItem(sheet, ids[i]);
@@ -167,7 +216,7 @@ void TestSheet::geometryInEveryMode() {
             continue;
         }
         QVERIFY(b);
-        QCOMPARE(b->frame->geometry(), QRect(xs[i], 593, 150, 33));
+        QCOMPARE(b->frame->geometry(), QRect(xs[i], 605, 150, 44));
         char text[32];
         GetWindowText(b, text, sizeof text);
         QCOMPARE(QString(text), texts[i]);
@@ -205,9 +254,9 @@ void TestSheet::openedFromTheMainWindow() {
     QCOMPARE(GetParent(sheet), main);
     QVERIFY(!IsWindowEnabled(main));
     // Its cells follow the geometry of that client area.
-    SheetGeometry g = computeSheetGeometry(w, h);
+    ScaledSheet g = computeScaledSheet(w, h);
     QCOMPARE(cellTable[9].window->frame->geometry(),
-             QRect(sheetCellOrigin(g, 9).x, sheetCellOrigin(g, 9).y, g.cellWidth, g.cellHeight));
+             QRect(scaledCellOrigin(g, 9).x, scaledCellOrigin(g, 9).y, g.cellWidth, g.cellHeight));
     SendMessage(sheet, WM_CLOSE, 0, 0);
     QVERIFY(IsWindowEnabled(main));
 }
@@ -312,9 +361,14 @@ void TestSheet::multipleFillsEmptiesAndPrintsTheFilledCells() {
     QCOMPARE(QList<int>({cellTable[0].lineCount, cellTable[3].lineCount, cellTable[8].lineCount}),
              QList<int>({2, 2, 3}));
     QCOMPARE(QString(cellTable[8].lineText[2]), QString("Peru"));
-    // A second click empties cell 3 without opening the editor.
+    // A second click asks first: No keeps the address, Yes empties cell 3, and no editor opens.
+    answerQuestion(IDNO);
+    clickCell(3);
+    QVERIFY(marked(3) && cellTable[3].lineCount == 2);
+    answerQuestion(IDYES);
     clickCell(3);
     QCOMPARE(shownCount(SeamKind::Dialog, "ADDR_DE"), 3);
+    QCOMPARE(lastMessage(), QString("Remove the address from this label?"));
     QVERIFY(!marked(3));
     QCOMPARE(static_cast<int>(cellTable[3].lineCount), 0);
     QVERIFY(IsWindow(sheet) && !IsWindowEnabled(main));
@@ -453,6 +507,7 @@ void TestSheet::linesLeftFromAnEarlierSheetShowAndPrint() {
     multiLabelMode = 1;
     sheet = openSheet(main);
     QVERIFY(marked(6));
+    answerQuestion(IDYES);
     clickCell(6);
     QVERIFY(!marked(6));
     pdf = profile.path("taken-off.pdf");
@@ -634,6 +689,8 @@ void TestSheet::paintingOfMarkedCells() {
         for (LabelCell& c : cellTable)
             c.lineCount = 0;
         applyExampleLayout(5, wide ? 4 : 3);
+        // Labels narrow enough for four across Letter paper, so the screen font fits them.
+        currentLayout.width = "1.75";
         multiLabelMode = 1;
         HWND sheet = openSheet(main);
         answerEditor({"MMMM", "MMMM"});
@@ -647,9 +704,10 @@ void TestSheet::paintingOfMarkedCells() {
         runs[wide] = redRun(img, h - 12, 0);
         if (!wide) {
             // The text: dark pixels between the frame and the cross, none above the first
-            // line's top, which stands one character height down.
+            // line's top, which stands one character height down (the focus frame's dots
+            // stand at 3 pixels from the edge).
             int first = -1, last = -1;
-            for (int y = 3; y < h - 3; ++y)
+            for (int y = 5; y < h - 5; ++y)
                 for (int x = 2 * tm.tmAveCharWidth; x < w - 8; ++x)
                     if (isDark(img.pixel(x, y))) {
                         if (first < 0) first = y;
@@ -699,6 +757,183 @@ void TestSheet::screenshots() {
     QCOMPARE(img.pixel(5, 5), qRgb(191, 191, 191));
     qInfo("screenshots: %s %s", qPrintable(sheetPng), qPrintable(editorPng));
     SendMessage(sheet, WM_CLOSE, 0, 0);
+}
+
+void TestSheet::keysMoveTheFocusAndActAsClicks() {
+    multiLabelMode = 1;
+    HWND sheet = openSheet(main);
+    QCOMPARE(focusedCell(), 0);
+    // Row order on a sheet of two columns: Down twice is label 5 (index 4).
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int to;
+    } moves[] = {{Qt::Key_Down, Qt::NoModifier, 2},       {Qt::Key_Down, Qt::NoModifier, 4},
+                 {Qt::Key_Left, Qt::NoModifier, 4},       {Qt::Key_Right, Qt::NoModifier, 5},
+                 {Qt::Key_Right, Qt::NoModifier, 5},      {Qt::Key_Tab, Qt::NoModifier, 6},
+                 {Qt::Key_Backtab, Qt::ShiftModifier, 5}, {Qt::Key_Up, Qt::NoModifier, 3},
+                 {Qt::Key_End, Qt::NoModifier, 9},        {Qt::Key_Tab, Qt::NoModifier, 0},
+                 {Qt::Key_Backtab, Qt::ShiftModifier, 9}, {Qt::Key_Home, Qt::NoModifier, 0},
+                 {Qt::Key_Up, Qt::NoModifier, 0},         {Qt::Key_Down, Qt::NoModifier, 2},
+                 {Qt::Key_Down, Qt::NoModifier, 4}};
+    for (const auto& m : moves) {
+        press(m.key, m.mods);
+        QCOMPARE(focusedCell(), m.to);
+    }
+    // The label with the focus has a dotted frame inside its outline; the others do not.
+    auto dotsAt = [](int k) {
+        QImage img = cellTable[k].window->client->grab().toImage();
+        int dark = 0;
+        for (int y = 8; y < img.height() - 8; ++y)
+            dark += isDark(img.pixel(3, y)) ? 1 : 0;
+        return dark;
+    };
+    QVERIFY(dotsAt(4) > 5);
+    QCOMPARE(dotsAt(5), 0);
+
+    // The editor has nothing to offer yet; Enter on label 5 opens it as a click does.
+    bool offered = true;
+    SeamAnswer a;
+    a.kind = SeamKind::Dialog;
+    a.onDialog = [&offered](HWND dlg) {
+        offered = IsWindowEnabled(GetDlgItem(dlg, IDC_ADDR_SAME_AS_LAST));
+        typeFields(dlg, kSmith);
+        QTest::mouseClick(GetDlgItem(dlg, IDOK)->frame.data(), Qt::LeftButton);
+    };
+    SeamQueue(a);
+    press(Qt::Key_Return);
+    QVERIFY(!offered);
+    QVERIFY(marked(4));
+    QCOMPARE(QString(cellTable[4].lineText[0]), QString("Smith"));
+    QCOMPARE(focusedCell(), 4);
+    // Space on label 6 and Same as last: the same address without typing it again.
+    press(Qt::Key_Right);
+    a.onDialog = [&offered](HWND dlg) {
+        offered = IsWindowEnabled(GetDlgItem(dlg, IDC_ADDR_SAME_AS_LAST));
+        QTest::mouseClick(GetDlgItem(dlg, IDC_ADDR_SAME_AS_LAST)->frame.data(), Qt::LeftButton);
+        runQueuedMessages();
+        QTest::mouseClick(GetDlgItem(dlg, IDOK)->frame.data(), Qt::LeftButton);
+    };
+    SeamQueue(a);
+    press(Qt::Key_Space);
+    QVERIFY(offered);
+    QCOMPARE(static_cast<int>(cellTable[5].lineCount), static_cast<int>(cellTable[4].lineCount));
+    for (int j = 0; j < cellTable[4].lineCount; ++j)
+        QCOMPARE(QString(cellTable[5].lineText[j]), QString(cellTable[4].lineText[j]));
+    // Enter on a filled label asks before its address goes; Esc closes the sheet.
+    answerQuestion(IDNO);
+    press(Qt::Key_Return);
+    QVERIFY(marked(5) && cellTable[5].lineCount > 0);
+    press(Qt::Key_Escape);
+    QVERIFY(!IsWindow(sheet));
+}
+
+void TestSheet::nothingToPrintSaysSo_data() {
+    QTest::addColumn<int>("fileOpen");
+    QTest::addColumn<int>("marks"); // labels clicked before Print (no address with a file open)
+    QTest::newRow("no label chosen") << 0 << 0;
+    QTest::newRow("a file open, labels marked") << 1 << 2;
+}
+
+void TestSheet::nothingToPrintSaysSo() {
+    QFETCH(int, fileOpen);
+    QFETCH(int, marks);
+    multiLabelMode = 1;
+    addressFileOpen = static_cast<int16_t>(fileOpen);
+    HWND sheet = openSheet(main);
+    for (int k = 0; k < marks; ++k)
+        clickCell(k);
+    click(GetDlgItem(sheet, IDC_SHEET_PRINT));
+    QCOMPARE(lastMessage(), QString("No labels to print"));
+    QCOMPARE(shownCount(SeamKind::PrintDialog), 0);
+    QCOMPARE(shownCount(SeamKind::SaveFileDialog), 0);
+    QVERIFY(QDir(profile.path("")).entryList({"*.pdf"}).isEmpty());
+    // The sheet stays, so that labels can still be filled.
+    QVERIFY(IsWindow(sheet));
+    addressFileOpen = 0;
+    SendMessage(sheet, WM_CLOSE, 0, 0);
+}
+
+void TestSheet::labelsKeepTheirProportions_data() {
+    QTest::addColumn<int>("multi");
+    QTest::addColumn<int>("replicate");
+    QTest::newRow("Single") << 0 << 0;
+    QTest::newRow("Replicate") << 1 << 1;
+    QTest::newRow("Multiple") << 1 << 0;
+}
+
+void TestSheet::labelsKeepTheirProportions() {
+    QFETCH(int, multi);
+    QFETCH(int, replicate);
+    // 21 labels of 63.5 x 38.1 mm on A4 (the inches as a sheet's figures give them).
+    applyExampleLayout(7, 3);
+    currentLayout.width = "2.5";
+    currentLayout.height = "1.5";
+    currentLayout.topMargin = ".5965";
+    currentLayout.leftMargin = ".2835";
+    currentLayout.columnGap = ".0984";
+    multiLabelMode = static_cast<int16_t>(multi);
+    replicateMode = static_cast<int16_t>(replicate);
+    HWND sheet = openSheet(main, 612, 728);
+    QSize cell = cellTable[0].window->frame->size();
+    // 1.67 : 1 within a pixel, and every label inside the client area.
+    QVERIFY2(std::abs(cell.width() - cell.height() * 2.5 / 1.5) <= 1.0,
+             qPrintable(QString("%1 x %2").arg(cell.width()).arg(cell.height())));
+    for (int k = 0; k < 21; ++k) {
+        QRect g = cellTable[k].window->frame->geometry();
+        QVERIFY(g.left() >= 0 && g.right() < 612 && g.bottom() < 728);
+        QCOMPARE(g.size(), cell);
+    }
+    if (multi && !replicate) {
+        QRect last = cellTable[20].window->frame->geometry();
+        QVERIFY(GetDlgItem(sheet, IDC_SHEET_PRINT)->frame->geometry().top() > last.bottom());
+    }
+    SendMessage(sheet, WM_CLOSE, 0, 0);
+}
+
+void TestSheet::pushButtonsHaveTheirOwnMnemonics() {
+    // Every push button of the sheet and of the dialogs it opens has an Alt key of its own.
+    auto check = [](const QString& window, const QStringList& texts) {
+        QSet<QChar> seen;
+        for (const QString& t : texts) {
+            int at = t.indexOf('&');
+            QVERIFY2(at >= 0 && at + 1 < t.size(), qPrintable(window + ": " + t));
+            QChar key = t[at + 1].toLower();
+            QVERIFY2(!seen.contains(key), qPrintable(window + ": " + t + " clashes"));
+            seen.insert(key);
+        }
+    };
+    for (const char* name : {"LABEL_DEF", "ADDR_DE"}) {
+        const DLGTEMPLATEDEF* t = FindDialogTemplate(name);
+        QVERIFY(t);
+        QStringList texts;
+        for (int i = 0; i < t->itemCount; ++i)
+            if (QString(t->items[i].className).compare("BUTTON", Qt::CaseInsensitive) == 0 &&
+                (t->items[i].style & 0x0F) <= BS_DEFPUSHBUTTON)
+                texts << QString::fromUtf8(t->items[i].text);
+        QVERIFY(texts.size() >= 2);
+        check(name, texts);
+    }
+    multiLabelMode = 1;
+    HWND sheet = openSheet(main);
+    QStringList texts;
+    for (int id : {IDC_SHEET_PRINT, IDC_SHEET_CLOSE, IDC_SHEET_FONTS}) {
+        char text[32];
+        GetWindowText(GetDlgItem(sheet, id), text, sizeof text);
+        texts << text;
+    }
+    check("sheet", texts);
+    SendMessage(sheet, WM_CLOSE, 0, 0);
+    // The serial number settings: Tab follows the fields as they stand, top to bottom.
+    const DLGTEMPLATEDEF* serial = FindDialogTemplate("SERIALNUMSET");
+    QVERIFY(serial);
+    int lastY = -1;
+    for (int i = 0; i < serial->itemCount; ++i) {
+        const DLGITEMDEF& d = serial->items[i];
+        if (!(d.style & WS_TABSTOP)) continue;
+        QVERIFY2(d.y >= lastY, d.text);
+        lastY = d.y;
+    }
 }
 
 QTEST_MAIN(TestSheet)

@@ -4,7 +4,10 @@
 #include "support/pdfwords.h"
 #include "support/runmardex.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +22,7 @@ const QString kFile25 = FIXTURES_DIR "/addresses_25.lbl";
 struct At {
     int page = 0;
     double x = 0, y = 0;
+    bool operator==(const At&) const = default;
 };
 
 // Where each word that starts with prefix stands (its first appearance).
@@ -34,6 +38,100 @@ std::map<QString, At> positions(const QString& pdf, const QString& prefix = "Nam
 
 QString name(int n) { return QString("Name%1").arg(n, 2, 10, QChar('0')); }
 
+// The true label rectangles of a sheet, in points from the paper's corner: columns x rows labels
+// of w x h inches, the first at (x0, y0), dx and dy apart.
+struct TrueSheet {
+    int columns, rows;
+    double w, h, x0, y0, dx, dy;
+    // The label (from 0) whose rectangle holds the whole box, or -1. A word's box reaches the
+    // font's full ascent above its ink: two points of slack (the ink is checked on its own).
+    int labelHolding(const PdfWord& word, double slack = 2.0) const {
+        for (int k = 0; k < columns * rows; ++k) {
+            double left = (x0 + (k % columns) * dx) * 72, top = (y0 + (k / columns) * dy) * 72;
+            if (word.xMin >= left - slack && word.xMax <= left + w * 72 + slack &&
+                word.yMin >= top - slack && word.yMax <= top + h * 72 + slack)
+                return k;
+        }
+        return -1;
+    }
+};
+
+// Every inked pixel of the first page, rendered at 300 pixels per inch, lies inside one of the
+// sheet's true labels (a pixel of slack); every word's box stands in one label, and every label
+// holds one name, up to the 25 addresses of the file.
+void checkEveryTextInsideItsLabel(const QString& pdf, const TrueSheet& sheet) {
+    QTemporaryDir tmp;
+    QProcess render;
+    render.start("pdftoppm", {"-r", "300", "-gray", "-png", "-f", "1", "-l", "1", "-singlefile",
+                              pdf, tmp.filePath("page")});
+    QVERIFY(render.waitForFinished(60000) && render.exitCode() == 0);
+    QImage page(tmp.filePath("page.png"));
+    QVERIFY(!page.isNull());
+    page = page.convertToFormat(QImage::Format_Grayscale8);
+    int inked = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar* line = page.constScanLine(y);
+        for (int x = 0; x < page.width(); ++x) {
+            if (line[x] >= 128) continue;
+            ++inked;
+            bool inside = false;
+            for (int k = 0; k < sheet.columns * sheet.rows && !inside; ++k) {
+                double left = (sheet.x0 + (k % sheet.columns) * sheet.dx) * 300,
+                       top = (sheet.y0 + (k / sheet.columns) * sheet.dy) * 300;
+                inside = x + 1 >= left && x <= left + sheet.w * 300 && y + 1 >= top &&
+                         y <= top + sheet.h * 300;
+            }
+            QVERIFY2(inside,
+                     qPrintable(QString("ink at pixel %1, %2 is in no label").arg(x).arg(y)));
+        }
+    }
+    QVERIFY(inked > 0);
+    QVector<PdfWord> words;
+    QVERIFY(readPdfWords(pdf, words));
+    std::map<int, int> names;
+    for (const PdfWord& w : words) {
+        if (w.page != 1) continue;
+        int k = sheet.labelHolding(w);
+        QVERIFY2(k >= 0, qPrintable(QString("%1 at %2, %3 to %4, %5 is in no label")
+                                        .arg(w.text)
+                                        .arg(w.xMin)
+                                        .arg(w.yMin)
+                                        .arg(w.xMax)
+                                        .arg(w.yMax)));
+        if (w.text.startsWith("Name")) ++names[k];
+    }
+    QCOMPARE(int(names.size()), std::min(25, sheet.columns * sheet.rows));
+    for (const auto& [label, count] : names)
+        QCOMPARE(count, 1);
+}
+
+// The first name of each label starts the same distance inside it on every label of the first
+// page: each label's origin within one dot (1/300 in) of the template's x0 + column x dx,
+// y0 + row x dy.
+void checkOriginsWithinADot(const QString& pdf, const TrueSheet& sheet) {
+    QVector<PdfWord> words;
+    QVERIFY(readPdfWords(pdf, words));
+    double insideX = -1, insideY = -1;
+    const double dot = 72.0 / 300;
+    int checked = 0;
+    for (const PdfWord& w : words) {
+        if (w.page != 1 || !w.text.startsWith("Name")) continue;
+        int k = sheet.labelHolding(w);
+        QVERIFY(k >= 0);
+        double dx = w.xMin - (sheet.x0 + (k % sheet.columns) * sheet.dx) * 72,
+               dy = w.yMin - (sheet.y0 + (k / sheet.columns) * sheet.dy) * 72;
+        if (insideX < 0) insideX = dx, insideY = dy;
+        QVERIFY2(std::fabs(dx - insideX) <= dot + 1e-6 && std::fabs(dy - insideY) <= dot + 1e-6,
+                 qPrintable(QString("%1: %2, %3 inside against %4, %5")
+                                .arg(w.text)
+                                .arg(dx)
+                                .arg(dy)
+                                .arg(insideX)
+                                .arg(insideY)));
+        ++checked;
+    }
+    QCOMPARE(checked, std::min(25, sheet.columns * sheet.rows));
+}
 } // namespace
 
 class TestSheetCli : public QObject {
@@ -66,9 +164,10 @@ class TestSheetCli : public QObject {
         QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
         QVERIFY(lines.size() > 40);
         QVERIFY(lines[0].startsWith("brand"));
-        QVERIFY2(r.out.contains(QRegularExpression(
-                     "AVERY +5160 +Letter +3x10 +2.625 +1 +.50 +.19 +.13 +30 per sheet")),
-                 qPrintable(r.out));
+        QVERIFY2(
+            r.out.contains(QRegularExpression(
+                "AVERY +5160 +Letter +3x10 +2.625 +1 +.50 +.19 +.13 +0 +built-in +30 per sheet")),
+            qPrintable(r.out));
         QVERIFY(r.out.contains(QRegularExpression("AVERY +L7160 +A4 +3x7 ")));
     }
 
@@ -96,6 +195,100 @@ class TestSheetCli : public QObject {
         // Nothing of the sheet is stored.
         QVERIFY(!contents().contains("InitProductCode"));
         QVERIFY(!contents().contains("LabelDef1"));
+    }
+
+    // A sheet with a gap between its rows: name badges of 2 1/3 x 3 3/8 in, 1/6 in between the
+    // rows. From the catalogue and typed as a definition of eleven fields, every text lands
+    // inside its true label on the PDF printer; without the gap the last row would print a
+    // half inch high.
+    void rowGapSheetPrintsInsideItsLabels() {
+        const TrueSheet badges{2, 4, 3.375, 2.3333, 0.6875, 0.5833, 3.75, 2.5};
+        profile("[Mardex]\nSerialNumberStart=100\n"
+                "LabelDef0=AVERY,5395,2,4,2.333,3.375,1,.38,.58,.69,.1667\n");
+        MardexRun r = mardex({"--print", kFile25, "--sheet", "5395", "--output", "sheet.pdf"});
+        QCOMPARE(r.status, 0);
+        checkEveryTextInsideItsLabel(dir->filePath("sheet.pdf"), badges);
+        r = mardex({"--print", kFile25, "--label-def", "0", "--output", "typed.pdf"});
+        QCOMPARE(r.status, 0);
+        checkEveryTextInsideItsLabel(dir->filePath("typed.pdf"), badges);
+        // The alias prints the same sheet.
+        r = mardex({"--print", kFile25, "--sheet", "8395", "--output", "alias.pdf"});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(positions(dir->filePath("alias.pdf")), positions(dir->filePath("sheet.pdf")));
+        r = mardex({"--show-settings", "--label-def", "0"});
+        QVERIFY(r.out.contains("currentLayout.rowGap: .1667\n"));
+    }
+
+    // With the desktop's template database installed (as in CI): its sheets are listed beside
+    // the built-in ones, more than a thousand, each with the file it comes from.
+    void listsTheInstalledDatabase() {
+        if (!QFile::exists("/usr/share/libglabels-3.0/templates/avery-us-templates.xml"))
+            QSKIP("glabels-data is not installed (scripts/deps.sh installs it)");
+        MardexRun r = mardex({"--list-sheets", "--verbose"});
+        QCOMPARE(r.status, 0);
+        QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() > 1000, qPrintable(QString::number(lines.size())));
+        QVERIFY(r.out.contains(QRegularExpression("\n\\S+ +\\S+ .* avery-us-templates\\.xml ")));
+        QVERIFY(r.out.contains(QRegularExpression("\ntemplate files read: [1-9]")));
+        QVERIFY(r.out.contains(QRegularExpression("\nleft out: [1-9]\\d* built-in already")));
+        // A sheet only the database has, with gaps between its columns and its rows: 2 x 4
+        // labels of 3.5 x 2 in from (.5, .75) in, 4 in across and 2.5 in down, as its template
+        // says. Every text inside its label, every label within one dot of its place.
+        QVERIFY2(r.out.contains(QRegularExpression("\nOnline Labels +OL3072 +Letter +2x4 +3.5 +2 "
+                                                   "+.75 +.50 +.50 +.5 +online-templates.xml ")),
+                 qPrintable(r.out));
+        r = mardex({"--print", kFile25, "--sheet", "ol3072", "--output", "installed.pdf"});
+        QCOMPARE(r.status, 0);
+        const TrueSheet ol3072{2, 4, 3.5, 2, 0.5, 0.75, 4, 2.5};
+        checkEveryTextInsideItsLabel(dir->filePath("installed.pdf"), ol3072);
+        checkOriginsWithinADot(dir->filePath("installed.pdf"), ol3072);
+    }
+
+    // The fixture's template folder as the user's data folder: its sheets listed with their
+    // source, what is left out counted, the broken file named on standard error; a database
+    // sheet printed lands on its template's own figures within one dot.
+    void databaseSheetsFromTheDataFolders() {
+        QTemporaryDir data;
+        const QString folder = data.filePath("libglabels-3.0/templates");
+        QVERIFY(QDir().mkpath(folder));
+        for (const char* f : {"sheets.xml", "broken.xml", "paper-sizes.xml", "ownpaper.xml"})
+            QVERIFY(QFile::copy(FIXTURES_DIR "/templates/" + QString(f), folder + "/" + f));
+        const QByteArray home = qgetenv("XDG_DATA_HOME"), dirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+        qputenv("XDG_DATA_DIRS", "/nonexistent");
+        MardexRun list = mardex({"--list-sheets", "--verbose"});
+        MardexRun printed =
+            mardex({"--print", kFile25, "--sheet", "testmaker tm-200", "--output", "db.pdf"});
+        MardexRun alias =
+            mardex({"--print", kFile25, "--sheet", "TM-102", "--output", "badge.pdf"});
+        qputenv("XDG_DATA_HOME", home);
+        qputenv("XDG_DATA_DIRS", dirs);
+
+        QCOMPARE(list.status, 0);
+        QVERIFY2(
+            list.out.contains(QRegularExpression(
+                "\nTestmaker +TM-200 +Letter +3x10 +2.625 +1 +.50 +.19 +.13 +0 +sheets.xml +30 "
+                "per sheet, 189 x 72 pt")),
+            qPrintable(list.out));
+        QVERIFY(list.out.contains(QRegularExpression("\nTestmaker +TM-102 .* \\(as TM-100\\)")));
+        QVERIFY(list.out.contains("\ntemplate files read: 2\n"));
+        QVERIFY2(list.out.contains("\nleft out: 1 built-in already, 1 of other shapes or sizes, 2 "
+                                   "of several layouts, 1 aliases of nothing offered, 4 "
+                                   "unreadable\n"),
+                 qPrintable(list.out));
+        QVERIFY2(list.err.contains(folder + "/broken.xml: line "), qPrintable(list.err));
+        QVERIFY(!list.out.contains(QRegularExpression("Avery +5160 ")));
+
+        // TM-200: 3 x 10 labels of 189 x 72 pt from (13.68, 36) pt, 198.36 pt across: the PDF
+        // printer's dot is 1/300 in.
+        QCOMPARE(printed.status, 0);
+        const TrueSheet tm200{3, 10, 2.625, 1, 13.68 / 72, 0.5, 198.36 / 72, 1};
+        checkEveryTextInsideItsLabel(dir->filePath("db.pdf"), tm200);
+        QCOMPARE(alias.status, 0);
+        const TrueSheet tm100{2,         4,           90 / 25.4, 60 / 25.4,
+                              12 / 25.4, 16.5 / 25.4, 96 / 25.4, 65 / 25.4};
+        checkEveryTextInsideItsLabel(dir->filePath("badge.pdf"), tm100);
+        checkOriginsWithinADot(dir->filePath("db.pdf"), tm200);
     }
 
     void sheetRefusals_data() {

@@ -10,6 +10,7 @@
 #include "print/calibration.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace sheettest;
@@ -30,7 +31,7 @@ std::string text(HWND dialog, int id) {
 // A stand-in for the Label dialog: its nine edit fields 303 to 311.
 HWND makeLabelFields() {
     HWND host = createRecorderWindow("Label");
-    for (int id = 303; id <= 311; ++id)
+    for (int id = 303; id <= 312; ++id)
         CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10 + 20 * (id - 303), 100,
                      18, host, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), appInstance,
                      nullptr);
@@ -60,8 +61,19 @@ std::vector<std::string> messageBoxTexts() {
 class TestSheetDialogs : public QObject {
     Q_OBJECT
     Profile profile;
+    QTemporaryDir data;
 
   private slots:
+    // The template database is the fixture's (one sheet file, one broken file), never the one
+    // installed on the machine.
+    void initTestCase() {
+        const QString folder = data.filePath("libglabels-3.0/templates");
+        QVERIFY(QDir().mkpath(folder));
+        for (const char* f : {"sheets.xml", "broken.xml"})
+            QVERIFY(QFile::copy(FIXTURES_DIR "/templates/" + QString(f), folder + "/" + f));
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+        qputenv("XDG_DATA_DIRS", "/nonexistent");
+    }
     void init() { profile.prepare(); }
     void cleanup() {
         SeamEnable(false);
@@ -70,7 +82,8 @@ class TestSheetDialogs : public QObject {
 
     void typingFiltersAndOkFillsTheLabelFields() {
         HWND host = makeLabelFields();
-        int all = static_cast<int>(catalogSheets().size());
+        int all = static_cast<int>(offeredSheets().size());
+        QVERIFY(findCatalogSheet("TM-100")); // the database's sheets are offered too
         SeamAnswer a;
         a.kind = SeamKind::Dialog;
         a.onDialog = [&](HWND dlg) {
@@ -78,21 +91,33 @@ class TestSheetDialogs : public QObject {
             QCOMPARE(listCount(dlg), all);
             QCOMPARE(text(dlg, IDC_CATALOG_COUNT),
                      std::to_string(all) + " of " + std::to_string(all) + " sheets");
-            typeInto(GetDlgItem(dlg, IDC_CATALOG_FILTER), "a4 63.5 38.1");
-            QCOMPARE(listCount(dlg), 2); // L7160 and J8160
+            // The box's own words: brand, the code without its letter, labels and size.
+            typeInto(GetDlgItem(dlg, IDC_CATALOG_FILTER), "AVERY 7160 21 63.5x38.1mm");
+            QCOMPARE(listCount(dlg), 2); // L7160 and 7160, the same sheet under two codes
             QCOMPARE(text(dlg, IDC_CATALOG_COUNT), "2 of " + std::to_string(all) + " sheets");
+            // The database's sheets say where they come from.
+            SetDlgItemText(dlg, IDC_CATALOG_FILTER, "");
+            typeInto(GetDlgItem(dlg, IDC_CATALOG_FILTER), "testmaker");
+            QCOMPARE(listCount(dlg), 5);
+            QVERIFY(dlg->frame->grab().save(screenshotPath("sheet_catalog_database.png")));
+            SetDlgItemText(dlg, IDC_CATALOG_FILTER, "");
+            typeInto(GetDlgItem(dlg, IDC_CATALOG_FILTER), "a4 j8160");
+            QCOMPARE(listCount(dlg), 1);
             QVERIFY(dlg->frame->grab().save(screenshotPath("sheet_catalog.png")));
-            SendDlgItemMessage(dlg, IDC_CATALOG_LIST, LB_SETCURSEL, 1, 0);
             QTest::mouseClick(GetDlgItem(dlg, IDOK)->frame.data(), Qt::LeftButton);
         };
         SeamQueue(a);
         QCOMPARE(chooseCatalogSheet(host), 1);
-        // J8160: 3 x 7 labels of 63.5 x 38.1 mm.
+        // The broken template file was named once, at the first opening.
+        QCOMPARE(int(messageBoxTexts().size()), 1);
+        QVERIFY2(QString::fromStdString(messageBoxTexts()[0]).contains("/broken.xml: line "),
+                 messageBoxTexts()[0].c_str());
+        // J8160: 3 x 7 labels of 63.5 x 38.1 mm, rows touching.
         std::vector<std::string> fields;
-        for (int id = 303; id <= 311; ++id)
+        for (int id = 303; id <= 312; ++id)
             fields.push_back(text(host, id));
         QCOMPARE(fields, (std::vector<std::string>{"7", "3", "1.5", "2.5", "AVERY", "J8160", ".60",
-                                                   ".28", ".10"}));
+                                                   ".28", ".10", "0"}));
         DestroyWindow(host);
     }
 
@@ -144,7 +169,7 @@ class TestSheetDialogs : public QObject {
         catalog.onDialog = [&](HWND dlg) {
             ShowWindow(dlg, SW_SHOWNORMAL);
             typeInto(GetDlgItem(dlg, IDC_CATALOG_FILTER), "5160");
-            QCOMPARE(listCount(dlg), 1);
+            QVERIFY(listCount(dlg) > 1); // 5160, then 15160, 25160: the first is chosen
             QTest::mouseClick(GetDlgItem(dlg, IDOK)->frame.data(), Qt::LeftButton);
         };
         SeamQueue(catalog);

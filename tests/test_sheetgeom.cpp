@@ -48,6 +48,28 @@ class TestSheetGeom : public QObject {
                  QList<int>({33, 593, 150, 37}));
     }
 
+    // A row gap: the rows share what the gaps leave and stand a gap apart; the text is read as a
+    // decimal number (".5" is half an inch here), and without one the picture is as before.
+    void rowGap() {
+        layout(4, 2, ".50", ".69", ".38");
+        multiLabelMode = 1;
+        replicateMode = 0;
+        currentLayout.rowGap = ".1667";
+        SheetGeometry g = computeSheetGeometry(600, 660);
+        // 660 / 11 = 60 per inch: gap 60 x 17 / 100 = 10; (660 - 60 - 3 x 10) / 5 = 114.
+        QCOMPARE(QList<int>({g.top, g.rowGap, g.cellHeight}), QList<int>({30, 10, 114}));
+        for (int k = 0; k < 8; ++k)
+            QCOMPARE(int(sheetCellOrigin(g, k).y), 30 + cellTable[k].row * (114 + 10));
+        // The buttons stay below the last row.
+        QVERIFY(g.buttonTop > sheetCellOrigin(g, 7).y + g.cellHeight);
+        QCOMPARE(int(screenRowGapHundredths(".5")), 50);
+        QCOMPARE(int(screenRowGapHundredths("1")), 100);
+        QCOMPARE(int(screenRowGapHundredths("")), 0);
+        currentLayout.rowGap = "";
+        SheetGeometry none = computeSheetGeometry(600, 660);
+        QCOMPARE(QList<int>({none.rowGap, none.cellHeight}), QList<int>({0, 120}));
+    }
+
     // Margins whose products pass 16 bits, and negative margins: the formulas wrap and
     // truncate toward zero as 16-bit integers do. 2 columns, 5 rows, client 600 x 660.
     void sixteenBitMargins_data() {

@@ -6,6 +6,7 @@
 #include "platform/commdlg_print.h"
 #include "platform/platform.h"
 #include "platform/print.h"
+#include "labeldefs/catalog.h"
 #include "print/calibration.h"
 #include "print/printer.h"
 #include "print/printjob.h"
@@ -360,6 +361,71 @@ static int barCodesOnTheQueue(const QString& queue, const QString& outDir) {
     return 0;
 }
 
+// A sheet with a gap between its rows (the catalogue's name badges, 2 x 4 labels of
+// 3 3/8 x 2 1/3 in, 1/6 in between the rows): every label filled, and every inked pixel of the
+// page cups-pdf wrote inside its true label (from the paper's corner), a pixel of slack.
+static int rowGapOnTheQueue(const QString& queue, const QString& outDir) {
+    for (const QString& f : QDir(outDir).entryList({"*"}, QDir::Files))
+        QFile::remove(QDir(outDir).filePath(f));
+    QByteArray q = queue.toUtf8();
+    if (printerSetup.hDevNames) GlobalFree(printerSetup.hDevNames);
+    printerSetup.hDevNames =
+        PrintMakeDevNames(CUPS_PRINTER_DRIVER, q.constData(), CUPS_PRINTER_PORT, FALSE);
+    barCodeSettings = BarCodeSettings();
+    multiLabelMode = 1;
+    addressFileOpen = 0;
+    const CatalogSheet* sheet = findCatalogSheet("5395");
+    if (!sheet || !useCatalogSheet(*sheet)) return failed("the catalogue's 5395");
+    for (int k = 0; k < 8; ++k) {
+        setCellLine(cellTable[k], 0, "BADGE");
+        setCellLine(cellTable[k], 1, "Row gap");
+        cellTable[k].lineCount = 2;
+    }
+    if (!runPrintJob(nullptr, 1)) return failed("the row gap job");
+    QElapsedTimer t;
+    t.start();
+    QStringList pdfs;
+    qint64 last = -1;
+    while (t.elapsed() < 90000) {
+        pdfs = QDir(outDir).entryList({"*.pdf"}, QDir::Files);
+        if (!pdfs.isEmpty()) {
+            qint64 size = QFileInfo(QDir(outDir).filePath(pdfs[0])).size();
+            if (size > 0 && size == last) break;
+            last = size;
+        }
+        QThread::msleep(500);
+    }
+    if (pdfs.isEmpty()) return failed("cups-pdf wrote no PDF of the row gap job");
+    QString prefix = QDir(outDir).filePath("rowgap");
+    QProcess render;
+    render.start("pdftoppm", {"-r", "300", "-singlefile", "-gray", "-png",
+                              QDir(outDir).filePath(pdfs[0]), prefix});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0) return failed("pdftoppm");
+    QImage page(prefix + ".png");
+    if (page.isNull()) return failed("no rendered page");
+    int inLabel[8] = {};
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            if (qGray(page.pixel(x, y)) >= 128) continue;
+            int holder = -1;
+            for (int k = 0; k < 8 && holder < 0; ++k) {
+                double left = (0.6875 + (k % 2) * 3.75) * 300, top = (0.5833 + (k / 2) * 2.5) * 300;
+                if (x + 1 >= left && x <= left + 3.375 * 300 && y + 1 >= top &&
+                    y <= top + 2.3333 * 300)
+                    holder = k;
+            }
+            if (holder < 0) {
+                std::printf("ink at pixel %d, %d is in no label\n", x, y);
+                return failed("a text of the row gap sheet is outside its label");
+            }
+            ++inLabel[holder];
+        }
+    for (int k = 0; k < 8; ++k)
+        if (inLabel[k] == 0) return failed("a label of the row gap sheet is empty");
+    std::printf("OK: every text of the row gap sheet is inside its label on the queue\n");
+    return 0;
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 3) return failed("usage: cups_print_check QUEUE OUTDIR");
@@ -477,6 +543,7 @@ int main(int argc, char** argv) {
     installResources();
     loadSettings();
     if (int rc = calibrationOnTheQueue(queue, outDir)) return rc;
+    if (int rc = rowGapOnTheQueue(queue, outDir)) return rc;
     if (int rc = barCodesOnTheQueue(queue, outDir)) return rc;
     return argc >= 5 ? barCodesOnTheQueue(argv[3], argv[4]) : 0;
 }

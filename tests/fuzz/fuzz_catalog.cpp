@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(s.columns >= 1 && s.rows >= 1);
         FUZZ_CHECK(!s.brand.empty() && !s.productCode.empty());
         for (const std::string* t :
-             {&s.width, &s.height, &s.topMargin, &s.leftMargin, &s.columnGap})
+             {&s.width, &s.height, &s.topMargin, &s.leftMargin, &s.columnGap, &s.rowGap})
             FUZZ_CHECK(plainDecimal(*t));
         FUZZ_CHECK(std::atof(s.width.c_str()) > 0 && std::atof(s.height.c_str()) > 0);
         FUZZ_CHECK(std::atof(s.width.c_str()) <= s.paperWidth);

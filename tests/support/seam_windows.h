@@ -26,14 +26,12 @@ HWND createRecorderWindow(const char* title = "Test");
 // Dispatches every message waiting in the queue (and what Qt has pending); returns how many.
 int runQueuedMessages();
 
-// The next Print dialog is confirmed with the PDF printer writing into pdf, and the save
-// dialog the window program then shows (where the PDF goes) with the same file.
+// The next Print dialog is confirmed with the PDF printer writing into pdf: the file chosen
+// in the dialog, so no save question follows.
 inline void answerPrint(const QString& pdf) {
     SeamAnswer a;
     a.kind = SeamKind::PrintDialog;
     a.printer = "PDF";
     a.path = pdf.toStdString();
-    SeamQueue(a);
-    a.kind = SeamKind::SaveFileDialog;
     SeamQueue(a);
 }

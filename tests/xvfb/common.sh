@@ -65,3 +65,27 @@ shot() {
 }
 # The colour of one pixel of the screen, as "r g b".
 pixel() { python3 "$HERE/xwdtool.py" pixel "$WORK/fb/Xvfb_screen0" "$1" "$2"; }
+# Where the label sheet's picture to scale puts a place, as "x y" in its client area of W x H:
+#   sheetPlace W H COLUMNS ROWS LABEL_W LABEL_H MODE K
+# for a sheet without margins or gaps on Letter paper; MODE is single, multiple or replicate;
+# K >= 0 is the centre of cell K, -1, -2 and -3 the centres of Print, Close and Fonts....
+sheetPlace() {
+    python3 - "$@" << 'PY'
+import sys
+w, h, cols, rows = (int(v) for v in sys.argv[1:5])
+lw, lh = float(sys.argv[5]), float(sys.argv[6])
+mode, k = sys.argv[7], int(sys.argv[8])
+band = max(h // 10, 1) if mode == "multiple" else 0
+pw, ph = max(8.5, cols * lw), max(11.0, rows * lh)
+ppi = min(w / pw, (h - band) / ph)
+left = max(0, (w - round(pw * ppi)) // 2)
+if k >= 0:
+    x = left + round((k % cols) * lw * ppi) + round(lw * ppi) // 2
+    y = round((k // cols) * lh * ppi) + round(lh * ppi) // 2
+else:
+    bw = w // 4; s = bw // 4; bh = max(band * 2 // 3, 1); top = round(ph * ppi) + band // 6
+    x = [s, 2 * s + bw, 2 * bw + 3 * s][-k - 1] + bw // 2
+    y = top + bh // 2
+print(x, y)
+PY
+}

@@ -41,12 +41,12 @@ menu() {
     sleep 0.5
 }
 
-# Cell k of the sheet (2 columns, no margins): its centre in the sheet's client area.
+# Cell k of the sheet (2 columns of 4 x 2 inch labels, no margins) in the sheet of that mode:
+# its centre in the sheet's client area.
 cellCentre() {
-    local sheet=$1 k=$2 rowsDiv=$3 w h
-    read -r w h <<< "$(size "$sheet")"
-    local cw=$((w / 2)) ch=$((h / rowsDiv))
-    echo "$(((k % 2) * cw + cw / 2)) $(((k / 2) * ch + ch / 2))"
+    local w h
+    read -r w h <<< "$(size "$1")"
+    sheetPlace "$w" "$h" 2 5 4 2 "$3" "$2"
 }
 
 # Types the lines into the editor's fields (name, address 1, ...) and presses OK, all with the
@@ -109,7 +109,7 @@ shot xvfb_main.png
 
 menu q i
 SHEET=$(window '^Mardex - AVERY:5163$') && pass "Quick, Single opens the sheet" || fail "no sheet after Quick, Single"
-read -r x y <<< "$(cellCentre "$SHEET" 5 5)"
+read -r x y <<< "$(cellCentre "$SHEET" 5 single)"
 clickAt "$SHEET" "$x" "$y"
 EDITOR_SHOT=xvfb_editor.png typeAddress "Smith" "Elm" "" "Salem" "IL" "" "12345"
 EDITOR_SHOT=
@@ -129,17 +129,20 @@ menu q m
 SHEET=$(window '^Mardex - AVERY:5163$') || fail "no sheet after Quick, Multiple"
 for entry in "0 Ann" "3 Bob" "8 Cid"; do
     read -r k name <<< "$entry"
-    read -r x y <<< "$(cellCentre "$SHEET" "$k" 6)"
+    read -r x y <<< "$(cellCentre "$SHEET" "$k" multiple)"
     clickAt "$SHEET" "$x" "$y"
     typeAddress "$name" "Road"
 done
-read -r x y <<< "$(cellCentre "$SHEET" 3 6)"
-clickAt "$SHEET" "$x" "$y" # the second click empties cell 3
+read -r x y <<< "$(cellCentre "$SHEET" 3 multiple)"
+clickAt "$SHEET" "$x" "$y" # the second click empties cell 3, once the question is answered
+sleep 0.5
+shot xvfb_remove_question.png
+window '^Mardex$' > /dev/null
+xdotool key Return # Yes
 sleep 0.5
 shot xvfb_sheet_multiple.png
 read -r w h <<< "$(size "$SHEET")"
-ch=$((h / 6)); bw=$((w / 4)); s=$((bw / 4)); bh=$(((h - 5 * ch) / 3)); btop=$((5 * ch + ch / 3))
-clickAt "$SHEET" $((s + bw / 2)) $((btop + bh / 2)) # Print
+clickAt "$SHEET" $(sheetPlace "$w" "$h" 2 5 4 2 multiple -1) # Print
 confirmPrint && {
     [ "$(countAt Ann 0)" = 1 ] && [ "$(countAt Cid 8)" = 1 ] && pass "Multiple: Ann and Cid printed at their cells" ||
         fail "Multiple: $(words | tr '\n' ' ')"
@@ -152,7 +155,7 @@ gone '^Mardex - AVERY:5163$' || fail "the Multiple sheet stayed open after Print
 
 menu q r
 SHEET=$(window '^Mardex - AVERY:5163$') || fail "no sheet after Quick, Replicate"
-read -r x y <<< "$(cellCentre "$SHEET" 4 6)"
+read -r x y <<< "$(cellCentre "$SHEET" 4 replicate)"
 clickAt "$SHEET" "$x" "$y"
 typeAddress "Dee" "Birch"
 confirmPrint && {

@@ -56,7 +56,7 @@ grep -q '^LabelDef0=ACME,L2X4,2,4,2,3.5,1,.25,.75,.5$' "$INI" && pass "Add store
     fail "Add: $(grep LabelDef "$INI")"
 
 read -r w h <<< "$(size "$DLG")"
-clickAt "$DLG" $((40 * w / 240)) $((137 * h / 223)) # the first line of the list
+clickAt "$DLG" $((40 * w / 306)) $((137 * h / 223)) # the first line of the list
 shot xvfb_label_def.png
 key alt+o
 gone '^Define Label Style$' && pass "OK closes the dialog" || fail "the Label dialog stayed open"

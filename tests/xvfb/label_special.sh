@@ -51,7 +51,7 @@ expect() {
 special() {
     xdotool windowfocus --sync "$DLG" 2> /dev/null
     read -r w h <<< "$(size "$DLG")"
-    clickAt "$DLG" $((198 * w / 240)) $((216 * h / 223)) # Special...
+    clickAt "$DLG" $((198 * w / 306)) $((216 * h / 223)) # Special...
     CAT=$(window '^Common Label Sheets$') || { fail "Special... did not open the common sheets"; return; }
     xdotool windowfocus --sync "$CAT" 2> /dev/null
     sleep 0.3

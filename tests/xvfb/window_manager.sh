@@ -89,7 +89,8 @@ echo "sheet frame: $l $t $r $b"
 cx=$(( (l + r) / 4 ))
 found=0
 last=$((b < 768 ? b : 768))
-for y in $(seq $((last - 1)) -1 $((last - 20))); do [ "$(pixel "$cx" "$y")" = "0 0 0" ] && { found=$y; break; }; done
+# (The picture is to scale: the paper's bottom margin lies under the last row.)
+for y in $(seq $((last - 1)) -1 $((last - 150))); do [ "$(pixel "$cx" "$y")" = "0 0 0" ] && { found=$y; break; }; done
 [ "$found" -gt 0 ] && pass "the last row of cells is whole (its bottom edge at y $found)" || fail "no bottom edge of the last row"
 xdotool windowfocus --sync "$SHEET" 2> /dev/null
 xdotool key Escape
@@ -122,10 +123,9 @@ sw=$(width "$SHEET")
 sh=$(height "$SHEET")
 clickAt "$SHEET" $((sw / 4)) $((sh / 12))
 EDITOR=$(window "^Mardex Address Editor$") || fail "a cell click opened no editor"
-# The buttons stand under the cells: Print at x = W / 16 .. W / 16 + W / 4, Fonts... at the right.
-by=$((sh * 5 / 6 + sh / 12))
-clickAt "$SHEET" $((sw / 16 + sw / 8)) "$by"
-clickAt "$SHEET" $((2 * sw / 4 + 3 * sw / 16 + sw / 8)) "$by"
+# The buttons stand under the paper: Print at the left, Fonts... at the right.
+clickAt "$SHEET" $(sheetPlace "$sw" "$sh" 2 5 4 2 multiple -1)
+clickAt "$SHEET" $(sheetPlace "$sw" "$sh" 2 5 4 2 multiple -3)
 sleep 1
 shot wm_editor_holds_sheet.png
 if xdotool search --onlyvisible --name "^(Print|Font)$" > /dev/null 2>&1; then
