@@ -24,12 +24,34 @@ constexpr size_t kSourceBlock = 64 * 1024;
 // can give back the bytes of a cut character whatever the block boundary.
 constexpr size_t kKeep = 8;
 
+// Decodes got raw bytes into the block after its first keep bytes; the number of UTF-8 bytes
+// placed.
+UINT decodeInto(AddressSource& s, size_t keep, UINT got) {
+    std::string text;
+    DecodeText(s.decoder, s.raw.data(), got, text);
+    if (s.block.size() < keep + text.size()) s.block.resize(keep + text.size());
+    std::memcpy(s.block.data() + keep, text.data(), text.size());
+    return static_cast<UINT>(text.size());
+}
+
 // The next block of the source; false at the end of the file or on a failed read.
 bool fillSource(AddressSource& s) {
     if (s.ended) return false;
     size_t keep = std::min(kKeep, s.have);
     std::memmove(s.block.data(), s.block.data() + s.have - keep, keep);
-    UINT got = _lread(s.file, s.block.data() + keep, static_cast<UINT>(s.block.size() - keep));
+    UINT got;
+    if (s.decoder) {
+        // Raw blocks until one gives a whole character (a block may end inside one).
+        do {
+            got = _lread(s.file, s.raw.data(), static_cast<UINT>(s.raw.size()));
+            if (got != static_cast<UINT>(HFILE_ERROR) && got > 0)
+                got = decodeInto(s, keep, got);
+            else
+                break;
+        } while (got == 0);
+    } else {
+        got = _lread(s.file, s.block.data() + keep, static_cast<UINT>(s.block.size() - keep));
+    }
     if (got == static_cast<UINT>(HFILE_ERROR) || got == 0) {
         s.failed = got != 0;
         if (s.failed) s.error = errno ? errno : EIO;
@@ -73,7 +95,10 @@ void skipControlRun(AddressSource& s) {
 } // namespace
 
 void openAddressSource(AddressSource& source, HFILE file) {
-    source = AddressSource();
+    DestroyTextDecoder(source.decoder);
+    source.decoder = nullptr;
+    source.have = source.at = 0;
+    source.ended = source.failed = false;
     source.file = file;
     source.block.resize(kSourceBlock);
     if (file == HFILE_ERROR) {
@@ -81,7 +106,25 @@ void openAddressSource(AddressSource& source, HFILE file) {
         return;
     }
     fillSource(source);
+    const char* head = source.block.data();
+    unsigned char a = source.have >= 2 ? static_cast<unsigned char>(head[0]) : 0,
+                  b = source.have >= 2 ? static_cast<unsigned char>(head[1]) : 0;
+    int order = a == 0xFE && b == 0xFF   ? 1
+                : a == 0xFF && b == 0xFE ? 2
+                                         : DetectUtf16Order(head, source.have);
+    if (order == 0) return;
+    source.decoder = CreateTextDecoder(order == 1 ? "UTF-16BE" : "UTF-16LE");
+    if (!source.decoder) return;
+    // The first block again, as UTF-8, without its mark.
+    size_t mark = (a == 0xFE && b == 0xFF) || (a == 0xFF && b == 0xFE) ? 2 : 0;
+    source.raw.assign(head + mark, head + source.have);
+    UINT got = static_cast<UINT>(source.raw.size());
+    source.raw.resize(kSourceBlock);
+    source.have = got ? decodeInto(source, 0, got) : 0;
+    source.at = 0;
 }
+
+bool readSourceBlock(AddressSource& source) { return fillSource(source); }
 
 int readTextLine(AddressSource& source, char* buffer, int size, LineEnd* end) {
     std::memset(buffer, 0, static_cast<size_t>(size) + 1);
@@ -192,7 +235,8 @@ AddressRead readAddressEntries(HFILE file, const std::function<void(const std::s
 }
 
 AddressRead readRecordEntries(AddressSource& source,
-                              const std::function<void(const std::string&)>& add) {
+                              const std::function<void(const std::string&)>& add,
+                              bool* windows1252) {
     if (!isAddressText(source.block.data(), source.have)) return ADDRESSES_NOT_TEXT;
     if (source.have >= 3 && std::memcmp(source.block.data(), "\xEF\xBB\xBF", 3) == 0) source.at = 3;
     EntryBuilder builder;
@@ -204,7 +248,13 @@ AddressRead readRecordEntries(AddressSource& source,
         int r = readTextLine(source, line, LINE_BYTES, &how);
         if (r <= 0) break;
         if (r > 1) {
-            addRecordLine(builder, line);
+            if (isValidUtf8(line)) {
+                addRecordLine(builder, line);
+            } else {
+                // Files written on Windows are mostly in its Western code page.
+                addRecordLine(builder, windows1252ToUtf8(line).c_str());
+                if (windows1252) *windows1252 = true;
+            }
             lineHasText = true;
         }
         if (how == LINE_END_NEWLINE) {
@@ -222,8 +272,6 @@ std::vector<std::string> splitEntryLines(const char* entry) {
     for (const char* at; (at = std::strstr(start, ENTRY_JOINER)) != nullptr; start = at + 4)
         lines.emplace_back(start, static_cast<size_t>(at - start));
     lines.emplace_back(start);
-    // A cell holds ten lines; further pieces (from joiners inside lines) are not printed.
-    if (lines.size() > CELL_LINES) lines.resize(CELL_LINES);
     return lines;
 }
 
@@ -249,7 +297,8 @@ int loadAddressFile(HWND list) {
     // A file that could not be read to its end shows none of it: a part of a list printed as
     // if it were the whole would lose the rest unseen.
     bool cut = read == ADDRESSES_FAILED && file != HFILE_ERROR;
-    if (read == ADDRESSES_NOT_TEXT || cut) SendMessage(list, LB_RESETCONTENT, 0, 0);
+    if (read == ADDRESSES_NOT_TEXT || read == ADDRESSES_REFUSED || cut)
+        SendMessage(list, LB_RESETCONTENT, 0, 0);
     SendMessage(list, WM_SETREDRAW, TRUE, 0);
     if (file != HFILE_ERROR) _lclose(file);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
@@ -257,6 +306,10 @@ int loadAddressFile(HWND list) {
         // A program or an image would make thousands of labels of garbage.
         std::string text = std::string(addressFilePath.c_str()) + " is not a text address file";
         MessageBox(mainWindow, text.c_str(), "ERROR", MB_OK | MB_ICONEXCLAMATION);
+        return -1;
+    }
+    if (read == ADDRESSES_REFUSED) {
+        MessageBox(mainWindow, notice.c_str(), "ERROR", MB_OK | MB_ICONEXCLAMATION);
         return -1;
     }
     if (cut) {
@@ -275,12 +328,15 @@ namespace {
 void giveCellLines(LabelCell& cell, const std::vector<std::string>& lines) {
     releaseCellLines(cell);
     cell.lineCount = 0;
+    cell.linesLeftOut = 0;
     for (size_t j = 0; j < lines.size() && j < CELL_LINES; ++j)
         if (!setCellLine(cell, static_cast<int>(j), lines[j].c_str())) {
             releaseCellLines(cell);
             return;
         }
     cell.lineCount = static_cast<int16_t>(std::min<size_t>(lines.size(), CELL_LINES));
+    // A cell holds ten lines; the print job counts the label whose further lines it leaves out.
+    cell.linesLeftOut = static_cast<int16_t>(std::min<size_t>(lines.size() - cell.lineCount, 999));
 }
 
 void showRemaining(HWND window, long remaining) {
@@ -295,7 +351,7 @@ void showRemaining(HWND window, long remaining) {
 int16_t fillAddressPage(HWND selectionWindow) {
     int cells = std::clamp<int>(currentLayout.cellCount, 0, CELL_TABLE_SIZE);
     for (int k = 0; k < cells; ++k)
-        cellTable[k].lineCount = 0;
+        cellTable[k].lineCount = cellTable[k].linesLeftOut = 0;
     // A partly used sheet: the first page starts at its first free label.
     int first = replicateMode || cells < 1 ? 0 : std::clamp<int>(startLabelIndex, 0, cells - 1);
     int room = cells - first;

@@ -29,9 +29,21 @@ struct AddressSource {
     bool ended = false;      // the end of the file, or a failed read
     bool failed = false;     // a read failed (or a signal stopped the reading)
     int error = 0;           // the system's reason of the failed read (errno)
+    // Text of another character set (UTF-16) is decoded block by block: block then holds
+    // UTF-8, and raw the bytes read.
+    HTEXTDECODER decoder = nullptr;
+    std::vector<char> raw;
+    AddressSource() = default;
+    AddressSource(const AddressSource&) = delete;
+    AddressSource& operator=(const AddressSource&) = delete;
+    ~AddressSource() { DestroyTextDecoder(decoder); }
 };
-// Reads the first block of file into source.
+// Reads the first block of file into source. UTF-16, with a byte-order mark or told by its
+// zero bytes, is decoded from then on, so every reader takes UTF-8 from the source.
 void openAddressSource(AddressSource& source, HFILE file);
+// The next block into source (its new bytes from source.at to source.have); false at the end
+// of the file or on a failed read.
+bool readSourceBlock(AddressSource& source);
 
 // How a line of the file ended: at CR LF, LF or CR; at another control byte (a tab, a NUL, ...);
 // at the length limit; or at the end of the file.
@@ -59,16 +71,19 @@ void addRecordLine(EntryBuilder& builder, const char* line);
 void endRecord(EntryBuilder& builder);
 
 // What reading an address file came to.
-enum AddressRead { ADDRESSES_READ, ADDRESSES_NOT_TEXT, ADDRESSES_FAILED };
+// ADDRESSES_REFUSED: text, but nothing in it is an address (a CSV header of other columns).
+enum AddressRead { ADDRESSES_READ, ADDRESSES_NOT_TEXT, ADDRESSES_FAILED, ADDRESSES_REFUSED };
 // Reads every record of an open file and hands each non-empty list entry to add, in file order.
 // A file that is not text adds nothing; a failed or interrupted read keeps what came before it.
 // A byte-order mark at the start is skipped; CR LF, LF and CR each end a line, and one blank
 // line ends a record.
 AddressRead readAddressEntries(HFILE file, const std::function<void(const std::string&)>& add);
 // The same over a source already opened (its first block read, nothing taken from it yet).
+// A line that is not UTF-8 is read as Windows-1252, and *windows1252 is set.
 AddressRead readRecordEntries(AddressSource& source,
-                              const std::function<void(const std::string&)>& add);
-// The lines of a list entry, split at each " ** " (at most CELL_LINES).
+                              const std::function<void(const std::string&)>& add,
+                              bool* windows1252 = nullptr);
+// The lines of a list entry, split at each " ** " (a cell takes the first CELL_LINES).
 std::vector<std::string> splitEntryLines(const char* entry);
 
 // Fills list (the selection window's list) with one entry per record of addressFilePath: 0, or

@@ -27,76 +27,10 @@ bool hasExtension(const char* path, const char* ext) {
     return n > e && startsWithNoCase(std::string_view(path + n - e, e), ext);
 }
 
-void appendUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     std::string out;
-    out.reserve(bytes.size());
-    auto unit = [&](size_t i) {
-        unsigned char a = static_cast<unsigned char>(bytes[i]),
-                      b = static_cast<unsigned char>(bytes[i + 1]);
-        return bigEndian ? (a << 8 | b) : (b << 8 | a);
-    };
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        unsigned u = static_cast<unsigned>(unit(i));
-        if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size()) {
-            unsigned low = static_cast<unsigned>(unit(i + 2));
-            if (low >= 0xDC00 && low < 0xE000) {
-                appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                i += 2;
-                continue;
-            }
-        }
-        appendUtf8(out, u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
-    }
+    TextToUtf8(bigEndian ? "UTF-16BE" : "UTF-16LE", bytes.data(), bytes.size(), out);
     return out;
-}
-
-// A piece of one field put on lines: line breaks inside it start new lines, tabs and other
-// control bytes become blanks, blanks around each piece go.
-void addPieces(std::vector<std::string>& lines, const std::string& field) {
-    size_t start = 0;
-    while (start <= field.size()) {
-        size_t end = field.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = field.size();
-        std::string piece = field.substr(start, end - start);
-        for (char& c : piece)
-            if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-        size_t a = piece.find_first_not_of(' '), b = piece.find_last_not_of(' ');
-        if (a != std::string::npos) lines.push_back(piece.substr(a, b - a + 1));
-        start = end + 1;
-    }
-}
-
-// A line longer than a line of an address file goes on in the next one, never cut inside a
-// UTF-8 character.
-void addWrapped(std::vector<std::string>& out, const std::string& line) {
-    size_t pos = 0;
-    while (line.size() - pos > LINE_BYTES) {
-        size_t n = LINE_BYTES;
-        while (n > 0 && (static_cast<unsigned char>(line[pos + n]) & 0xC0) == 0x80)
-            --n;
-        if (n == 0) n = LINE_BYTES;
-        out.push_back(line.substr(pos, n));
-        pos += n;
-    }
-    out.push_back(line.substr(pos));
 }
 
 } // namespace
@@ -127,22 +61,12 @@ bool isValidUtf8(std::string_view t) {
 }
 
 std::string windows1252ToUtf8(std::string_view bytes) {
-    // 0x80 to 0x9F; 0 marks the five bytes the code page leaves undefined.
-    static const unsigned short high[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    // One decoder for the whole run: the code page has one byte per character, so it keeps
+    // nothing from one text to the next.
+    static HTEXTDECODER decoder = CreateTextDecoder("windows-1252");
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
-    for (char ch : bytes) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 0x80)
-            out += ch;
-        else if (c < 0xA0)
-            appendUtf8(out, high[c - 0x80] ? high[c - 0x80] : 0xFFFD);
-        else
-            appendUtf8(out, c);
-    }
+    DecodeText(decoder, bytes.data(), bytes.size(), out);
     return out;
 }
 
@@ -184,39 +108,6 @@ AddressFileKind addressFileKind(const char* path, std::string_view head) {
     std::string_view first = body.substr(0, body.find_first_of("\r\n"));
     if (csvHeaderMatches(first) >= 2) return ADDRESS_KIND_CSV;
     return ADDRESS_KIND_LINES;
-}
-
-std::vector<std::string> addressFieldLines(const AddressFields& a) {
-    std::vector<std::string> pieces;
-    if (!a.attention.empty()) {
-        std::vector<std::string> attn;
-        addPieces(attn, a.attention);
-        if (!attn.empty()) attn[0] = "Attn: " + attn[0];
-        pieces.insert(pieces.end(), attn.begin(), attn.end());
-    }
-    addPieces(pieces, a.name);
-    if (a.company != a.name) addPieces(pieces, a.company);
-    addPieces(pieces, a.address1);
-    addPieces(pieces, a.address2);
-    addPieces(pieces, a.address3);
-    // The editor's "%s, %s %s", counted when one of the three is filled.
-    std::vector<std::string> city, state, postal;
-    addPieces(city, a.city);
-    addPieces(state, a.state);
-    addPieces(postal, a.postalCode);
-    auto joined = [](const std::vector<std::string>& v) {
-        std::string s;
-        for (const std::string& p : v)
-            s += (s.empty() ? "" : " ") + p;
-        return s;
-    };
-    if (!city.empty() || !state.empty() || !postal.empty())
-        pieces.push_back(joined(city) + ", " + joined(state) + " " + joined(postal));
-    addPieces(pieces, a.country);
-    std::vector<std::string> lines;
-    for (const std::string& p : pieces)
-        addWrapped(lines, p);
-    return lines;
 }
 
 std::string joinEntryLines(const std::vector<std::string>& lines) {
@@ -292,6 +183,11 @@ class StreamDecoder {
     std::string carry_;
 };
 
+std::string refusal(const char* path, const std::string& columns) {
+    return std::string("no column of ") + path + " is a name or an address (columns: " + columns +
+           ")";
+}
+
 std::string readFailure(const char* path, int error) {
     return std::string(path) + " could not be read: " + std::strerror(error ? error : EIO);
 }
@@ -308,10 +204,16 @@ AddressRead readAnyAddressEntries(HFILE file, const char* path, const EntrySink&
     openAddressSource(source, file);
     AddressFileKind kind =
         addressFileKind(path, std::string_view(source.block.data(), source.have));
+    const char* base = std::strrchr(path, '/');
+    base = base ? base + 1 : path;
     if (kind == ADDRESS_KIND_LINES) {
-        AddressRead r = readRecordEntries(source, add);
+        bool windows1252 = false;
+        AddressRead r = readRecordEntries(source, add, &windows1252);
         if (r == ADDRESSES_FAILED && source.error != EINTR)
             notice = readFailure(path, source.error);
+        else if (windows1252)
+            notice = std::string(base) +
+                     " is not in UTF-8; it was read as Windows-1252 (Western European).";
         return r;
     }
 
@@ -331,21 +233,23 @@ AddressRead readAnyAddressEntries(HFILE file, const char* path, const EntrySink&
         return reader->feed(text);
     };
     bool going = take(source.block.data(), source.have, source.ended && !failed);
-    std::vector<char> buffer(1 << 16);
-    bool atEnd = source.ended;
-    while (going && !atEnd) {
-        UINT n = _lread(file, buffer.data(), static_cast<UINT>(buffer.size()));
-        if (n == static_cast<UINT>(HFILE_ERROR)) {
+    // The rest through the source, which decodes UTF-16 as it reads.
+    while (going && !source.ended) {
+        if (readSourceBlock(source)) {
+            going = take(source.block.data() + source.at, source.have - source.at, false);
+        } else if (source.failed) {
             failed = true;
-            error = errno ? errno : EIO;
-            break;
+            error = source.error ? source.error : EIO;
+        } else {
+            going = take("", 0, true);
         }
-        atEnd = n == 0;
-        going = take(buffer.data(), n, atEnd);
     }
     if (notText) return ADDRESSES_NOT_TEXT;
-    const char* base = std::strrchr(path, '/');
-    base = base ? base + 1 : path;
+    // A refused header stops the reading at once; a header alone is known at the end.
+    if (!reader->report.refusedHeader.empty()) {
+        notice = refusal(path, reader->report.refusedHeader);
+        return ADDRESSES_REFUSED;
+    }
     if (reader->report.overLimit) {
         char limit[160];
         std::snprintf(limit, sizeof limit,
@@ -362,6 +266,10 @@ AddressRead readAnyAddressEntries(HFILE file, const char* path, const EntrySink&
     }
     reader->finish();
     SourceReport r = reader->report;
+    if (!r.refusedHeader.empty()) {
+        notice = refusal(path, r.refusedHeader);
+        return ADDRESSES_REFUSED;
+    }
     char line[256];
     if (decoder.readAsWindows1252()) {
         notice += base;

@@ -30,15 +30,32 @@ std::string windows1252ToUtf8(std::string_view bytes);
 bool isValidUtf8(std::string_view text);
 
 // The fields of one address, as the Address Editor has them, with the company a row or card
-// may add.
+// may add, and the free lines of an address written as a whole (a vCard LABEL), which stand
+// after the street.
 struct AddressFields {
     std::string attention, name, company, address1, address2, address3, city, state, postalCode,
         country;
+    std::vector<std::string> labelLines;
 };
-// The label lines of an address as the editor makes them ("Attn: ..." first, then the name,
-// the street lines, "city, state postal code" and the country), with the company after the
-// name. A field holding line breaks gives a line per piece; a line over 99 bytes goes on in
-// the next line, as in a file of records of lines.
+
+// How a country writes the town, the state and the postcode.
+enum AddressStyle {
+    STYLE_OTHER,               // "town, STATE postcode", as in the United States
+    STYLE_US,                  // "town, STATE postcode"
+    STYLE_CITY_STATE_POSTCODE, // "town STATE postcode" (Canada, Australia)
+    STYLE_POSTCODE_CITY,       // "postcode town", the state on a line of its own
+    STYLE_UK,                  // the town, the county and the postcode each on a line
+    STYLE_JAPAN,               // in Japanese: postcode, prefecture and town, street, name
+};
+// The style of a country given by its ISO code or its name (English or its own language).
+AddressStyle addressStyleOf(std::string_view country);
+// The style of the user's country (the locale's territory) for addresses without a country.
+AddressStyle defaultAddressStyle();
+
+// The label lines of an address: "Attn: ..." first, then the name, the company, the street
+// lines and the town line in the country's order, then the country. A field holding line
+// breaks gives a line per piece; an empty part leaves no separator. Past ten lines, the lines
+// of one field are joined (the street's first), so the town and the country stay on the label.
 std::vector<std::string> addressFieldLines(const AddressFields& a);
 // The list entry of label lines: the lines joined by " ** ".
 std::string joinEntryLines(const std::vector<std::string>& lines);
@@ -50,6 +67,8 @@ struct SourceReport {
     long entries = 0;
     long skipped = 0;       // cards without an address; rows with nothing for a label
     bool overLimit = false; // a row or line over ADDRESS_LINE_LIMIT bytes stopped the reading
+    // A CSV header naming no name and no address: its columns, and nothing was read.
+    std::string refusedHeader;
 };
 
 // The longest CSV row or vCard line (unfolded) a file may hold: a longer one is no address
@@ -82,6 +101,7 @@ SourceReport readCsvEntries(std::string_view text, const EntrySink& add);
 SourceReport readVcardEntries(std::string_view text, const EntrySink& add);
 
 // Reads an open address file of any kind into entries; path gives its name. notice is what
-// the user should be told once (empty when there is nothing to say).
+// the user should be told once (empty when there is nothing to say); for a refused file
+// (ADDRESSES_REFUSED) it is the reason.
 AddressRead readAnyAddressEntries(HFILE file, const char* path, const EntrySink& add,
                                   std::string& notice);

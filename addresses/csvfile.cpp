@@ -166,9 +166,19 @@ const HeaderName headerNames[] = {
 
 // Prefixes that address books put before the column names of one of several addresses
 // ("Home Street", "Business City", "Address 1 - Street", "Organization 1 - Name").
-const char* const headerPrefixes[] = {"home ",      "business ",       "work ",
-                                      "other ",     "primary ",        "mailing ",
-                                      "address 1 ", "organization 1 ", "organisation 1 "};
+const char* const headerPrefixes[] = {"home ",   "business ",       "work ",
+                                      "other ",  "primary ",        "mailing ",
+                                      "postal ", "organization 1 ", "organisation 1 "};
+
+// Words of the columns address books export besides names and addresses: a first row made
+// of them is a header the reader does not know, never an address.
+const char* const otherColumnWords[] = {
+    "email",    "mail",    "phone",      "telephone", "tel",      "mobile",      "cell",
+    "fax",      "pager",   "notes",      "note",      "birthday", "anniversary", "nickname",
+    "website",  "web",     "url",        "homepage",  "title",    "department",  "categories",
+    "category", "groups",  "group",      "gender",    "im",       "jabber",      "skype",
+    "icq",      "telefon", "geburtstag", "notizen",   "courriel", "téléphone",   "correo",
+    "teléfono", "uid"};
 
 std::string normalise(std::string_view raw) {
     std::string s;
@@ -198,19 +208,53 @@ Column lookUp(const std::string& name) {
     return COL_NONE;
 }
 
-Column columnOf(std::string_view raw) {
+// The field a column holds and the address group it belongs to: the prefix of one of several
+// addresses ("home", "business", "address 2", ...; "" for a column without one).
+struct ColumnOf {
+    Column column = COL_NONE;
+    std::string group;
+};
+
+ColumnOf columnOf(std::string_view raw) {
     std::string name = normalise(raw);
     Column c = lookUp(name);
-    if (c != COL_NONE) return c;
+    if (c != COL_NONE) return {c, ""};
+    // "Address 2 - Street": the second address of the row.
+    if (name.compare(0, 8, "address ") == 0 && name.size() > 9 && name[8] >= '1' &&
+        name[8] <= '9') {
+        size_t end = name.find(' ', 8);
+        if (end != std::string::npos) {
+            c = lookUp(name.substr(end + 1));
+            if (c != COL_NONE) return {c, name.substr(0, end)};
+        }
+    }
     for (const char* prefix : headerPrefixes) {
         size_t n = std::strlen(prefix);
         if (name.compare(0, n, prefix) == 0) {
             c = lookUp(name.substr(n));
             // "Business Name" / "Home Address" and the like.
-            if (c != COL_NONE) return c == COL_NAME ? COL_COMPANY : c;
+            if (c != COL_NONE) return {c == COL_NAME ? COL_COMPANY : c, std::string(prefix, n - 1)};
         }
     }
-    return COL_NONE;
+    return {};
+}
+
+bool isAddressPart(Column c) { return c >= COL_STREET1 && c <= COL_COUNTRY; }
+
+// A column name of another kind of contact field ("E-mail Address", "Primary Email").
+bool isOtherColumn(std::string_view raw) {
+    std::string name = normalise(raw);
+    size_t start = 0;
+    while (start < name.size()) {
+        size_t end = name.find(' ', start);
+        if (end == std::string::npos) end = name.size();
+        std::string word = name.substr(start, end - start);
+        for (const char* w : otherColumnWords)
+            if (word == w || (word.size() > 5 && word.compare(word.size() - 5, 5, "email") == 0))
+                return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 // Splits CSV text into rows of fields, calling row(fields) for each.
@@ -325,7 +369,7 @@ int csvHeaderMatches(std::string_view firstLine) {
     if (!reader.next(fields)) return 0;
     int n = 0;
     for (const std::string& f : fields)
-        if (columnOf(trimmed(f)) != COL_NONE) ++n;
+        if (columnOf(trimmed(f)).column != COL_NONE) ++n;
     return n;
 }
 
@@ -391,6 +435,30 @@ bool firstRowWhole(std::string_view text) {
     return false;
 }
 
+// The address fields of one group of columns.
+struct AddressGroup {
+    std::string name;
+    std::string street1, street2, street3, city, state, postal, country;
+    bool hasStreetOrCity() const {
+        return !street1.empty() || !street2.empty() || !street3.empty() || !city.empty();
+    }
+    bool hasAny() const {
+        return hasStreetOrCity() || !state.empty() || !postal.empty() || !country.empty();
+    }
+};
+
+std::string headerList(const std::vector<std::string>& fields) {
+    std::string list;
+    for (const std::string& f : fields) {
+        if (list.size() > 400) {
+            list += ", ...";
+            break;
+        }
+        list += (list.empty() ? "" : ", ") + trimmed(f);
+    }
+    return list;
+}
+
 // Rows handed on as soon as they are whole; at most one row (of at most
 // ADDRESS_LINE_LIMIT bytes) is held.
 class CsvEntryReader : public AddressTextReader {
@@ -398,7 +466,7 @@ class CsvEntryReader : public AddressTextReader {
     explicit CsvEntryReader(const EntrySink& sink) : add(sink) {}
 
     bool feed(std::string_view text) override {
-        if (overLimit) return false;
+        if (overLimit || refused) return false;
         size_t scanFrom = pending.size();
         pending.append(text);
         if (!delimiterKnown) {
@@ -413,6 +481,7 @@ class CsvEntryReader : public AddressTextReader {
         if (end > 0) {
             parseRows(std::string_view(pending).substr(0, end));
             pending.erase(0, end);
+            if (refused) return false;
         }
         if (pending.size() > ADDRESS_LINE_LIMIT) {
             overLimit = true;
@@ -425,7 +494,7 @@ class CsvEntryReader : public AddressTextReader {
     }
 
     void finish() override {
-        if (overLimit) return;
+        if (overLimit || refused) return;
         if (!delimiterKnown) delimiter = findDelimiter(pending);
         delimiterKnown = true;
         if (!pending.empty() || !started) parseRows(pending);
@@ -442,18 +511,40 @@ class CsvEntryReader : public AddressTextReader {
                 return;
             }
             bool hasFirst = false, hasLast = false;
+            size_t other = 0, filled = 0;
             for (const std::string& f : fields) {
-                Column c = columnOf(trimmed(f));
-                hasFirst = hasFirst || c == COL_FIRST;
-                hasLast = hasLast || c == COL_LAST;
-                columns.push_back(c);
-                header = header || c != COL_NONE;
+                ColumnOf c = columnOf(trimmed(f));
+                hasFirst = hasFirst || c.column == COL_FIRST;
+                hasLast = hasLast || c.column == COL_LAST;
+                columns.push_back(c.column);
+                header = header || c.column != COL_NONE;
+                filled += trimmed(f).empty() ? 0 : 1;
+                other += c.column == COL_NONE && isOtherColumn(trimmed(f)) ? 1 : 0;
+                int g = -1;
+                if (isAddressPart(c.column)) {
+                    // Groups in the order the header gives them.
+                    for (size_t k = 0; k < groups.size() && g < 0; ++k)
+                        if (groups[k].name == c.group) g = static_cast<int>(k);
+                    if (g < 0) {
+                        groups.emplace_back();
+                        groups.back().name = c.group;
+                        g = static_cast<int>(groups.size()) - 1;
+                    }
+                }
+                groupOf.push_back(g);
             }
             for (Column& c : columns)
                 if (c == COL_NAME) c = hasFirst && !hasLast ? COL_LAST : COL_FULLNAME;
+            if (!header && filled > 0 && other * 2 >= filled) {
+                // Column names (at least half of the row), but none of a name or an address:
+                // its rows would print as labels of e-mail addresses, and the header itself.
+                report.refusedHeader = headerList(fields);
+                refused = true;
+                return;
+            }
             if (!header) takeRow();
         }
-        while (reader.next(fields))
+        while (!refused && reader.next(fields))
             takeRow();
     }
 
@@ -465,27 +556,62 @@ class CsvEntryReader : public AddressTextReader {
         if (header) {
             a = AddressFields();
             firstName.clear(), middleName.clear(), lastName.clear(), fullName.clear();
+            for (AddressGroup& g : groups) {
+                std::string name = std::move(g.name);
+                g = AddressGroup();
+                g.name = std::move(name);
+            }
             // The first column of a field that holds something wins.
             for (size_t i = 0; i < fields.size() && i < columns.size(); ++i) {
                 std::string* to = nullptr;
+                AddressGroup* g =
+                    groupOf[i] >= 0 ? &groups[static_cast<size_t>(groupOf[i])] : nullptr;
                 switch (columns[i]) {
                 case COL_FULLNAME: to = &fullName; break;
                 case COL_FIRST: to = &firstName; break;
                 case COL_MIDDLE: to = &middleName; break;
                 case COL_LAST: to = &lastName; break;
                 case COL_COMPANY: to = &a.company; break;
-                case COL_STREET1: to = &a.address1; break;
-                case COL_STREET2: to = &a.address2; break;
-                case COL_STREET3: to = &a.address3; break;
-                case COL_CITY: to = &a.city; break;
-                case COL_STATE: to = &a.state; break;
-                case COL_POSTAL: to = &a.postalCode; break;
-                case COL_COUNTRY: to = &a.country; break;
+                case COL_STREET1: to = &g->street1; break;
+                case COL_STREET2: to = &g->street2; break;
+                case COL_STREET3: to = &g->street3; break;
+                case COL_CITY: to = &g->city; break;
+                case COL_STATE: to = &g->state; break;
+                case COL_POSTAL: to = &g->postal; break;
+                case COL_COUNTRY: to = &g->country; break;
                 case COL_ATTENTION: to = &a.attention; break;
                 default: break;
                 }
                 if (to && to->empty()) *to = trimmed(fields[i]);
             }
+            // One address per row: the first group with a street or a town, with its own
+            // country; else the first with any part of an address.
+            const AddressGroup* use = nullptr;
+            for (const AddressGroup& g : groups)
+                if (!use && g.hasStreetOrCity()) use = &g;
+            for (const AddressGroup& g : groups)
+                if (!use && g.hasAny()) use = &g;
+            if (!use) {
+                // A name, a telephone number... but nowhere to send it.
+                ++report.skipped;
+                return;
+            }
+            a.address1 = use->street1, a.address2 = use->street2, a.address3 = use->street3;
+            a.city = use->city, a.state = use->state, a.postalCode = use->postal;
+            a.country = use->country;
+            // Columns of no group ("City" beside "Home Street") belong to every address: they
+            // fill what the chosen group leaves empty.
+            for (const AddressGroup& g : groups)
+                if (g.name.empty() && &g != use) {
+                    for (auto [to, from] : {std::pair{&a.address1, &g.street1},
+                                            {&a.address2, &g.street2},
+                                            {&a.address3, &g.street3},
+                                            {&a.city, &g.city},
+                                            {&a.state, &g.state},
+                                            {&a.postalCode, &g.postal},
+                                            {&a.country, &g.country}})
+                        if (to->empty()) *to = *from;
+                }
             a.name = !fullName.empty() ? fullName : joinWords({&firstName, &middleName, &lastName});
             // A row for a company alone has the company as its name.
             if (a.name.empty()) std::swap(a.name, a.company);
@@ -514,8 +640,11 @@ class CsvEntryReader : public AddressTextReader {
     RowScanner scanner{','};
     char delimiter = ',';
     bool delimiterKnown = false, started = false, header = false, overLimit = false;
+    bool refused = false;
     std::vector<std::string> fields;
     std::vector<Column> columns;
+    std::vector<int> groupOf; // index into groups, -1 for a column of no address group
+    std::vector<AddressGroup> groups;
     AddressFields a;
     std::string firstName, middleName, lastName, fullName;
     std::vector<std::string> lines;

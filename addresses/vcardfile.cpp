@@ -117,14 +117,16 @@ std::string quotedPrintable(const std::string& v) {
     return out;
 }
 
-// The value's bytes as UTF-8: QUOTED-PRINTABLE decoded, then an 8-bit CHARSET converted.
-// Values without a CHARSET that are not UTF-8 are read as Windows-1252.
+// The value's bytes as UTF-8: QUOTED-PRINTABLE decoded, then converted from its CHARSET.
+// Values without a CHARSET (or with one not known) that are not UTF-8 are read as
+// Windows-1252.
 std::string decodedValue(const Property& p) {
     std::string v = p.hasParam("", "QUOTED-PRINTABLE") ? quotedPrintable(p.value) : p.value;
     std::string charset = p.param("CHARSET");
-    if (!charset.empty() && !equalNoCase(charset, "UTF-8") && !equalNoCase(charset, "UTF8") &&
-        !equalNoCase(charset, "US-ASCII"))
-        return windows1252ToUtf8(v); // ISO-8859-1 and Windows-1252 agree on every letter
+    if (!charset.empty() && !equalNoCase(charset, "UTF-8") && !equalNoCase(charset, "UTF8")) {
+        std::string out;
+        if (TextToUtf8(charset.c_str(), v.data(), v.size(), out)) return out;
+    }
     return isValidUtf8(v) ? v : windows1252ToUtf8(v);
 }
 
@@ -168,8 +170,11 @@ std::string at(const std::vector<std::string>& c, size_t i) {
 
 struct Card {
     std::string fn, n, org;
+    int fnRank = 0;               // 0: none yet; lower ranks are preferred
     std::vector<std::string> adr; // the chosen address's components
-    int adrRank = 0;              // 0: none yet; lower ranks are preferred
+    int adrRank = 0;
+    std::string label; // the address as a whole (LABEL, or 4.0's LABEL parameter of ADR)
+    int labelRank = 0;
     bool inCard = false;
 };
 
@@ -184,11 +189,20 @@ int rankOf(const Property& p) {
     return p.hasParam("", "PREF") ? 1 : 101;
 }
 
+// The name of a card: an FN in no particular language (without LANGUAGE or ALTID, the one a
+// card has for everyone), then the preferred, then the first.
+int fnRankOf(const Property& p) {
+    bool alternative = !p.param("LANGUAGE").empty() || !p.param("ALTID").empty();
+    return (alternative ? 200 : 0) + rankOf(p);
+}
+
+bool hasText(const std::string& s) { return s.find_first_not_of(" \t\r\n") != std::string::npos; }
+
 bool emitCard(const Card& c, const EntrySink& add, SourceReport& r) {
     bool hasAddress = false;
     for (const std::string& part : c.adr)
-        if (part.find_first_not_of(" \t\r\n") != std::string::npos) hasAddress = true;
-    if (!hasAddress) {
+        if (hasText(part)) hasAddress = true;
+    if (!hasAddress && !hasText(c.label)) {
         ++r.skipped;
         return false;
     }
@@ -212,6 +226,22 @@ bool emitCard(const Card& c, const EntrySink& add, SourceReport& r) {
     a.state = at(c.adr, 4);
     a.postalCode = at(c.adr, 5);
     a.country = at(c.adr, 6);
+    if (!hasAddress) {
+        // Only the address as printed on an envelope: its lines, below the name.
+        std::string label = text(c.label);
+        size_t start = 0;
+        while (start <= label.size()) {
+            size_t end = label.find_first_of("\r\n", start);
+            if (end == std::string::npos) end = label.size();
+            std::string line = label.substr(start, end - start);
+            size_t x = line.find_first_not_of(" \t"), y = line.find_last_not_of(" \t");
+            if (x != std::string::npos) line = line.substr(x, y - x + 1);
+            // A label that begins with the name does not repeat it.
+            if (x != std::string::npos && !(a.labelLines.empty() && line == a.name))
+                a.labelLines.push_back(line);
+            start = end + 1;
+        }
+    }
     std::vector<std::string> lines = addressFieldLines(a);
     if (lines.empty()) {
         ++r.skipped;
@@ -310,9 +340,19 @@ class VcardEntryReader : public AddressTextReader {
             return;
         }
         if (depth != 1) return;
-        if (equalNoCase(p.name, "FN"))
-            card.fn = text(decodedValue(p));
-        else if (equalNoCase(p.name, "N"))
+        if (equalNoCase(p.name, "FN")) {
+            int rank = fnRankOf(p);
+            if (card.fnRank == 0 || rank < card.fnRank) {
+                card.fn = text(decodedValue(p));
+                card.fnRank = rank;
+            }
+        } else if (equalNoCase(p.name, "LABEL")) {
+            int rank = rankOf(p);
+            if (card.labelRank == 0 || rank < card.labelRank) {
+                card.label = decodedValue(p);
+                card.labelRank = rank;
+            }
+        } else if (equalNoCase(p.name, "N"))
             card.n = decodedValue(p);
         else if (equalNoCase(p.name, "ORG"))
             card.org = decodedValue(p);
@@ -321,6 +361,20 @@ class VcardEntryReader : public AddressTextReader {
             if (card.adrRank == 0 || rank < card.adrRank) {
                 card.adr = components(decodedValue(p));
                 card.adrRank = rank;
+                // Parameter values write a line break as ^n (and ^^ for ^).
+                std::string label;
+                const std::string raw = p.param("LABEL");
+                for (size_t i = 0; i < raw.size(); ++i)
+                    if (raw[i] == '^' && i + 1 < raw.size() &&
+                        (raw[i + 1] == 'n' || raw[i + 1] == '^')) {
+                        label += raw[++i] == 'n' ? '\n' : '^';
+                    } else {
+                        label += raw[i];
+                    }
+                if (!label.empty() && (card.labelRank == 0 || rank < card.labelRank)) {
+                    card.label = label;
+                    card.labelRank = rank;
+                }
             }
         }
     }

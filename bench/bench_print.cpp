@@ -1,7 +1,8 @@
 // Prints 10,000 labels (1,000 pages of a 2 x 5 sheet, five lines and a serial number with its
 // filler each, every text clipped to its label as the print job clips it) to the PDF printer
-// through Mardex's device context, and the same texts straight
-// onto QPdfWriter; reports labels per second, peak memory and the ratio of the two times.
+// through Mardex's device context, each address line checked once against its label as the
+// print job does to fit it, and the same texts straight onto QPdfWriter; reports labels per
+// second, peak memory and the ratio of the two times.
 // Usage: bench_print [pages] [output folder]
 #include "bench/bench_support.h"
 #include "platform/platform.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     DOCINFO di{10, "PRNCDLG", nullptr};
     StartDoc(dc, &di);
     long memAt100 = 0;
+    long widthSum = 0; // keeps the measurements from being optimised away
     for (int p = 0; p < pages && only != "direct"; ++p) {
         StartPage(dc);
         for (int cell = 0; cell < 10; ++cell) {
@@ -97,8 +99,19 @@ int main(int argc, char** argv) {
             int w = LOWORD(GetTextExtent(dc, s.c_str(), static_cast<int>(s.size())));
             (void)w;
         }
-        int clipped = -1, fillerCell = -1;
         std::vector<Item> items = pageItems(p, lineH, aveW, 9 * aveW);
+        // Every address line is checked once against its label, as the job does to fit the
+        // widest line to the label and to keep a line inside it: measured only when the cheap
+        // bound of its width does not settle it.
+        for (const Item& it : items)
+            if (it.text.compare(0, 5, "Line ") == 0) {
+                int n = static_cast<int>(it.text.size());
+                int bound = TextWidthBound(dc, it.text.c_str(), n);
+                widthSum += bound >= 0 && bound <= 1200 - 2 * aveW
+                                ? bound
+                                : LOWORD(GetTextExtent(dc, it.text.c_str(), n));
+            }
+        int clipped = -1, fillerCell = -1;
         for (const Item& it : items) {
             // Every text of a label is clipped to its label, as the print job does.
             if (it.cell != clipped) {
@@ -151,7 +164,11 @@ int main(int argc, char** argv) {
         for (int cell = 0; cell < 10; ++cell)
             (void)fm.horizontalAdvance(
                 QString::fromStdString("QuillSW" + std::to_string(10000 + p * 10 + cell)));
-        for (const Item& it : pageItems(p, lineH, aveW, 9 * aveW))
+        std::vector<Item> items = pageItems(p, lineH, aveW, 9 * aveW);
+        for (const Item& it : items)
+            if (it.text.compare(0, 5, "Line ") == 0)
+                widthSum += fm.horizontalAdvance(QString::fromUtf8(it.text.c_str()));
+        for (const Item& it : items)
             painter.drawText(it.x, it.y + fm.ascent(), QString::fromUtf8(it.text.c_str()));
     }
     painter.end();
@@ -163,6 +180,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(QFile(QDir(dir).filePath("mardex.pdf")).size()));
     std::printf("direct QPdfWriter: %.2f s, %.0f labels/s\n", directSec, labels / directSec);
     std::printf("ratio mardex / direct: %.2f\n", mardexSec / directSec);
+    std::printf("address lines measured: %d (width sum %ld)\n", pages * 50, widthSum);
     std::printf("peak memory: %ld KB after 100 pages, %ld KB after %d pages\n", memAt100,
                 mardexPeak, pages);
     return 0;

@@ -40,6 +40,8 @@ struct LabelCell {
     int16_t column = 0;
     char* lineText[CELL_LINES] = {};
     int16_t lineCount = 0;
+    // Lines of its entry past the ten a cell holds, left out (the print job says so).
+    int16_t linesLeftOut = 0;
 };
 
 extern LabelCell cellTable[CELL_TABLE_SIZE];

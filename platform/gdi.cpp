@@ -716,19 +716,25 @@ namespace {
 
 // The part of s at x that lies wholly inside the clip, and where it starts; false when nothing
 // of it is (a line cut by the top or bottom edge is left out whole).
-// True when s certainly fits in room without shaping it: for texts of Latin characters the sum
-// of their own advances, with a margin for kerning, is a bound on the shaped width.
-bool surelyFits(HDC dc, const RealizedFont& rf, const QString& s, int room) {
-    if (dc->target->modelMetrics()) return false;
+// A bound on the shaped width of s, without shaping it: for texts of Latin characters the sum
+// of their own advances with a margin of one average character for kerning; -1 for others.
+long widthBound(HDC dc, const RealizedFont& rf, const QString& s) {
+    if (dc->target->modelMetrics()) return -1;
     long sum = 0;
     for (QChar ch : s) {
         char16_t u = ch.unicode();
-        if (u >= 0x300) return false;
+        if (u >= 0x300) return -1;
         int& a = rf.charAdvance[u];
         if (a < 0) a = rf.metrics.horizontalAdvance(ch);
         sum += a;
     }
-    return sum + std::max(1, rf.tm.tmAveCharWidth) <= room;
+    return sum + std::max(1, rf.tm.tmAveCharWidth);
+}
+
+// True when s certainly fits in room without shaping it.
+bool surelyFits(HDC dc, const RealizedFont& rf, const QString& s, int room) {
+    long bound = widthBound(dc, rf, s);
+    return bound >= 0 && bound <= room;
 }
 
 bool clipText(HDC dc, const RealizedFont& rf, int& x, int y, QString& s) {
@@ -900,6 +906,13 @@ DWORD GetTextExtent(HDC dc, LPCSTR text, int count) {
     int n = byteCount(text, count);
     int w = n ? textWidth(dc, rf, QString::fromUtf8(text, n)) : 0;
     return MAKELONG(std::min(w, 0xFFFF), rf.tm.tmHeight);
+}
+
+int TextWidthBound(HDC dc, LPCSTR text, int count) {
+    if (!gdiValidDC(dc) || !text) return -1;
+    const RealizedFont& rf = gdiRealizedFont(dc);
+    long bound = widthBound(dc, rf, QString::fromUtf8(text, byteCount(text, count)));
+    return bound > 0x7FFFFFFF ? -1 : static_cast<int>(bound);
 }
 
 int GetTextFace(HDC dc, int size, LPSTR face) {

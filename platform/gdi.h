@@ -180,6 +180,10 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
 // Width of the text in the low word, height in the high word.
 DWORD GetTextExtent(HDC dc, LPCSTR text, int count);
+// A width the text surely does not exceed in the selected font, found without shaping it, or
+// -1 when none is known that cheaply (an addition: it tells most texts that fit a room from
+// the few that need GetTextExtent).
+int TextWidthBound(HDC dc, LPCSTR text, int count);
 // Clipping: IntersectClipRect narrows the clip area of dc to its intersection with the
 // rectangle (right and bottom excluded); SelectClipRgn with no region lifts the clip. Both
 // return NULLREGION, SIMPLEREGION, or RGN_ERROR for a bad context. Under a clip, TextOut leaves

@@ -17,3 +17,4 @@
 #include "platform/gdi.h"
 #include "platform/print.h"
 #include "platform/commdlg_print.h"
+#include "platform/textcodec.h"

@@ -13,6 +13,7 @@
 #include "print/postal.h"
 #include "print/printer.h"
 #include "common/int16.h"
+#include "common/safetext.h"
 
 #include <algorithm>
 #include <cctype>
@@ -46,7 +47,24 @@ struct JobMetrics {
     int16_t aveW = 0;
     // How far each serial number moves on: read once for the job, not for every label.
     int16_t step = 1;
+    int16_t charH = 0; // the character height of the font in use
 };
+
+// The widths of the lines of the cells, measured once per font and page: fitting the width
+// measures the lines of a page, and drawing them uses the same figures. widthTurn moves on
+// with every font and every page filled, which makes the widths kept before it stale.
+struct LineWidths {
+    unsigned turn = 0;
+    int width[CELL_LINES];
+};
+LineWidths lineWidths[CELL_TABLE_SIZE];
+unsigned widthTurn = 1;
+
+// The labels of the job that had something left out: lines past ten, or a line wider than
+// its label cut at a word. Said once after the job.
+long labelsCut = 0;
+std::vector<std::string> labelsCutNames; // the first five
+const size_t cutNamesShown = 5;
 
 // One text of a page and the label it is clipped to, kept so that later copies draw the same.
 struct DrawnText {
@@ -191,6 +209,105 @@ void readMetrics(JobMetrics& m) {
     GetTextMetrics(m.dc, &tm);
     m.lineH = add16(tm.tmHeight, tm.tmExternalLeading);
     m.aveW = to16(tm.tmAveCharWidth);
+    m.charH = to16(tm.tmHeight - tm.tmInternalLeading);
+    ++widthTurn;
+}
+
+// The room for a line: the label's width less one average character on either side.
+int lineRoom(const JobMetrics& m) {
+    return inchesToDevice(currentLayout.width, m.dpiX) - 2 * m.aveW;
+}
+
+// The width of line j of cell k in the font in use, measured once per font.
+int lineWidth(const JobMetrics& m, int k, int j) {
+    LineWidths& w = lineWidths[k];
+    if (w.turn != widthTurn) {
+        for (int& x : w.width)
+            x = -1;
+        w.turn = widthTurn;
+    }
+    const char* text = cellTable[k].lineText[j];
+    if (w.width[j] < 0)
+        w.width[j] =
+            text ? LOWORD(GetTextExtent(m.dc, text, static_cast<int>(std::strlen(text)))) : 0;
+    return w.width[j];
+}
+
+// Whether line j of cell k surely fits room, told from a bound of its width without measuring
+// it (most lines of most labels): only the others are measured.
+bool lineSurelyFits(const JobMetrics& m, int k, int j, int room) {
+    const char* text = cellTable[k].lineText[j];
+    if (!text) return true;
+    int bound = TextWidthBound(m.dc, text, -1);
+    return bound >= 0 && bound <= room;
+}
+
+// Makes the font smaller until the widest line of the filled cells fits its label, no
+// smaller than 6 points; widths scale with the height of a scalable font, so the lines are
+// measured once and the height follows from the widest.
+void fitToWidth(JobMetrics& m) {
+    int cells = std::min<int>(currentLayout.cellCount, CELL_TABLE_SIZE);
+    int room = lineRoom(m);
+    int widest = 0;
+    for (int k = 0; k < cells; ++k)
+        for (int j = 0; j < std::min<int>(cellTable[k].lineCount, CELL_LINES); ++j)
+            if (!lineSurelyFits(m, k, j, room)) widest = std::max(widest, lineWidth(m, k, j));
+    int floorH = std::max(1, m.dpiY * 6 / 72);
+    if (widest <= room || room <= 0 || m.charH <= floorH) return;
+    // Rounded down, and one unit less, so the fitted lines are not wider than the room.
+    int charH = std::max(floorH, static_cast<int>(static_cast<long>(m.charH) * room / widest) - 1);
+    if (charH >= m.charH) return;
+    LOGFONT lf = chosenFont;
+    lf.lfHeight = -charH;
+    HFONT fitted = CreateFontIndirect(&lf);
+    if (!fitted) return;
+    if (printerFont) DeleteObject(printerFont);
+    printerFont = fitted;
+    printerFontDpi = m.dpiY;
+    printerFontTenths = 0;
+    SelectObject(m.dc, fitted);
+    readMetrics(m);
+}
+
+// The bytes of text that fit in room: up to the last blank that fits, else (one long word)
+// the whole characters that fit. Each try is one measurement; the tries halve what is left.
+int fittingLength(const JobMetrics& m, const char* text, int len, int room) {
+    auto fits = [&](int n) { return LOWORD(GetTextExtent(m.dc, text, n)) <= room; };
+    std::vector<int> cuts; // the ends of the words
+    for (int i = 1; i < len; ++i)
+        if (text[i] == ' ' && text[i - 1] != ' ') cuts.push_back(i);
+    int lo = -1, hi = static_cast<int>(cuts.size());
+    while (hi - lo > 1) {
+        int mid = (lo + hi) / 2;
+        if (fits(cuts[static_cast<size_t>(mid)]))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    if (lo >= 0) return cuts[static_cast<size_t>(lo)];
+    int a = 0, b = len; // a fits, b does not
+    while (b - a > 1) {
+        int mid = (a + b) / 2;
+        while (mid > a && (static_cast<unsigned char>(text[mid]) & 0xC0) == 0x80)
+            --mid;
+        if (mid == a) break;
+        if (fits(mid))
+            a = mid;
+        else
+            b = mid;
+    }
+    return a;
+}
+
+void noteCutLabel(const LabelCell& cell) {
+    ++labelsCut;
+    if (labelsCutNames.size() >= cutNamesShown) return;
+    // A label is named by its first line, shortened to a name's length.
+    const char* first = cell.lineText[0] ? cell.lineText[0] : "";
+    size_t n = std::strlen(first);
+    size_t keep = n > 40 ? utf8CutLength(first, 40) : n;
+    labelsCutNames.emplace_back(first, keep);
+    if (keep < n) labelsCutNames.back() += "...";
 }
 
 // Shrinks the printer font when maxLineCount lines (and the serial line) do not fit the label.
@@ -283,12 +400,23 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
     int16_t linesTop = y;
     if (barCodeSettings.kind != BARCODE_KIND_NONE)
         linesTop = drawCellBarCode(m, cell, page, labelSerial, x, y, bottom);
+    int k = static_cast<int>(&cell - cellTable);
+    int room = lineRoom(m);
+    bool cut = cell.linesLeftOut > 0;
     for (int j = 0; j < lines; ++j) {
         if (!cell.lineText[j]) continue;
         int16_t ly = add16(linesTop, mul16(add16(j, serialLine), m.lineH));
-        drawText(m, page, add16(x, m.aveW), ly, cell.lineText[j],
-                 static_cast<int>(std::strlen(cell.lineText[j])));
+        int len = static_cast<int>(std::strlen(cell.lineText[j]));
+        // A line wider than its label ends at its last word that fits, not inside a letter
+        // at the edge.
+        if (k >= 0 && k < CELL_TABLE_SIZE && room > 0 && !lineSurelyFits(m, k, j, room) &&
+            lineWidth(m, k, j) > room) {
+            len = fittingLength(m, cell.lineText[j], len, room);
+            cut = true;
+        }
+        drawText(m, page, add16(x, m.aveW), ly, cell.lineText[j], len);
     }
+    if (cut) noteCutLabel(cell);
     SelectClipRgn(m.dc, nullptr);
 }
 
@@ -317,7 +445,7 @@ void printPageCells(const JobMetrics& m, PageRecord* page) {
         LabelCell& cell = cellTable[i];
         if (cell.lineCount <= 0) continue;
         drawCell(m, cell, page);
-        cell.lineCount = 0;
+        cell.lineCount = cell.linesLeftOut = 0;
         if (!multiLabelMode) break;
     }
 }
@@ -448,9 +576,11 @@ void fitToPage(JobMetrics& m) {
     int16_t fullest = 0;
     for (int k = 0; k < cells; ++k)
         fullest = std::max(fullest, std::min<int16_t>(cellTable[k].lineCount, CELL_LINES));
-    if (fullest <= maxLineCount) return;
-    maxLineCount = fullest;
-    fitPrinterFont(m);
+    if (fullest > maxLineCount) {
+        maxLineCount = fullest;
+        fitPrinterFont(m);
+    }
+    fitToWidth(m);
 }
 
 // Where the PDF printer writes in the window program: asked in a save dialog that starts in the
@@ -576,6 +706,8 @@ void openJob(PrintJob& job) {
     if (printerFont) SelectObject(job.dc, printerFont);
     readMetrics(job.m);
     if (intelligentFonting) fitPrinterFont(job.m);
+    // The cells of the sheet are filled already; an address file's pages fit as they come.
+    if (intelligentFonting && !(multiLabelMode == 1 && addressFileOpen)) fitToWidth(job.m);
 }
 
 // The number of entries to print: the selected addresses of the owner's list when a file is
@@ -629,6 +761,7 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
             }
             int16_t n = fillAddressPage(job.owner);
             if (n <= 0) break;
+            ++widthTurn; // new lines in the cells
             count -= n;
             ++pageNumber;
             char line[48];
@@ -715,21 +848,32 @@ int sharedWorkers(long entries) {
 
 bool endDocument(PrintJob& job);
 
-// What a worker counted of the labels it drew (the labels without a bar code), for the job.
+// What a worker counted of the labels it drew (those without a bar code, those with lines
+// cut and the first of their names), for the job: one line each.
 bool writeTally(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return false;
-    bool ok = std::fprintf(f, "%s\n", barCodeTallyText().c_str()) > 0;
+    bool ok = std::fprintf(f, "%s\n%ld\n", barCodeTallyText().c_str(), labelsCut) > 0;
+    for (const std::string& name : labelsCutNames)
+        ok = ok && std::fprintf(f, "%s\n", name.c_str()) > 0;
     return std::fclose(f) == 0 && ok;
 }
 
+// Adds a worker's counts to the job's, its names after those of the workers before it.
 bool readTally(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "r");
     if (!f) return false;
-    char line[256] = {};
+    char line[1024] = {};
     bool ok = std::fgets(line, sizeof line, f) != nullptr;
-    std::fclose(f);
     if (ok) addBarCodeTally(line);
+    ok = ok && std::fgets(line, sizeof line, f) != nullptr;
+    if (ok) labelsCut += std::atol(line);
+    while (ok && std::fgets(line, sizeof line, f)) {
+        std::string name(line);
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        if (labelsCutNames.size() < cutNamesShown) labelsCutNames.push_back(name);
+    }
+    std::fclose(f);
     return ok;
 }
 
@@ -883,7 +1027,22 @@ int16_t printLabels(HWND owner) {
     return result;
 }
 
+// After a job: the labels that had something left out, once.
+void tellCutLabels(HWND owner) {
+    if (labelsCut == 0) return;
+    std::string names;
+    for (const std::string& name : labelsCutNames)
+        names += (names.empty() ? "" : ", ") + name;
+    char text[512];
+    std::snprintf(text, sizeof text, "%ld %s lines cut: %s%s", labelsCut,
+                  labelsCut == 1 ? "label had" : "labels had", names.c_str(),
+                  labelsCut > static_cast<long>(cutNamesShown) ? ", ..." : "");
+    MessageBox(owner, text, "Mardex", MB_OK | MB_ICONASTERISK);
+}
+
 int16_t runPrintJob(HWND owner, int copies, bool collate) {
+    labelsCut = 0;
+    labelsCutNames.clear();
     PrintJob job;
     job.owner = owner;
     job.dc = createPrinterDC();
@@ -928,6 +1087,7 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
     else if (!ok)
         showError(job.errorOwner, job.error);
     closeJob(job, ok);
+    if (ok && !abortFlag) tellCutLabels(owner);
     std::string missed = ok && !abortFlag ? barCodeJobSummary() : std::string();
     if (!missed.empty()) MessageBox(owner, missed.c_str(), "Postal Bar Code", MB_OK);
     return ok ? 1 : 0;

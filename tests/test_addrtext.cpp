@@ -169,6 +169,15 @@ class TestAddrText : public QObject {
         QTest::newRow("byte-order mark")
             << PlainFile << QByteArray("\xEF\xBB\xBFZoe\n\nAnn \xEF\xBB\xBF\n") << none
             << ADDRESSES_READ << QStringList{"Zoe", QString::fromUtf8("Ann \xEF\xBB\xBF")};
+        // UTF-16 (a spreadsheet's "Unicode text"), with or without its mark, is decoded.
+        const QString u16 = QString::fromUtf8("Jürgen\r\n1 Oak Lane\r\n\r\nBob\r\n");
+        const QByteArray le(reinterpret_cast<const char*>(u16.utf16()), u16.size() * 2);
+        QTest::newRow("utf-16 without a mark")
+            << PlainFile << le << none << ADDRESSES_READ
+            << QStringList{QString::fromUtf8("Jürgen ** 1 Oak Lane"), "Bob"};
+        QTest::newRow("utf-16 with its mark")
+            << PlainFile << QByteArray("\xFF\xFE", 2) + le << none << ADDRESSES_READ
+            << QStringList{QString::fromUtf8("Jürgen ** 1 Oak Lane"), "Bob"};
         // Not text: a NUL byte in the first block, or mostly bytes that are no UTF-8.
         QTest::newRow("nul byte") << PlainFile << QByteArray("Jane\r\n\r\nBob\0\r\n", 15) << none
                                   << ADDRESSES_NOT_TEXT << QStringList{};
@@ -177,9 +186,10 @@ class TestAddrText : public QObject {
             noUtf8 += static_cast<char>(0x80 + i * 3);
         QTest::newRow("mostly not utf-8") << PlainFile << "ab\n" + noUtf8 + "\n"
                                           << none << ADDRESSES_NOT_TEXT << QStringList{};
-        QTest::newRow("a few latin-1 bytes are text")
-            << PlainFile << QByteArray("Ren\xe9 M\xfcller\r\nParis\r\n") << none << ADDRESSES_READ
-            << QStringList{QString::fromUtf8("Ren\xe9 M\xfcller ** Paris")};
+        // A line that is not UTF-8 is Windows-1252, as files written on Windows are.
+        QTest::newRow("a few windows-1252 bytes are text")
+            << PlainFile << QByteArray("Ren\xe9 M\xfcller\r\nParis \x80 5\r\n") << none
+            << ADDRESSES_READ << QStringList{QString::fromUtf8("René Müller ** Paris € 5")};
         // Bytes from 0x80 up are text; a cut at 99 bytes keeps a character whole.
         QTest::newRow("utf-8 names")
             << PlainFile << QByteArray("Ren\xc3\xa9 M\xc3\xbcller\r\n") << none << ADDRESSES_READ
@@ -250,9 +260,10 @@ class TestAddrText : public QObject {
             << "Bob * ** **x" << QStringList{"Bob *", "**x"};
         QTest::newRow("joiner at the end") << "Bob ** " << QStringList{"Bob", ""};
         QTest::newRow("line of blanks") << "a **     ** b" << QStringList{"a", "   ", "b"};
-        QTest::newRow("at most ten lines")
+        // Every line is split off; the page fill gives a cell the first ten and says so.
+        QTest::newRow("more than ten lines")
             << "a ** b ** c ** d ** e ** f ** g ** h ** i ** j ** k ** l"
-            << QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+            << QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"};
     }
     void splitting() {
         QFETCH(QString, entry);

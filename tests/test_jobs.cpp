@@ -17,17 +17,25 @@ namespace {
 const QByteArray kProfile = "[Mardex]\nLabelDef0=TEST,T10,2,5,1,4,0,.2,.5,.15\n"
                             "SaveSerialNumberValue=1\nSerialNumberStart=100\n";
 
-void writeAddresses(const QString& path, int count) {
+// Entries of two to four lines: the fitted font follows the fullest label so far. With
+// american set, most end in a town line with a ZIP code, and some hold a line too long for
+// any label.
+void writeAddresses(const QString& path, int count, bool american = false) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     QByteArray all;
     for (int i = 0; i < count; ++i) {
-        // Entries of two to four lines: the fitted font follows the fullest label so far.
         all += "Person " + QByteArray::number(i * 7919 % count) + "\r\n" +
                QByteArray::number(i % 97 + 1) + " Some Street\r\n";
         if (i % 5 == 0) all += "Flat " + QByteArray::number(i % 13) + "\r\n";
         if (i == count / 2) all += "Far Town\r\n";
-        all += "Town " + QByteArray::number(i % 31) + "\r\n\r\n";
+        if (american && i % 37 == 0)
+            all +=
+                QByteArray("The Department of Long Names and Longer Titles ").repeated(3) + "\r\n";
+        if (american && i % 4 != 0)
+            all += "Springfield, IL 627" + QByteArray::number(10 + i % 80) + "\r\n\r\n";
+        else
+            all += "Town " + QByteArray::number(i % 31) + "\r\n\r\n";
     }
     f.write(all);
 }
@@ -125,15 +133,22 @@ class TestJobs : public QObject {
     void sharedJobPrintsWhatOneProcessPrints_data() {
         QTest::addColumn<int>("entries");
         QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("american");
         QTest::newRow("1,000, collated copies, start label")
-            << 1000 << QStringList{"--copies", "2", "--start-at", "3"};
-        QTest::newRow("25,000, start label") << 25000 << QStringList{"--start-at", "4"};
+            << 1000 << QStringList{"--copies", "2", "--start-at", "3"} << false;
+        QTest::newRow("25,000, start label") << 25000 << QStringList{"--start-at", "4"} << false;
+        // What the workers count (labels without a ZIP code, lines cut) is said as one process
+        // says it.
+        QTest::newRow("2,000, bar codes")
+            << 2000 << QStringList{"--barcode", "imb", "--imb", "123456,040,00"} << true;
+        QTest::newRow("2,000, lines cut") << 2000 << QStringList{} << true;
     }
 
     void sharedJobPrintsWhatOneProcessPrints() {
         QFETCH(int, entries);
         QFETCH(QStringList, options);
-        writeAddresses(files.path("addresses.lbl"), entries);
+        QFETCH(bool, american);
+        writeAddresses(files.path("addresses.lbl"), entries, american);
         QByteArray serialOne, serialShared;
         MardexRun one = print("one", options + QStringList{"--jobs", "1"}, &serialOne);
         QCOMPARE(one.status, 0);
@@ -146,6 +161,11 @@ class TestJobs : public QObject {
         QVERIFY2(a == b, "the shared job's words and boxes equal the one process's");
         QVERIFY(!serialOne.isEmpty());
         QCOMPARE(serialShared, serialOne);
+        QCOMPARE(shared.err, one.err);
+        if (american)
+            QVERIFY2(one.err.contains(options.isEmpty() ? "labels had lines cut: Person"
+                                                        : "labels had no ZIP code"),
+                     qPrintable(one.err));
     }
 
     void killedWorkerSpoilsTheWholeDocument() {

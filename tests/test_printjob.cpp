@@ -809,6 +809,7 @@ void TestPrintJob::cancelledPdfJobLeavesNoFile() {
 void TestPrintJob::labelTextsStayInsideTheirCells() {
     // A line longer than the label and ten lines on a one-inch label, fitting off: what shows
     // stays inside each label's own rectangle; the calls themselves are as the formulas say.
+    // The long line is cut where it leaves the label's room.
     prepare();
     std::string longLine(60, 'W');
     fill(0, {longLine});
@@ -820,10 +821,10 @@ void TestPrintJob::labelTextsStayInsideTheirCells() {
     } cells[] = {{44, 150}, {1304, 150}};
     bool cut = false, hidden = false;
     for (const RecordedText& t : lastDoc().texts) {
-        const Cell& c =
-            t.x >= 1304 - 31 * 40 && t.x < 1304 + 1200 && t.text != longLine && !(t.x < 1244)
-                ? cells[1]
-                : cells[0];
+        bool isLong = t.text.size() > 1 && t.text[0] == 'W';
+        const Cell& c = t.x >= 1304 - 31 * 40 && t.x < 1304 + 1200 && !isLong && !(t.x < 1244)
+                            ? cells[1]
+                            : cells[0];
         if (t.shown.empty()) {
             hidden = true;
             continue;
@@ -832,13 +833,25 @@ void TestPrintJob::labelTextsStayInsideTheirCells() {
                      t.shownX + static_cast<int>(t.shown.size()) * aveW <= c.x + 1200,
                  t.text.c_str());
         QVERIFY2(t.y >= c.y && t.y < c.y + 300, t.text.c_str());
-        if (t.text == longLine) {
-            cut = t.shown.size() < longLine.size();
-            QCOMPARE(t.shown, std::string((1200 - aveW) / aveW, 'W'));
+        if (isLong) {
+            // One word wider than the label: cut at a whole character, one average width
+            // inside either edge, not at the edge itself.
+            cut = true;
+            QCOMPARE(t.text, std::string((1200 - 2 * aveW) / aveW, 'W'));
+            QCOMPARE(t.shown, t.text);
         }
     }
     QVERIFY(cut);
     QVERIFY(hidden); // the lines below the label's bottom
+    // The label with the cut line is said once, after the job, by its first line.
+    int told = 0;
+    for (const SeamShown& s : SeamLog())
+        if (s.kind == SeamKind::MessageBox && s.caption == "Mardex") {
+            ++told;
+            QCOMPARE(QString::fromStdString(s.text),
+                     QString("1 label had lines cut: ") + QString(40, 'W') + "...");
+        }
+    QCOMPARE(told, 1);
     // On the PDF printer the words read back lie inside their labels too.
     prepare(kRecorder, false);
     QString out = profile.path("clipped.pdf");

@@ -1,6 +1,6 @@
 // The CSV reader on any text: every entry is label lines joined by " ** " with no control
-// byte, and the entries are the same whatever pieces the text comes in (the first byte picks
-// the piece size), as a file read block by block gives them.
+// byte, and the entries (or the refusal of a header) are the same whatever pieces the text
+// comes in (the first byte picks the piece size), as a file read block by block gives them.
 #include "addresses/addrsource.h"
 #include "fuzz_support.h"
 
@@ -21,9 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20);
     }
     auto reader = makeCsvReader([&](const std::string& e) { pieces.push_back(e); });
-    for (size_t at = 0; at < text.size(); at += piece)
-        FUZZ_CHECK(reader->feed(std::string_view(text).substr(at, piece)));
-    reader->finish();
+    // Only a refused header (a row of other columns) stops the reading.
+    bool going = true;
+    for (size_t at = 0; going && at < text.size(); at += piece)
+        going = reader->feed(std::string_view(text).substr(at, piece));
+    FUZZ_CHECK(going || !reader->report.refusedHeader.empty());
+    if (going) reader->finish();
+    FUZZ_CHECK(reader->report.refusedHeader == r.refusedHeader);
+    FUZZ_CHECK(r.refusedHeader.empty() || whole.empty());
     FUZZ_CHECK(pieces == whole);
     FUZZ_CHECK(reader->report.skipped == r.skipped);
     return 0;

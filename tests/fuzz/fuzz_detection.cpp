@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         },
         notice);
     _lclose(file);
-    FUZZ_CHECK(r == ADDRESSES_READ || r == ADDRESSES_NOT_TEXT);
+    FUZZ_CHECK(r == ADDRESSES_READ || r == ADDRESSES_NOT_TEXT ||
+               (r == ADDRESSES_REFUSED && entries == 0 && !notice.empty()));
     FUZZ_CHECK(entries <= static_cast<long>(size));
     return 0;
 }

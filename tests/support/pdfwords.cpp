@@ -29,10 +29,11 @@ bool readPdfWords(const QString& pdf, QVector<PdfWord>& words, QVector<PdfPage>*
         w.xMax = wm.captured(3).toDouble();
         w.yMax = wm.captured(4).toDouble();
         w.text = wm.captured(5)
-                     .replace("&amp;", "&")
                      .replace("&lt;", "<")
                      .replace("&gt;", ">")
-                     .replace("&quot;", "\"");
+                     .replace("&quot;", "\"")
+                     .replace("&apos;", "'")
+                     .replace("&amp;", "&");
         words.push_back(w);
     }
     return true;
