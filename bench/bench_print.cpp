@@ -77,8 +77,10 @@ int main(int argc, char** argv) {
     std::snprintf(dm.dmOutputFile, sizeof dm.dmOutputFile, "%s",
                   QDir(dir).filePath("mardex.pdf").toUtf8().constData());
     HDC dc = CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, &dm);
+    // As the print job makes the chosen font: 10 points in tenths (41.67 units at 300 dpi).
     LOGFONT lf{};
     lf.lfHeight = -42;
+    lf.lfPointTenths = 100;
     std::strcpy(lf.lfFaceName, "DejaVu Sans");
     HFONT font = CreateFontIndirect(&lf);
     SelectObject(dc, font);

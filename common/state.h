@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "common/lengths.h"
 #include "common/safetext.h"
 
 #include <cstdint>
@@ -25,6 +26,13 @@ struct LabelLayout {
     FixedText<6> columnGap;
     FixedText<26> rowGap;
     int16_t chosenDefNumber = 0;
+    // The paper the sheet is made for ("A4", "Letter"); empty: the printer's paper.
+    FixedText<16> paper;
+    // A catalogue sheet's figures at the maker's precision; a text that still reads as its
+    // figure prints from the figure (layoutFigure).
+    bool haveExact = false;
+    Length exactHeight = 0, exactWidth = 0, exactTop = 0, exactLeft = 0, exactGap = 0,
+           exactRowGap = 0;
 };
 
 extern LabelLayout currentLayout;

@@ -59,26 +59,37 @@ std::string inchText(long scaled, int decimals) {
     return text.empty() ? "0" : text;
 }
 
-// A label size: rounded down, so that a sheet whose labels fill the paper still fits it; four
-// places below one inch, three up to ten, two above (five characters at most).
-std::string sizeText(double inches) {
-    int decimals = inches < 1 ? 4 : inches < 10 ? 3 : 2;
-    double unit = std::pow(10.0, decimals);
-    return inchText(static_cast<long>(std::floor(inches * unit + 1e-9)), decimals);
+// The places of a figure in a field of five characters: ".1875", "2.625", "10.25".
+int fieldPlaces(Length v) {
+    Length whole = v / LENGTH_PER_INCH;
+    int digits = whole >= 100 ? 3 : whole >= 10 ? 2 : whole >= 1 ? 1 : 0;
+    return std::max(0, 4 - digits);
 }
 
-// A margin or gap: to the nearest hundredth, always two places after the point below one
-// inch (".50", not ".5"), because the sheet picture reads the digits after the point as
-// hundredths.
-std::string marginText(double inches) {
-    long hundredths = std::lround(inches * 100);
-    if (hundredths == 0) return "0";
-    if (hundredths < 100) {
-        char t[32];
-        std::snprintf(t, sizeof t, ".%02ld", hundredths);
-        return t;
-    }
-    return inchText(hundredths, 2);
+__int128 tenTo(int decimals) {
+    __int128 p = 1;
+    for (int i = 0; i < decimals; ++i)
+        p *= 10;
+    return p;
+}
+
+// A label size: rounded down, so that a sheet whose labels fill the paper still fits it.
+std::string sizeText(Length v) {
+    int decimals = fieldPlaces(v);
+    long scaled = static_cast<long>(static_cast<__int128>(v) * tenTo(decimals) / LENGTH_PER_INCH);
+    return inchText(scaled, decimals);
+}
+
+// A margin or gap: to the nearest.
+std::string marginText(Length v) {
+    int decimals = fieldPlaces(v);
+    long scaled = static_cast<long>(
+        (static_cast<__int128>(v) * tenTo(decimals) + LENGTH_PER_INCH / 2) / LENGTH_PER_INCH);
+    std::string text = inchText(scaled, decimals);
+    // Below an inch always two places at least (".50", not ".5"): the sheet picture reads the
+    // first two digits after the point as hundredths.
+    if (text[0] == '.' && text.size() == 2) text += '0';
+    return text;
 }
 
 bool paperSize(const std::string& paper, double& w, double& h) {
@@ -119,13 +130,27 @@ std::vector<std::string> words(const std::string& text) {
 }
 
 // The figures of a sheet in inches: width, height, top, left, column gap, row gap.
-void setFigures(CatalogSheet& s, const double in[6]) {
+void setFigures(CatalogSheet& s, const Length in[6]) {
+    s.exactWidth = in[0];
+    s.exactHeight = in[1];
+    s.exactTop = in[2];
+    s.exactLeft = in[3];
+    s.exactGap = in[4];
+    s.exactRowGap = in[5];
     s.width = sizeText(in[0]);
     s.height = sizeText(in[1]);
     s.topMargin = marginText(in[2]);
     s.leftMargin = marginText(in[3]);
     s.columnGap = marginText(in[4]);
-    s.rowGap = rowGapText(in[5]);
+    s.rowGap = rowGapText(lengthToInches(in[5]));
+}
+
+// Figures in inches as a template gives them (from points or millimetres), to the nearest length.
+void setFigures(CatalogSheet& s, const double in[6]) {
+    Length exact[6];
+    for (int k = 0; k < 6; ++k)
+        exact[k] = static_cast<Length>(std::llround(in[k] * static_cast<double>(LENGTH_PER_INCH)));
+    setFigures(s, exact);
 }
 
 // brand|product|aliases|description|paper|columns|rows|width|height|top|left|column gap|row
@@ -141,16 +166,20 @@ bool parseLine(const std::string& line, CatalogSheet& s) {
         start = bar + 1;
     }
     if (f.size() != 14) return false;
-    double size[6];
-    for (int k = 0; k < 6; ++k)
-        if (!parseDecimal(f[7 + k], size[k])) return false;
-    double perInch;
+    Length unit;
     if (f[13] == "in")
-        perInch = 1;
+        unit = LENGTH_PER_INCH;
     else if (f[13] == "mm")
-        perInch = 25.4;
+        unit = LENGTH_PER_MM;
     else
         return false;
+    // The figures exactly, and as numbers for the range checks below.
+    Length size[6];
+    double value[6];
+    for (int k = 0; k < 6; ++k) {
+        if (!parseDecimal(f[7 + k], value[k])) return false;
+        size[k] = parseLength(f[7 + k].c_str(), unit);
+    }
     char* end = nullptr;
     long cols = std::strtol(f[5].c_str(), &end, 10);
     if (*end || cols < 1 || cols > 150) return false;
@@ -161,7 +190,7 @@ bool parseLine(const std::string& line, CatalogSheet& s) {
     // figures would overflow the conversion to hundredths, smaller ones would read as 0.
     double in[6];
     for (int k = 0; k < 6; ++k)
-        in[k] = size[k] / perInch;
+        in[k] = unit == LENGTH_PER_INCH ? value[k] : value[k] / 25.4;
     if (in[0] < 0.01 || in[1] < 0.01 || in[0] > s.paperWidth || in[1] > s.paperHeight ||
         in[2] > s.paperHeight || in[3] > s.paperWidth || in[4] > s.paperWidth ||
         in[5] > s.paperHeight)
@@ -173,7 +202,7 @@ bool parseLine(const std::string& line, CatalogSheet& s) {
     s.paper = f[4];
     s.columns = static_cast<int>(cols);
     s.rows = static_cast<int>(rows);
-    setFigures(s, in);
+    setFigures(s, size);
     s.source = "built-in";
     return true;
 }
@@ -486,6 +515,15 @@ bool useCatalogSheet(const CatalogSheet& sheet) {
     currentLayout.leftMargin = sheet.leftMargin.c_str();
     currentLayout.columnGap = sheet.columnGap.c_str();
     if (sheet.rowGap != "0") currentLayout.rowGap = sheet.rowGap.c_str();
+    // The sheet prints from the maker's figures and on its own paper.
+    currentLayout.paper = sheet.paper.c_str();
+    currentLayout.haveExact = true;
+    currentLayout.exactWidth = sheet.exactWidth;
+    currentLayout.exactHeight = sheet.exactHeight;
+    currentLayout.exactTop = sheet.exactTop;
+    currentLayout.exactLeft = sheet.exactLeft;
+    currentLayout.exactGap = sheet.exactGap;
+    currentLayout.exactRowGap = sheet.exactRowGap;
     layOutCellTable();
     return true;
 }

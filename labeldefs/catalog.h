@@ -2,6 +2,8 @@
 // the Label dialog's Special... list offers, and what --list-sheets and --sheet use.
 #pragma once
 
+#include "common/lengths.h"
+
 #include <string>
 #include <vector>
 
@@ -16,9 +18,9 @@ struct CatalogSheet {
     std::string paper; // "Letter", "A4", or a template's paper id
     int columns = 0;
     int rows = 0;
-    // The texts the Label dialog's fields take, in decimal inches: sizes to a thousandth
-    // (never larger than the label), margins and gap to a hundredth (the sheet picture reads
-    // hundredths).
+    // The texts the Label dialog's fields take, in decimal inches with as many places as a
+    // field's five characters hold: sizes never larger than the label, margins and gap to the
+    // nearest (".1875", ".5965").
     std::string width;
     std::string height;
     std::string topMargin;
@@ -28,6 +30,9 @@ struct CatalogSheet {
     std::string rowGap;
     // Where the sheet comes from: "built-in", or the template file that describes it.
     std::string source;
+    // The maker's figures, exactly (lengths of common/lengths.h).
+    Length exactWidth = 0, exactHeight = 0, exactTop = 0, exactLeft = 0, exactGap = 0,
+           exactRowGap = 0;
     // The paper in inches.
     double paperWidth = 0;
     double paperHeight = 0;

@@ -103,16 +103,18 @@ DEVMODE startSettings(const PRINTDLG* pd, const Printer& p) {
         // Another printer: its own defaults, keeping only the paper.
         short paper = dm.dmPaperSize, w = dm.dmPaperWidth, l = dm.dmPaperLength;
         dm = DEVMODE{};
-        dm.dmPaperSize = paper ? paper : DMPAPER_LETTER;
+        dm.dmPaperSize = paper;
         dm.dmPaperWidth = w;
         dm.dmPaperLength = l;
     }
     std::snprintf(dm.dmDeviceName, sizeof dm.dmDeviceName, "%s", p.device.c_str());
     dm.dmSize = sizeof(DEVMODE);
     dm.dmSpecVersion = 0x0300;
-    dm.dmFields |= DM_PAPERSIZE | DM_COPIES;
-    if (!dm.dmPaperSize && !(dm.dmPaperWidth > 0 && dm.dmPaperLength > 0))
-        dm.dmPaperSize = DMPAPER_LETTER;
+    dm.dmFields |= DM_COPIES;
+    // Settings without a paper leave it to the printer: the queue's default, the PDF printer's
+    // locale paper.
+    if (dm.dmPaperSize || (dm.dmPaperWidth > 0 && dm.dmPaperLength > 0))
+        dm.dmFields |= DM_PAPERSIZE;
     if (isPdf(p) && dm.dmPrintQuality <= 0) {
         dm.dmPrintQuality = dm.dmYResolution = 300;
         dm.dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
@@ -185,7 +187,9 @@ BOOL runPrintDialog(PRINTDLG* pd, const Printer& start, DEVMODE dm) {
     } else {
         printer.setPrinterName(QString::fromStdString(start.device));
     }
-    printer.setPageSize(printPageSize(&dm));
+    QPageSize paper = printPageSize(&dm, QPageSize());
+    if (!paper.isValid() && isPdf(start)) paper = printLocalePaper();
+    if (paper.isValid()) printer.setPageSize(paper);
     printer.setCopyCount(pd->nCopies > 0 ? pd->nCopies : 1);
     printer.setCollateCopies(pd->Flags & PD_COLLATE);
     QPrintDialog dlg(&printer, ownerWidget(pd->hwndOwner));
@@ -332,6 +336,7 @@ int deviceDpiY(HDC dc) {
 void storeChoice(CHOOSEFONT* cf, const LOGFONT& chosen, int tenths, int dpi) {
     LOGFONT lf = chosen;
     lf.lfHeight = -static_cast<int>(std::lround(tenths * dpi / 720.0));
+    lf.lfPointTenths = tenths;
     lf.lfFaceName[LF_FACESIZE - 1] = 0;
     *cf->lpLogFont = lf;
     cf->iPointSize = tenths;
@@ -364,7 +369,9 @@ BOOL ChooseFont(CHOOSEFONT* cf) {
         if (start.lfFaceName[0]) initial.setFamily(QString::fromUtf8(start.lfFaceName));
         // A height in device units is a size in points only to a unit's precision (a quarter
         // point at 300 dpi); the nearest half point is the size the user chose.
-        if (start.lfHeight < 0)
+        if (start.lfPointTenths > 0)
+            initial.setPointSizeF(start.lfPointTenths / 10.0);
+        else if (start.lfHeight < 0)
             initial.setPointSizeF(std::round(-start.lfHeight * 144.0 / dpi) / 2);
         if (start.lfWeight > 0)
             initial.setWeight(static_cast<QFont::Weight>(std::clamp(start.lfWeight, 1, 1000)));

@@ -108,8 +108,10 @@ QString fontFamily(const GdiObject* font) {
 // Character heights of the recording model: see platform/recorddc.h.
 void modelMetrics(const GdiObject* font, int dpiY, TEXTMETRIC& tm) {
     int cell = 0, ch = 0;
-    if (font->stockPoints > 0 || font->lf.lfHeight == 0) {
-        double pts = font->stockPoints > 0 ? font->stockPoints : 12;
+    if (font->stockPoints > 0 || font->lf.lfHeight == 0 || font->lf.lfPointTenths > 0) {
+        double pts = font->stockPoints > 0        ? font->stockPoints
+                     : font->lf.lfPointTenths > 0 ? font->lf.lfPointTenths / 10.0
+                                                  : 12;
         ch = static_cast<int>(std::lround(pts * dpiY / 72.0));
         cell = ch + ch / 4;
     } else if (font->lf.lfHeight < 0) {
@@ -163,22 +165,45 @@ RealizedFont* realize(GdiObject* font, int dpi, bool print, bool model, QPaintDe
             px =
                 cell > 0 ? static_cast<int>(std::lround(lf.lfHeight * 1000.0 / cell)) : lf.lfHeight;
         }
+        // A size in tenths of a point. Qt makes a font in whole pixels, so on paper the font of
+        // the nearest whole size is drawn scaled by the little that is left (TextOut), and its
+        // metrics are scaled with it; elsewhere the nearest size is close enough.
+        double exactPx = 0;
+        if (lf.lfPointTenths > 0 && font->stockPoints <= 0) {
+            exactPx = lf.lfPointTenths * dpi / 720.0;
+            px = std::max(1, static_cast<int>(std::lround(exactPx)));
+        }
+        const double shrink =
+            print && exactPx > 0 && std::fabs(exactPx - px) > 1e-6 ? exactPx / px : 1.0;
+        r->scale = shrink;
         f.setPixelSize(std::max(1, px));
         if (lf.lfWidth > 0) {
             QFontMetrics natural(f, device);
-            int ave = natural.averageCharWidth();
+            int ave = static_cast<int>(natural.averageCharWidth() * shrink);
             if (ave > 0) f.setStretch(std::clamp(lf.lfWidth * 100 / ave, 1, 4000));
         }
         r->font = f;
         r->metrics = device ? QFontMetrics(f, device) : QFontMetrics(f);
-        const QFontMetrics& fm = r->metrics;
-        tm.tmAscent = fm.ascent();
-        tm.tmDescent = fm.descent();
+        r->metricsF = device ? QFontMetricsF(f, device) : QFontMetricsF(f);
+        r->ascent = r->metricsF.ascent() * shrink;
+        if (shrink != 1.0) {
+            const QFontMetricsF& fm = r->metricsF;
+            auto unit = [shrink](qreal v) { return static_cast<int>(std::lround(v * shrink)); };
+            tm.tmAscent = unit(fm.ascent());
+            tm.tmDescent = unit(fm.descent());
+            tm.tmExternalLeading = std::max(0, unit(fm.leading()));
+            tm.tmAveCharWidth = unit(fm.averageCharWidth());
+            tm.tmMaxCharWidth = unit(fm.maxWidth());
+        } else {
+            const QFontMetrics& fm = r->metrics;
+            tm.tmAscent = fm.ascent();
+            tm.tmDescent = fm.descent();
+            tm.tmExternalLeading = std::max(0, fm.leading());
+            tm.tmAveCharWidth = fm.averageCharWidth();
+            tm.tmMaxCharWidth = fm.maxWidth();
+        }
         tm.tmHeight = tm.tmAscent + tm.tmDescent;
         tm.tmInternalLeading = std::max(0, tm.tmHeight - std::max(1, px));
-        tm.tmExternalLeading = std::max(0, fm.leading());
-        tm.tmAveCharWidth = fm.averageCharWidth();
-        tm.tmMaxCharWidth = fm.maxWidth();
     }
     tm.tmWeight = weight;
     tm.tmItalic = lf.lfItalic;
@@ -201,7 +226,9 @@ int textWidth(HDC dc, const RealizedFont& rf, const QString& s) {
     for (int k = 0; k < RealizedFont::widthSlots; ++k)
         if (rf.widthText[k].size() == s.size() && rf.widthText[k] == s && !s.isEmpty())
             return rf.widthValue[k];
-    int w = rf.metrics.horizontalAdvance(s);
+    int w = rf.scale != 1.0
+                ? static_cast<int>(std::lround(rf.metricsF.horizontalAdvance(s) * rf.scale))
+                : rf.metrics.horizontalAdvance(s);
     rf.widthText[rf.widthNext] = s;
     rf.widthValue[rf.widthNext] = w;
     rf.widthNext = (rf.widthNext + 1) % RealizedFont::widthSlots;
@@ -236,9 +263,24 @@ QBrush qtBrush(const GdiObject* brush) {
 // Hands out the painter for one drawing call and gives it back at the end of the scope.
 class Paint {
   public:
-    explicit Paint(HDC dc) : dc_(dc), p_(dc->target->beginPaint()) {}
+    // scale: the painter scaled by it (texts in a font of a size between whole pixels); 1 for
+    // all else.
+    explicit Paint(HDC dc, double scale = 1) : dc_(dc), p_(dc->target->beginPaint()) {
+        if (!p_ || dc->appliedScale == scale) return;
+        if (dc->appliedScale == 1.0) dc->baseTransform = p_->worldTransform();
+        p_->setWorldTransform(scale == 1.0
+                                  ? dc->baseTransform
+                                  : QTransform::fromScale(scale, scale) * dc->baseTransform);
+        dc->appliedScale = scale;
+    }
     ~Paint() {
-        if (p_) dc_->target->endPaint();
+        if (!p_) return;
+        // A painter that is not the context's own is given back as it came.
+        if (dc_->appliedScale != 1.0 && !dc_->target->ownsPainter()) {
+            p_->setWorldTransform(dc_->baseTransform);
+            dc_->appliedScale = 1;
+        }
+        dc_->target->endPaint();
     }
     QPainter* operator->() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
@@ -363,6 +405,10 @@ const RealizedFont& gdiRealizedFont(HDC dc) {
     dc->realizedFont = realize(dc->font, g.dpiY, dc->target->isPrinter(),
                                dc->target->modelMetrics(), dc->target->metricsDevice());
     return *dc->realizedFont;
+}
+
+void gdiPlainTransform(DeviceContext* dc) {
+    if (dc->appliedScale != 1.0) Paint p(dc, 1);
 }
 
 // ---- seam for the window system ----
@@ -725,7 +771,10 @@ long widthBound(HDC dc, const RealizedFont& rf, const QString& s) {
         char16_t u = ch.unicode();
         if (u >= 0x300) return -1;
         int& a = rf.charAdvance[u];
-        if (a < 0) a = rf.metrics.horizontalAdvance(ch);
+        if (a < 0)
+            a = rf.scale != 1.0
+                    ? static_cast<int>(std::ceil(rf.metricsF.horizontalAdvance(ch) * rf.scale))
+                    : rf.metrics.horizontalAdvance(ch);
         sum += a;
     }
     return sum + std::max(1, rf.tm.tmAveCharWidth);
@@ -798,17 +847,22 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
     // edge needs the painter's clip (a state saved and restored, and written into a PDF).
     const bool cut = dc->clipped && (x != askedX || s.size() != asked.size());
     {
-        Paint p(dc);
+        // Positions in the painter's units: device units over the font's scale.
+        const double k = rf.scale;
+        Paint p(dc, k);
         if (p) {
             if (cut) {
                 // The clip holds for this text only; the painter's own state comes back after.
                 p->save();
-                p->setClipRect(dc->clip, Qt::IntersectClip);
+                p->setClipRect(
+                    k != 1.0 ? QRectF(QRectF(dc->clip).topLeft() / k, QRectF(dc->clip).size() / k)
+                             : QRectF(dc->clip),
+                    Qt::IntersectClip);
             }
             // On paper a white background is the paper itself: printers skip drawing it.
             bool paper = dc->target->isPrinter() && dc->bkColor == RGB(255, 255, 255);
             if (dc->bkMode == OPAQUE && !paper)
-                p->fillRect(QRect(x, y, textWidth(dc, rf, s), rf.tm.tmHeight),
+                p->fillRect(QRectF(x / k, y / k, textWidth(dc, rf, s) / k, rf.tm.tmHeight / k),
                             gdiColor(dc->bkColor));
             bool cache = dc->target->ownsPainter();
             if (!cache || dc->appliedFont != &rf) {
@@ -819,7 +873,15 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
                 p->setPen(gdiColor(dc->textColor));
                 dc->appliedTextColor = dc->textColor;
             }
-            p->drawText(x, y + rf.tm.tmAscent, s);
+            // On paper the baseline stands where the font puts it, not a rounded unit lower; a
+            // font made larger for its size in tenths is drawn scaled down to it.
+            if (k != 1.0) {
+                p->drawText(QPointF(x / k, (y + rf.ascent) / k), s);
+            } else if (dc->target->isPrinter() && rf.ascent > 0) {
+                p->drawText(QPointF(x, y + rf.ascent), s);
+            } else {
+                p->drawText(x, y + rf.tm.tmAscent, s);
+            }
             if (cut) {
                 p->restore();
                 dc->appliedFont = nullptr;
@@ -840,17 +902,18 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
     // The characters and where each one starts.
     std::vector<QString> chars;
     std::vector<int> at;
-    int extent = 0;
+    int minX = x, maxX = x; // what the characters cover (a dx may be negative: right to left)
     for (int i = 0, pos = x; i < s.size();) {
         int len = s.at(i).isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
         chars.push_back(s.mid(i, len));
         at.push_back(pos);
-        extent = pos - x + textWidth(dc, rf, chars.back());
+        minX = std::min(minX, pos);
+        maxX = std::max(maxX, pos + textWidth(dc, rf, chars.back()));
         pos += dx[chars.size() - 1];
         i += len;
     }
     const QRect& c = dc->clip;
-    bool inside = !dc->clipped || (!c.isEmpty() && x >= c.left() && x + extent <= c.right() + 1 &&
+    bool inside = !dc->clipped || (!c.isEmpty() && minX >= c.left() && maxX <= c.right() + 1 &&
                                    y >= c.top() && y + rf.tm.tmHeight <= c.bottom() + 1);
     bool paper = dc->target->isPrinter() && dc->bkColor == RGB(255, 255, 255);
     bool run = inside && dc->target->ownsPainter() && (dc->bkMode != OPAQUE || paper) &&
@@ -871,7 +934,10 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
         return TRUE;
     }
     {
-        Paint p(dc);
+        // As TextOut draws: in the painter's units (device units over the font's scale), the
+        // baseline where the font puts it on paper.
+        const double k = rf.scale;
+        Paint p(dc, k);
         if (p) {
             if (dc->appliedTextColor != dc->textColor) {
                 p->setPen(gdiColor(dc->textColor));
@@ -880,12 +946,13 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
             QVector<QPointF> positions;
             positions.reserve(static_cast<int>(at.size()));
             for (int a : at)
-                positions.append(QPointF(a - x, 0));
+                positions.append(QPointF((a - x) / k, 0));
             QGlyphRun glyphRun;
             glyphRun.setRawFont(*rf.raw);
             glyphRun.setGlyphIndexes(glyphs);
             glyphRun.setPositions(positions);
-            p->drawGlyphRun(QPointF(x, y + rf.tm.tmAscent), glyphRun);
+            double baseline = rf.ascent > 0 ? y + rf.ascent : y + rf.tm.tmAscent;
+            p->drawGlyphRun(QPointF(x / k, baseline / k), glyphRun);
         }
     }
     // A recorder sees each character where it stands, as TextOut would have drawn it.

@@ -9,7 +9,9 @@
 
 #include <QFont>
 #include <QRawFont>
+#include <QTransform>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -41,7 +43,15 @@ struct RealizedFont {
     // The font as glyphs, made the first time characters are placed one by one (ExtTextOut).
     mutable std::unique_ptr<QRawFont> raw;
     RealizedFont() { charAdvance.fill(-1); }
+    double ascent = 0; // tm.tmAscent before its rounding: printers put the baseline there
+    // A font made in tenths of a point for paper: the nearest whole pixel size, drawn scaled by
+    // this (the exact size over the whole one); 1 for every other font.
+    double scale = 1;
+    QFontMetricsF metricsF{QFont()};
 };
+
+// Gives a printer's painter back its own transform (before its page ends).
+void gdiPlainTransform(DeviceContext* dc);
 
 struct GdiObject {
     GdiKind kind = GdiKind::Pen;
@@ -126,6 +136,11 @@ class DcTarget {
 
 struct DeviceContext {
     std::unique_ptr<DcTarget> target;
+    // The scale a printer's painter is left at for fonts between whole pixels
+    // (RealizedFont::scale), so that a run of texts in one such font changes nothing between them;
+    // 1: none, and the painter's transform is baseTransform.
+    double appliedScale = 1;
+    QTransform baseTransform;
     GdiObject* pen = nullptr;
     GdiObject* brush = nullptr;
     GdiObject* font = nullptr;

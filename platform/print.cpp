@@ -11,8 +11,13 @@
 
 #include <sys/stat.h>
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -41,7 +46,7 @@ bool validPrinter(HDC dc) { return gdiValidDC(dc) && dc->target->isPrinter(); }
 
 } // namespace
 
-QPageSize printPageSize(const DEVMODE* init) {
+QPageSize printPageSize(const DEVMODE* init, const QPageSize& none) {
     if (init) {
         switch (init->dmPaperSize) {
         case DMPAPER_LETTER: return QPageSize(QPageSize::Letter);
@@ -54,7 +59,51 @@ QPageSize printPageSize(const DEVMODE* init) {
             return QPageSize(QSizeF(init->dmPaperWidth / 10.0, init->dmPaperLength / 10.0),
                              QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
     }
-    return QPageSize(QPageSize::Letter);
+    return none;
+}
+
+namespace {
+
+// The locale the paper is taken from, as the C library chooses it: LC_ALL, LC_PAPER, LANG.
+std::string paperLocaleName() {
+    for (const char* var : {"LC_ALL", "LC_PAPER", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) return v;
+    }
+    return "";
+}
+
+// Letter where the locale data of the C library says so, by the locale's territory, for a
+// locale that is not installed.
+bool letterTerritory(const std::string& name) {
+    size_t us = name.find('_');
+    if (us == std::string::npos) return false;
+    std::string territory = name.substr(us + 1, 2);
+    for (const char* t :
+         {"US", "CA", "PR", "MX", "BO", "CL", "CO", "CR", "GT", "NI", "PA", "SV", "VE", "PH"})
+        if (territory == t) return true;
+    return false;
+}
+
+} // namespace
+
+QPageSize printLocalePaper() {
+    std::string name = paperLocaleName();
+    // A locale of no country (C, POSIX, none) keeps the paper this printer always had.
+    if (name.empty() || name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0)
+        return QPageSize(QPageSize::Letter);
+    if (locale_t loc = newlocale(LC_PAPER_MASK, name.c_str(), nullptr)) {
+        // The paper's size in millimetres, as the locale's LC_PAPER gives it.
+        auto height =
+            static_cast<int>(reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_HEIGHT, loc)));
+        auto width =
+            static_cast<int>(reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_WIDTH, loc)));
+        freelocale(loc);
+        if (width > 0 && height > 0)
+            return QPageSize(QSizeF(width, height), QPageSize::Millimeter, QString(),
+                             QPageSize::FuzzyMatch);
+    }
+    return QPageSize(letterTerritory(name) ? QPageSize::Letter : QPageSize::A4);
 }
 
 BOOL PrintPaperFromName(LPCSTR name, DEVMODE* dm) {
@@ -78,6 +127,15 @@ BOOL PrintPaperFromName(LPCSTR name, DEVMODE* dm) {
         return TRUE;
     }
     return FALSE;
+}
+
+int PrintDefaultPaper(LPSTR buf, int size) {
+    QPageSize paper = printLocalePaper();
+    QByteArray name =
+        (paper.id() == QPageSize::Custom ? paper.name() : QPageSize::key(paper.id())).toUtf8();
+    if (!buf || size <= 0) return static_cast<int>(name.size());
+    int n = std::snprintf(buf, static_cast<size_t>(size), "%s", name.constData());
+    return n < size ? n : size - 1;
 }
 
 int printResolution(const DEVMODE* init, int def) {
@@ -139,6 +197,7 @@ int StartPage(HDC dc) {
 int EndPage(HDC dc) {
     if (!validPrinter(dc)) return SP_ERROR;
     if (dc->aborted) return SP_APPABORT;
+    gdiPlainTransform(dc);
     int r = dc->target->endPage();
     if (!keepGoing(dc)) return SP_APPABORT;
     return r;

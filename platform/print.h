@@ -120,6 +120,10 @@ int PrintLastError(LPSTR buf, int size);
 // the platform knows) into dm; FALSE when no paper has that name.
 BOOL PrintPaperFromName(LPCSTR name, DEVMODE* dm);
 
+// The name of the paper the PDF printer prints on when its settings name none: the paper of
+// the user's locale (LC_PAPER), "A4" or "Letter". Returns the length of the name.
+int PrintDefaultPaper(LPSTR buf, int size);
+
 // Printers that can be chosen: the PDF printer first, then every CUPS queue. Each entry is
 // "device,driver,port". Returns the count; fills at most max entries of size bytes each.
 int PrintListPrinters(char (*entries)[128], int max);

@@ -1,6 +1,6 @@
 // CUPS queues through QPrinter. The pages are rendered by Qt's CUPS engine into a private file
-// with the queue's page layout and handed to the queue only at EndDoc (lp), so an abandoned job
-// never reaches the printer.
+// with the queue's paper, drawn from the paper's corner, and handed to the queue only at EndDoc
+// (lp), so an abandoned job never reaches the printer.
 #include "platform/pdfjoin_internal.h"
 #include "platform/print_internal.h"
 #include "platform/safefile.h"
@@ -24,22 +24,19 @@ class CupsTarget : public SpoolTarget {
     CupsTarget(const QString& queue, const DEVMODE* init)
         : queue_(queue), printer_(QPrinter::HighResolution) {
         printer_.setPrinterName(queue);
-        // Without settings of its own the job takes the queue's default media, not Qt's A4.
+        // Without a paper of its own the job takes the queue's default media, not Qt's A4.
         QPageSize queueDefault = QPrinterInfo::printerInfo(queue).defaultPageSize();
-        printer_.setPageSize(init                     ? printPageSize(init)
-                             : queueDefault.isValid() ? queueDefault
-                                                      : printPageSize(nullptr));
-        if (init) {
-            if (init->dmOrientation == DMORIENT_LANDSCAPE)
-                printer_.setPageOrientation(QPageLayout::Landscape);
-            int dpi = printResolution(init, 0);
-            if (dpi > 0) printer_.setResolution(dpi);
-        }
-        printer_.setFullPage(false);
-        // Qt keeps margins of its own on a device without hardware margins; the origin is the
-        // top left of what the queue can print, so the margins are the queue's own.
-        printer_.setPageMargins(printer_.pageLayout().minimumMargins(),
-                                printer_.pageLayout().units());
+        printer_.setPageSize(printPageSize(
+            init, queueDefault.isValid() ? queueDefault : QPageSize(QPageSize::Letter)));
+        if (init && init->dmOrientation == DMORIENT_LANDSCAPE)
+            printer_.setPageOrientation(QPageLayout::Landscape);
+        // The resolution the settings name, else Qt's own for a queue (1200 dots per inch; Qt
+        // reads none from a PPD here). Places are rounded once, so the grid changes nothing.
+        int dpi = printResolution(init, 0);
+        if (dpi > 0) printer_.setResolution(dpi);
+        // The page is drawn from the paper's corner, as the queue prints it and as every sheet
+        // is measured; what the queue cannot print is only reported (geometry()).
+        printer_.setFullPage(true);
     }
     ~CupsTarget() override {
         abandonIfOpen();
@@ -51,14 +48,19 @@ class CupsTarget : public SpoolTarget {
     DeviceGeometry geometry() override {
         DeviceGeometry g;
         g.dpiX = g.dpiY = printer_.resolution();
-        QRect page = printer_.pageLayout().paintRectPixels(g.dpiX);
-        QRect paper = printer_.pageLayout().fullRectPixels(g.dpiX);
-        g.horzRes = page.width();
-        g.vertRes = page.height();
+        const QPageLayout layout = printer_.pageLayout();
+        QRect paper = layout.fullRectPixels(g.dpiX);
+        // The queue's imageable area: the page inside its smallest margins.
+        QPageLayout printable = layout;
+        printable.setMode(QPageLayout::StandardMode);
+        printable.setMargins(layout.minimumMargins());
+        QMargins m = printable.marginsPixels(g.dpiX);
         g.physWidth = paper.width();
         g.physHeight = paper.height();
-        g.offsetX = page.left() - paper.left();
-        g.offsetY = page.top() - paper.top();
+        g.offsetX = std::max(0, m.left());
+        g.offsetY = std::max(0, m.top());
+        g.horzRes = std::max(0, paper.width() - g.offsetX - std::max(0, m.right()));
+        g.vertRes = std::max(0, paper.height() - g.offsetY - std::max(0, m.bottom()));
         g.technology = DT_RASPRINTER;
         return g;
     }

@@ -99,8 +99,11 @@ std::unique_ptr<DcTarget> makePdfTarget(const DEVMODE* init);
 std::unique_ptr<DcTarget> makeCupsTarget(const char* queue, const DEVMODE* init);
 std::unique_ptr<DcTarget> makeRecordTarget(const char* device, const char* port);
 
-// The paper of a DEVMODE (Letter when it names none).
-QPageSize printPageSize(const DEVMODE* init);
+// The paper of a DEVMODE; none when it names no paper.
+QPageSize printPageSize(const DEVMODE* init, const QPageSize& none);
+// The paper of the user's locale (LC_PAPER): A4 in most of the world, Letter in the US, Canada
+// and where else the locale says so.
+QPageSize printLocalePaper();
 // Its resolution across, or def when it names none.
 int printResolution(const DEVMODE* init, int def);
 // The reason of the last StartDoc or EndDoc that failed, as the system gave it.

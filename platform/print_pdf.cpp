@@ -45,7 +45,7 @@ std::string systemReason(const std::string& path, int error) {
 class PdfTarget : public SpoolTarget {
   public:
     explicit PdfTarget(const DEVMODE* init)
-        : dpi_(printResolution(init, 300)), size_(printPageSize(init)) {
+        : dpi_(printResolution(init, 300)), size_(printPageSize(init, printLocalePaper())) {
         if (init) devmode_ = *init;
         hasDevmode_ = init != nullptr;
     }

@@ -54,6 +54,7 @@ class RecordTarget : public DcTarget {
         t.shown = shown.toStdString();
         const LOGFONT& lf = dc->font->lf;
         t.fontHeight = dc->font->stock ? 0 : lf.lfHeight;
+        t.fontTenths = dc->font->stock ? 0 : lf.lfPointTenths;
         t.cellHeight = tm.tmHeight;
         t.face = lf.lfFaceName;
         t.weight = tm.tmWeight;

@@ -36,6 +36,7 @@ struct RecordedText {
     int shownX = 0;
     std::string shown;
     int fontHeight = 0; // lfHeight of the selected font (0 for the device's default font)
+    int fontTenths = 0; // its lfPointTenths: the size in tenths of a point it is made at (0: none)
     int cellHeight = 0; // tmHeight of that font on this device
     std::string face;   // lfFaceName of the selected font
     int weight = 0;

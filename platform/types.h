@@ -110,6 +110,10 @@ struct LOGFONT {
     BYTE lfQuality;
     BYTE lfPitchAndFamily;
     char lfFaceName[LF_FACESIZE];
+    // This platform's own: above 0, the character height in tenths of a point on whatever
+    // device the font is used, in place of lfHeight (which then only tells the size in whole
+    // device units, for code that reads it).
+    int lfPointTenths;
 };
 
 struct TEXTMETRIC {

@@ -21,22 +21,15 @@ namespace {
 // What the dialog knows of the printer in use, read from its device context at opening.
 struct PrinterGeometry {
     std::string device;
-    double offsetX = 0, offsetY = 0;       // printable corner on the paper, inches
-    double printableW = 0, printableH = 0; // printable area, inches
+    CrossPlaces crosses; // where the calibration page puts its crosses on this printer
 };
 PrinterGeometry printer;
 
 bool readPrinter() {
     HDC dc = createPrinterDC();
     if (!dc) return false;
-    int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
     printer.device = printerNames.device.c_str();
-    if (dpiX > 0 && dpiY > 0) {
-        printer.offsetX = static_cast<double>(GetDeviceCaps(dc, PHYSICALOFFSETX)) / dpiX;
-        printer.offsetY = static_cast<double>(GetDeviceCaps(dc, PHYSICALOFFSETY)) / dpiY;
-        printer.printableW = static_cast<double>(GetDeviceCaps(dc, HORZRES)) / dpiX;
-        printer.printableH = static_cast<double>(GetDeviceCaps(dc, VERTRES)) / dpiY;
-    }
+    printer.crosses = calibrationCrosses(dc);
     DeleteDC(dc);
     return true;
 }
@@ -60,10 +53,9 @@ void showCalibration(HWND dialog, const Calibration& c) {
 void initDialog(HWND dialog) {
     std::string line = "Printer: " + printer.device;
     SetDlgItemText(dialog, IDC_CAL_PRINTER, line.c_str());
-    line = "On exact paper A lands at " + decimal(printer.offsetX + 1, 3) + ", " +
-           decimal(printer.offsetY + 1, 3) + " in, B at " +
-           decimal(printer.offsetX + printer.printableW - 1, 3) + ", " +
-           decimal(printer.offsetY + printer.printableH - 1, 3) + " in.";
+    const CrossPlaces& at = printer.crosses;
+    line = "On exact paper A lands at " + decimal(at.ax, 3) + ", " + decimal(at.ay, 3) +
+           " in, B at " + decimal(at.bx, 3) + ", " + decimal(at.by, 3) + " in.";
     SetDlgItemText(dialog, IDC_CAL_EXPECTED, line.c_str());
     showCalibration(dialog, readCalibration(printer.device.c_str()));
 }
@@ -88,8 +80,7 @@ void compute(HWND dialog) {
             return;
         }
     Calibration c;
-    if (!calibrationFromCrosses(ax, ay, bx, by, printer.offsetX, printer.offsetY,
-                                printer.printableW, printer.printableH, c)) {
+    if (!calibrationFromCrosses(ax, ay, bx, by, printer.crosses, c)) {
         MessageBox(
             dialog,
             "These distances do not fit the calibration page of this printer. Measure from the "

@@ -188,16 +188,48 @@ int calibratedY(int y, int dpiY) {
     return static_cast<int>(std::lround(jobCalibration.dy * dpiY + jobCalibration.sy * y));
 }
 
+CrossPlaces crossPlaces(double paperW, double paperH, double offsetX, double offsetY,
+                        double printableW, double printableH) {
+    // A cross reaches a quarter inch each way from its centre.
+    const double arm = 0.25;
+    auto first = [&](double offset) {
+        double at = 1;
+        while (at - arm < offset - 1e-9 && at < 3)
+            at += 0.5;
+        return at;
+    };
+    auto second = [&](double paper, double offset, double printable, double from) {
+        double at = std::floor((paper - 1) * 2 + 1e-9) / 2;
+        while (at + arm > offset + printable + 1e-9 && at > from + 1)
+            at -= 0.5;
+        return at;
+    };
+    CrossPlaces p;
+    p.ax = first(offsetX);
+    p.ay = first(offsetY);
+    p.bx = second(paperW, offsetX, printableW, p.ax);
+    p.by = second(paperH, offsetY, printableH, p.ay);
+    return p;
+}
+
+CrossPlaces calibrationCrosses(HDC dc) {
+    const double dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX)),
+                 dpiY = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
+    return crossPlaces(
+        GetDeviceCaps(dc, PHYSICALWIDTH) / dpiX, GetDeviceCaps(dc, PHYSICALHEIGHT) / dpiY,
+        GetDeviceCaps(dc, PHYSICALOFFSETX) / dpiX, GetDeviceCaps(dc, PHYSICALOFFSETY) / dpiY,
+        GetDeviceCaps(dc, HORZRES) / dpiX, GetDeviceCaps(dc, VERTRES) / dpiY);
+}
+
 bool calibrationFromCrosses(double firstX, double firstY, double secondX, double secondY,
-                            double offsetX, double offsetY, double printableW, double printableH,
-                            Calibration& c) {
-    // The printer puts a device position q at offset + e + k q on the paper; the crosses give
-    // e and k on each axis, and the correction asks for (p - e) / k to land at p.
-    double spanX = printableW - 2, spanY = printableH - 2;
+                            const CrossPlaces& at, Calibration& c) {
+    // The printer puts a position q (from the paper's corner) at e + k q on the paper; the
+    // crosses give e and k on each axis, and the correction asks for (p - e) / k to land at p.
+    double spanX = at.bx - at.ax, spanY = at.by - at.ay;
     if (spanX <= 0.5 || spanY <= 0.5) return false;
     double kx = (secondX - firstX) / spanX, ky = (secondY - firstY) / spanY;
     if (!(kx > 0.5 && kx < 2 && ky > 0.5 && ky < 2)) return false;
-    double ex = firstX - offsetX - kx, ey = firstY - offsetY - ky;
+    double ex = firstX - kx * at.ax, ey = firstY - ky * at.ay;
     Calibration r{-ex / kx, -ey / ky, 1 / kx, 1 / ky};
     // Six places are what is stored; round here so what is shown is what is kept.
     r.dx = std::round(r.dx * 1e6) / 1e6;
@@ -211,9 +243,7 @@ bool calibrationFromCrosses(double firstX, double firstY, double secondX, double
 
 void drawCalibrationPage(HDC dc, const char* deviceName) {
     const int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
-    const int W = GetDeviceCaps(dc, HORZRES), H = GetDeviceCaps(dc, VERTRES);
-    const double offX = static_cast<double>(GetDeviceCaps(dc, PHYSICALOFFSETX)) / dpiX;
-    const double offY = static_cast<double>(GetDeviceCaps(dc, PHYSICALOFFSETY)) / dpiY;
+    const CrossPlaces at = calibrationCrosses(dc);
 
     LOGFONT lf{};
     lf.lfHeight = -(10 * dpiY / 72);
@@ -225,7 +255,9 @@ void drawCalibrationPage(HDC dc, const char* deviceName) {
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     SetBkMode(dc, TRANSPARENT);
 
-    const int ax = dpiX, ay = dpiY, bx = W - dpiX, by = H - dpiY;
+    // Every place on the page is measured from the paper's corner, as the crosses are.
+    const int ax = device(at.ax, dpiX), ay = device(at.ay, dpiY), bx = device(at.bx, dpiX),
+              by = device(at.by, dpiY);
     cross(dc, ax, ay, dpiX, "A");
     cross(dc, bx, by, dpiX, "B");
     inchRuler(dc, dpiX, device(2.0, dpiY), 6, dpiX, dpiY);
@@ -245,11 +277,10 @@ void drawCalibrationPage(HDC dc, const char* deviceName) {
         "   and from the TOP edge of the paper to the centre of cross A and of cross B.");
     lines.push_back("   Inches (such as 1.22) or millimetres (such as 31 mm).");
     std::snprintf(l, sizeof l,
-                  "   On a printer that feeds exactly: A at %.3f in across, %.3f in down;",
-                  offX + 1, offY + 1);
+                  "   On a printer that feeds exactly: A at %.3f in across, %.3f in down;", at.ax,
+                  at.ay);
     lines.push_back(l);
-    std::snprintf(l, sizeof l, "   B at %.3f in across, %.3f in down.",
-                  offX + static_cast<double>(bx) / dpiX, offY + static_cast<double>(by) / dpiY);
+    std::snprintf(l, sizeof l, "   B at %.3f in across, %.3f in down.", at.bx, at.by);
     lines.push_back(l);
     lines.push_back(
         "3. Type the four distances in Settings, Preferences..., Calibrate..., then OK.");

@@ -38,20 +38,29 @@ std::vector<std::pair<std::string, std::string>> storedCalibrations();
 // The calibration of the job being printed (the identity outside a job), set by the job from
 // the printer it opened.
 extern Calibration jobCalibration;
-// A position of the job, in device units from the printable area's corner, as the calibrated
-// printer must be told it.
+// A position of the job, in device units from the paper's corner, as the calibrated printer
+// must be told it.
 int calibratedX(int x, int dpiX);
 int calibratedY(int y, int dpiY);
 
+// Where the calibration page's crosses stand, in inches from the paper's left and top edges:
+// A one inch in from the top left corner, B at the last half inch that leaves an inch to the
+// right and bottom edges; either moved inward by half inches until the cross lies inside what
+// the printer can print.
+struct CrossPlaces {
+    double ax = 1, ay = 1, bx = 7.5, by = 10;
+};
+CrossPlaces crossPlaces(double paperW, double paperH, double offsetX, double offsetY,
+                        double printableW, double printableH);
+// The same for the printer of dc, from its paper and printable area.
+CrossPlaces calibrationCrosses(HDC dc);
+
 // The calibration that corrects a printer from where the two crosses of the calibration page
-// landed, measured in inches from the paper's left and top edges: the first cross is printed
-// 1 inch across and down from the printable corner, the second 1 inch in from the printable
-// area's right and bottom edges. offsetX/Y is the printable corner on the paper, and
-// printableW/H the printable area's size, all in inches. False when the measures cannot be
-// right (crosses on top of each other, a scale outside 0.5 to 2).
+// landed, measured in inches from the paper's left and top edges, the crosses being printed at
+// at. The correction moves and scales about the paper's corner. False when the measures cannot
+// be right (crosses on top of each other, a scale outside 0.5 to 2).
 bool calibrationFromCrosses(double firstX, double firstY, double secondX, double secondY,
-                            double offsetX, double offsetY, double printableW, double printableH,
-                            Calibration& c);
+                            const CrossPlaces& at, Calibration& c);
 
 // Draws the calibration page on a started page of dc: the two crosses, rulers in 1/32 inch and
 // in millimetres, and the instructions. device names the printer in the title.

@@ -69,6 +69,7 @@ void presetChosenFont(HDC dc) {
     int dpi = GetDeviceCaps(dc, LOGPIXELSY);
     if (chosenFontTenths > 0) {
         chosenFont.lfHeight = -static_cast<int>(std::lround(chosenFontTenths * dpi / 720.0));
+        chosenFont.lfPointTenths = chosenFontTenths;
         return;
     }
     if (chosenFont.lfFaceName[0]) return;
@@ -89,6 +90,7 @@ void realiseChosenFont(HDC dc) {
     LOGFONT lf = chosenFont;
     int dpiY = GetDeviceCaps(dc, LOGPIXELSY);
     lf.lfHeight = printerFontHeight(chosenFontTenths, dpiY);
+    lf.lfPointTenths = chosenFontTenths;
     printerFont = CreateFontIndirect(&lf);
     // Made from the size in points: another printer makes it again from that size.
     printerFontDpi = printerFont ? dpiY : 0;

@@ -15,6 +15,7 @@ PrinterNames printerNames;
 COLORREF chosenColor = 0;
 int printerFontDpi = 0;
 int printerFontTenths = 0;
+bool paperChosen = false;
 
 namespace {
 
@@ -57,7 +58,8 @@ bool namesFromDefaultEntry() {
 } // namespace
 
 int16_t printerFontHeight(int pointSizeTenths, int dpiY) {
-    return div16(mul16(div16(pointSizeTenths, -10), dpiY), 72);
+    long units = (static_cast<long>(pointSizeTenths) * dpiY + 360) / 720;
+    return to16(-std::max(1L, units));
 }
 
 void realizePrinterFont(HDC dc) {
@@ -67,6 +69,7 @@ void realizePrinterFont(HDC dc) {
     if (!GetObject(printerFont, sizeof lf, &lf)) return;
     if (printerFontTenths > 0) {
         lf.lfHeight = printerFontHeight(printerFontTenths, dpiY);
+        lf.lfPointTenths = printerFontTenths;
     } else {
         long h = std::labs(static_cast<long>(lf.lfHeight));
         lf.lfHeight =
@@ -79,14 +82,27 @@ void realizePrinterFont(HDC dc) {
     printerFontDpi = dpiY;
 }
 
-HDC createPrinterDC() {
+HDC createPrinterDC() { return createPrinterDC(nullptr); }
+
+HDC createPrinterDC(const char* paper) {
     printerNames = PrinterNames();
     const DEVMODE* init = nullptr;
     if (printerSetup.hDevMode && GlobalSize(printerSetup.hDevMode) >= sizeof(DEVMODE))
         init = static_cast<const DEVMODE*>(GlobalLock(printerSetup.hDevMode));
+    // The sheet's own paper, unless the user chose one: the settings as they are otherwise.
+    DEVMODE withPaper{};
+    if (paper && *paper && !paperChosen) {
+        if (init) withPaper = *init;
+        withPaper.dmSize = sizeof(DEVMODE);
+        if (PrintPaperFromName(paper, &withPaper)) {
+            if (init) GlobalUnlock(printerSetup.hDevMode);
+            init = nullptr;
+        }
+    }
     bool named = printerSetup.hDevNames ? namesFromDevNames(printerSetup.hDevNames)
                                         : namesFromDefaultEntry();
-    HDC dc = named ? CreateDC(printerNames.driver, printerNames.device, printerNames.port, init)
+    const DEVMODE* settings = init ? init : withPaper.dmSize ? &withPaper : nullptr;
+    HDC dc = named ? CreateDC(printerNames.driver, printerNames.device, printerNames.port, settings)
                    : nullptr;
     if (init) GlobalUnlock(printerSetup.hDevMode);
     return dc;
@@ -103,6 +119,7 @@ int printerSetupDialog(HWND owner) {
     BOOL ok = PrintDlg(&pd);
     printerSetup.hDevMode = pd.hDevMode;
     printerSetup.hDevNames = pd.hDevNames;
+    if (ok) paperChosen = true;
     return ok ? 1 : 0;
 }
 
@@ -126,6 +143,7 @@ void chooseFonts(HWND owner) {
         LOGFONT lf = chosenFont;
         int dpiY = GetDeviceCaps(dc, LOGPIXELSY);
         lf.lfHeight = printerFontHeight(cf.iPointSize, dpiY);
+        lf.lfPointTenths = cf.iPointSize;
         if (printerFont) DeleteObject(printerFont);
         printerFont = CreateFontIndirect(&lf);
         printerFontDpi = dpiY;

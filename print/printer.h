@@ -24,6 +24,11 @@ extern int printerFontTenths;
 // A device context on the printer of printerSetup, or on the default printer; null when there
 // is none. The caller deletes it.
 HDC createPrinterDC();
+// The same on the paper called paper (a sheet's own) instead of the settings' paper, unless the
+// user chose the paper (paperChosen); null or empty paper: the settings as they are.
+HDC createPrinterDC(const char* paper);
+// Set once the user chose the paper: Printer Setup confirmed, or the command line's --paper.
+extern bool paperChosen;
 // The Printer Setup dialog; 1 when the user confirmed.
 int printerSetupDialog(HWND owner);
 // The Font dialog on the printer's fonts; a confirmed choice becomes printerFont.
@@ -32,8 +37,9 @@ void chooseFonts(HWND owner);
 // size again with dc's resolution, a fitted font scaled to it. Nothing changes on the same
 // resolution or without a font.
 void realizePrinterFont(HDC dc);
-// The printer font height for a size in tenths of a point: the tenths dropped, then the
-// 16-bit product with dpiY, then / 72; negative, a character height in device units.
+// The printer font height for a size in tenths of a point, to the nearest device unit;
+// negative, a character height in device units. The font itself is made at the size in tenths
+// (LOGFONT lfPointTenths), so it prints at that size on any resolution.
 int16_t printerFontHeight(int pointSizeTenths, int dpiY);
 
 // The size of chosenFont in tenths of a point, as last confirmed in the Font dialog (in this

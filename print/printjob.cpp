@@ -47,8 +47,42 @@ struct JobMetrics {
     int16_t aveW = 0;
     // How far each serial number moves on: read once for the job, not for every label.
     int16_t step = 1;
+    // The line pitch and the average character width of the font as exact lengths, so that
+    // every line is placed from the label's corner without adding up rounded units.
+    Length pitch = 0;
+    Length ave = 0;
+    // What the printer can print, in device units from the paper's corner.
+    RECT printable{};
     int16_t charH = 0; // the character height of the font in use
 };
+
+// The labels whose texts reach into the printer's unprintable margin, per side (left, top,
+// right, bottom), said once after the job.
+struct MarginReach {
+    bool label[4][CELL_TABLE_SIZE] = {};
+    bool any = false;
+};
+MarginReach marginReach;
+int currentCell = 0;
+
+// The figures of the current layout as exact lengths.
+Length layoutWidth() {
+    return layoutFigure(currentLayout.width, currentLayout.haveExact, currentLayout.exactWidth);
+}
+Length layoutHeight() {
+    return layoutFigure(currentLayout.height, currentLayout.haveExact, currentLayout.exactHeight);
+}
+Length cellLeft(const LabelCell& cell) {
+    const LabelLayout& l = currentLayout;
+    return layoutFigure(l.leftMargin, l.haveExact, l.exactLeft) +
+           cell.column * (layoutWidth() + layoutFigure(l.columnGap, l.haveExact, l.exactGap));
+}
+Length cellTop(const LabelCell& cell) {
+    const LabelLayout& l = currentLayout;
+    return layoutFigure(l.topMargin, l.haveExact, l.exactTop) +
+           cell.row * (layoutHeight() + layoutFigure(l.rowGap, l.haveExact, l.exactRowGap));
+}
+int16_t deviceX(Length v, int dpi) { return to16(lengthToDevice(v, dpi)); }
 
 // The widths of the lines of the cells, measured once per font and page: fitting the width
 // measures the lines of a page, and drawing them uses the same figures. widthTurn moves on
@@ -71,7 +105,11 @@ struct DrawnText {
     int16_t x, y;
     RECT clip;
     std::string text;
+    std::vector<int> dx; // a run of characters placed one by one (ExtTextOut); else empty
 };
+// The label a text belongs to; every text of a label is clipped to it.
+RECT currentClip{};
+
 // One page of texts and the font they were drawn in, for the copies after the first.
 struct PageRecord {
     bool hasFont = false;
@@ -118,9 +156,11 @@ bool spoolPage(std::FILE* f, const PageRecord& p) {
               writeAll(f, &count, sizeof count);
     for (const DrawnText& t : p.texts) {
         uint32_t len = static_cast<uint32_t>(t.text.size());
+        uint32_t places = static_cast<uint32_t>(t.dx.size());
         ok = ok && writeAll(f, &t.x, sizeof t.x) && writeAll(f, &t.y, sizeof t.y) &&
              writeAll(f, &t.clip, sizeof t.clip) && writeAll(f, &len, sizeof len) &&
-             writeAll(f, t.text.data(), len);
+             writeAll(f, t.text.data(), len) && writeAll(f, &places, sizeof places) &&
+             (places == 0 || writeAll(f, t.dx.data(), places * sizeof(int)));
     }
     uint32_t barCount = static_cast<uint32_t>(p.bars.size());
     ok = ok && writeAll(f, &barCount, sizeof barCount) &&
@@ -145,6 +185,10 @@ bool readSpooledPage(std::FILE* f, PageRecord& p) {
             return false;
         t.text.resize(len);
         if (len && !readAll(f, t.text.data(), len)) return false;
+        uint32_t places = 0;
+        if (!readAll(f, &places, sizeof places) || places > len) return false;
+        t.dx.resize(places);
+        if (places && !readAll(f, t.dx.data(), places * sizeof(int))) return false;
         p.texts.push_back(std::move(t));
     }
     uint32_t barCount = 0;
@@ -160,7 +204,11 @@ void replayPage(HDC dc, const PageRecord& page) {
     StartPage(dc);
     for (const DrawnText& t : page.texts) {
         IntersectClipRect(dc, t.clip.left, t.clip.top, t.clip.right, t.clip.bottom);
-        TextOut(dc, t.x, t.y, t.text.c_str(), static_cast<int>(t.text.size()));
+        if (t.dx.empty())
+            TextOut(dc, t.x, t.y, t.text.c_str(), static_cast<int>(t.text.size()));
+        else
+            ExtTextOut(dc, t.x, t.y, 0, nullptr, t.text.c_str(), static_cast<UINT>(t.text.size()),
+                       t.dx.data());
         SelectClipRgn(dc, nullptr);
     }
     HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
@@ -171,8 +219,20 @@ void replayPage(HDC dc, const PageRecord& page) {
     if (font) DeleteObject(font);
 }
 
-// The label a text belongs to; every text of a label is clipped to it.
-RECT currentClip{};
+// Notes the label when the text, as far as its label shows it, reaches past the printable area.
+void noteMarginReach(const JobMetrics& m, int x, int y, const char* text, int len) {
+    const RECT& p = m.printable;
+    if (p.right <= p.left || currentCell < 0 || currentCell >= CELL_TABLE_SIZE) return;
+    int right = currentClip.right;
+    if (right > p.right) {
+        int extent = LOWORD(GetTextExtent(m.dc, text, len));
+        right = std::min(right, x + extent);
+    }
+    int bottom = std::min<int>(currentClip.bottom, y + m.lineH);
+    bool reach[4] = {x<p.left, y<p.top, right> p.right, bottom> p.bottom};
+    for (int side = 0; side < 4; ++side)
+        if (reach[side]) marginReach.label[side][currentCell] = marginReach.any = true;
+}
 
 // Draws a text inside the current label, keeping it for the copies after the first when page
 // is given.
@@ -180,28 +240,48 @@ RECT currentClip{};
 void drawText(const JobMetrics& m, PageRecord* page, int x, int y, const char* text, int len) {
     int cx = calibratedX(x, m.dpiX), cy = calibratedY(y, m.dpiY);
     TextOut(m.dc, cx, cy, text, len);
+    noteMarginReach(m, cx, cy, text, len);
     if (page)
         page->texts.push_back({static_cast<int16_t>(cx), static_cast<int16_t>(cy), currentClip,
                                std::string(text, len)});
 }
 
-// The text-to-double conversion of the C library, independent of the user's locale: white
-// space skipped, a sign, digits with a point, an exponent; 0 when there is no number.
-double decimalValue(const char* s) {
-    while (*s && std::isspace(static_cast<unsigned char>(*s)))
-        ++s;
-    bool negative = false;
-    if (*s == '+' || *s == '-') negative = *s++ == '-';
-    double v = 0;
-    auto r = std::from_chars(s, s + std::strlen(s), v, std::chars_format::general);
-    if (r.ec != std::errc() && r.ec != std::errc::result_out_of_range) return 0;
-    return negative ? -v : v;
+// Draws a serial number's filler: a copy of the character at each of the places x (in the
+// order they are given, from the serial number leftwards) on the line y, as one text of the
+// document.
+void drawFiller(const JobMetrics& m, PageRecord* page, const std::vector<int>& x, int y) {
+    if (x.empty()) return;
+    std::string run;
+    std::vector<int> dx;
+    int cy = calibratedY(y, m.dpiY);
+    for (size_t k = 0; k < x.size(); ++k) {
+        run += serialFillChar;
+        int next = k + 1 < x.size() ? calibratedX(x[k + 1], m.dpiX) : calibratedX(x[k], m.dpiX);
+        dx.push_back(k + 1 < x.size() ? next - calibratedX(x[k], m.dpiX) : -m.aveW);
+    }
+    int cx = calibratedX(x.front(), m.dpiX);
+    ExtTextOut(m.dc, cx, cy, 0, nullptr, run.c_str(), static_cast<UINT>(run.size()), dx.data());
+    // The run reaches as far left as its last place; its right end is left of the number.
+    int leftmost = calibratedX(x.back(), m.dpiX);
+    noteMarginReach(m, leftmost, cy, serialFillChar.c_str(),
+                    static_cast<int>(serialFillChar.length()));
+    if (page)
+        page->texts.push_back(
+            {static_cast<int16_t>(cx), static_cast<int16_t>(cy), currentClip, run, dx});
 }
 
 // value + times x step, held to 32 bits instead of wrapping.
 int32_t advanceSerial(int32_t value, int step, long times) {
     long long v = static_cast<long long>(value) + static_cast<long long>(step) * times;
     return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
+// The em of a font in points x 10 (tenths), or 0 when the font does not say it.
+int fontTenths(const LOGFONT& lf, int dpiY) {
+    if (lf.lfPointTenths > 0) return lf.lfPointTenths;
+    if (lf.lfHeight < 0 && dpiY > 0)
+        return static_cast<int>(std::lround(-lf.lfHeight * 720.0 / dpiY));
+    return 0;
 }
 
 void readMetrics(JobMetrics& m) {
@@ -211,6 +291,33 @@ void readMetrics(JobMetrics& m) {
     m.aveW = to16(tm.tmAveCharWidth);
     m.charH = to16(tm.tmHeight - tm.tmInternalLeading);
     ++widthTurn;
+    m.pitch = static_cast<Length>(m.lineH) * LENGTH_PER_INCH / std::max(1, m.dpiY);
+    m.ave = static_cast<Length>(m.aveW) * LENGTH_PER_INCH / std::max(1, m.dpiX);
+    // The same font ten inches high gives its proportions without the rounding to device
+    // units, so the pitch and width do not depend on the printer's resolution.
+    LOGFONT lf{};
+    if (!printerFont || !GetObject(printerFont, sizeof lf, &lf)) return;
+    int tenths = fontTenths(lf, m.dpiY);
+    if (tenths <= 0) return;
+    int em = m.dpiY * 10;
+    lf.lfHeight = -em;
+    lf.lfPointTenths = 0;
+    HFONT big = CreateFontIndirect(&lf);
+    if (!big) return;
+    HGDIOBJ old = SelectObject(m.dc, big);
+    TEXTMETRIC bt{};
+    bool ok = GetTextMetrics(m.dc, &bt);
+    SelectObject(m.dc, old);
+    DeleteObject(big);
+    if (!ok || bt.tmHeight <= 0) return;
+    // units x (tenths / 720 inch) / em, rounded once.
+    auto scaled = [&](int units) {
+        __int128 n = static_cast<__int128>(units) * tenths * LENGTH_PER_INCH;
+        __int128 d = static_cast<__int128>(720) * em;
+        return static_cast<Length>((n + d / 2) / d);
+    };
+    m.pitch = scaled(bt.tmHeight + bt.tmExternalLeading);
+    m.ave = scaled(bt.tmAveCharWidth);
 }
 
 // The room for a line: the label's width less one average character on either side.
@@ -257,14 +364,17 @@ void fitToWidth(JobMetrics& m) {
     // Rounded down, and one unit less, so the fitted lines are not wider than the room.
     int charH = std::max(floorH, static_cast<int>(static_cast<long>(m.charH) * room / widest) - 1);
     if (charH >= m.charH) return;
+    // In tenths of a point, no larger than that height, like every font of a job.
+    int tenths = std::max(1, static_cast<int>(static_cast<long>(charH) * 720 / m.dpiY));
     LOGFONT lf = chosenFont;
-    lf.lfHeight = -charH;
+    lf.lfHeight = printerFontHeight(tenths, m.dpiY);
+    lf.lfPointTenths = tenths;
     HFONT fitted = CreateFontIndirect(&lf);
     if (!fitted) return;
     if (printerFont) DeleteObject(printerFont);
     printerFont = fitted;
     printerFontDpi = m.dpiY;
-    printerFontTenths = 0;
+    printerFontTenths = tenths;
     SelectObject(m.dc, fitted);
     readMetrics(m);
 }
@@ -311,24 +421,30 @@ void noteCutLabel(const LabelCell& cell) {
 }
 
 // Shrinks the printer font when maxLineCount lines (and the serial line) do not fit the label.
+// Measured in points, so the size chosen is the same on every printer.
 void fitPrinterFont(JobMetrics& m) {
     if (maxLineCount == 0) maxLineCount = 6;
     int16_t serialLine = serialNumbering ? 1 : 0;
-    // The lines share what the bar code and its quiet zones leave of the label.
-    int16_t room = sub16(inchesToDevice(currentLayout.height, m.dpiY),
-                         to16(barCodeZoneDevice(barCodeSettings.kind, m.dpiY)));
-    int16_t slot = div16(room, add16(maxLineCount, serialLine));
-    if (slot >= m.lineH) return;
-    int16_t charH = mul16(div16(slot, 5), 3);
+    int lines = std::max<int>(1, add16(maxLineCount, serialLine));
+    // The slot of one line is what the bar code and its quiet zones leave of the label's
+    // height, / lines.
+    const Length zone = static_cast<Length>(barCodeZoneDevice(barCodeSettings.kind, m.dpiY)) *
+                        LENGTH_PER_INCH / std::max(1, m.dpiY);
+    const Length height = std::max<Length>(0, layoutHeight() - zone);
+    if (height >= m.pitch * lines) return;
+    // Three fifths of the slot is the character height, in tenths of a point.
+    long tenths = static_cast<long>(static_cast<__int128>(height) * 720 * 3 /
+                                    (static_cast<__int128>(LENGTH_PER_INCH) * 5 * lines));
     // A zero height would ask for the default size, larger than what did not fit.
-    if (charH < 1) charH = 1;
+    if (tenths < 1) tenths = 1;
     LOGFONT lf = chosenFont;
-    lf.lfHeight = -charH;
+    lf.lfHeight = printerFontHeight(static_cast<int>(tenths), m.dpiY);
+    lf.lfPointTenths = static_cast<int>(tenths);
     HFONT fitted = CreateFontIndirect(&lf);
     if (printerFont) DeleteObject(printerFont);
     printerFont = fitted;
     printerFontDpi = m.dpiY;
-    printerFontTenths = 0;
+    printerFontTenths = fitted ? static_cast<int>(tenths) : 0;
     if (fitted) {
         SelectObject(m.dc, fitted);
         readMetrics(m);
@@ -364,14 +480,17 @@ int16_t drawCellBarCode(const JobMetrics& m, const LabelCell& cell, PageRecord* 
 }
 
 void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
-    int16_t x = cellOriginX(cell, m.dpiX);
-    int16_t y = cellOriginY(cell, m.dpiY);
+    const Length left = cellLeft(cell), top = cellTop(cell);
+    const Length rightEdge = left + layoutWidth();
+    int16_t x = deviceX(left, m.dpiX);
+    int16_t y = deviceX(top, m.dpiY);
     int16_t serialLine = serialNumbering ? 1 : 0;
     // Nothing of a label runs into its neighbours: its texts are clipped to its own rectangle.
-    int right = x + inchesToDevice(currentLayout.width, m.dpiX);
-    int bottom = y + inchesToDevice(currentLayout.height, m.dpiY);
+    int right = deviceX(rightEdge, m.dpiX);
+    int bottom = deviceX(top + layoutHeight(), m.dpiY);
     currentClip = {calibratedX(x, m.dpiX), calibratedY(y, m.dpiY), calibratedX(right, m.dpiX),
                    calibratedY(bottom, m.dpiY)};
+    currentCell = static_cast<int>(&cell - cellTable);
     IntersectClipRect(m.dc, currentClip.left, currentClip.top, currentClip.right,
                       currentClip.bottom);
     const long long labelSerial = serialNext;
@@ -381,31 +500,38 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
                                 static_cast<long>(serialNext));
         len = std::min(len, static_cast<int>(sizeof s) - 1);
         int16_t width = to16(LOWORD(GetTextExtent(m.dc, s, len)));
-        int16_t xs =
-            sub16(sub16(add16(x, inchesToDevice(currentLayout.width, m.dpiX)), width), m.aveW);
+        // The number ends one average character width inside the label's right edge.
+        const Length xsLength =
+            rightEdge - m.ave - static_cast<Length>(width) * LENGTH_PER_INCH / m.dpiX;
+        int16_t xs = sub16(deviceX(rightEdge - m.ave, m.dpiX), width);
         drawText(m, page, xs, y, s, len);
-        if (!serialFillChar.empty() && m.aveW > 0) {
-            int16_t right = add16(x, m.aveW);
+        if (!serialFillChar.empty() && m.aveW > 0 && m.ave > 0) {
+            const Length stop = left + m.ave;
             // The filler is one character (one UTF-8 sequence).
-            int fillLen = static_cast<int>(serialFillChar.length());
+            // Every character stands where it would on its own; together they are one text.
+            std::vector<int> places;
             for (int k = 1; k <= 32767; ++k) {
-                int16_t fx = sub16(xs, mul16(k, m.aveW));
-                drawText(m, page, fx, y, serialFillChar.c_str(), fillLen);
-                if (fx <= right) break;
+                Length fx = xsLength - k * m.ave;
+                places.push_back(deviceX(fx, m.dpiX));
+                if (deviceX(fx, m.dpiX) <= deviceX(stop, m.dpiX)) break;
             }
+            drawFiller(m, page, places, y);
         }
         serialNext = advanceSerial(serialNext, m.step, 1);
     }
     int lines = std::min<int>(cell.lineCount, CELL_LINES);
-    int16_t linesTop = y;
+    // The lines start at the label's top, or below a bar code above them.
+    Length linesTop = top;
     if (barCodeSettings.kind != BARCODE_KIND_NONE)
-        linesTop = drawCellBarCode(m, cell, page, labelSerial, x, y, bottom);
+        linesTop = static_cast<Length>(drawCellBarCode(m, cell, page, labelSerial, x, y, bottom)) *
+                   LENGTH_PER_INCH / m.dpiY;
     int k = static_cast<int>(&cell - cellTable);
     int room = lineRoom(m);
     bool cut = cell.linesLeftOut > 0;
+    int16_t lx = deviceX(left + m.ave, m.dpiX);
     for (int j = 0; j < lines; ++j) {
         if (!cell.lineText[j]) continue;
-        int16_t ly = add16(linesTop, mul16(add16(j, serialLine), m.lineH));
+        int16_t ly = deviceX(linesTop + (j + serialLine) * m.pitch, m.dpiY);
         int len = static_cast<int>(std::strlen(cell.lineText[j]));
         // A line wider than its label ends at its last word that fits, not inside a letter
         // at the edge.
@@ -414,7 +540,7 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
             len = fittingLength(m, cell.lineText[j], len, room);
             cut = true;
         }
-        drawText(m, page, add16(x, m.aveW), ly, cell.lineText[j], len);
+        drawText(m, page, lx, ly, cell.lineText[j], len);
     }
     if (cut) noteCutLabel(cell);
     SelectClipRgn(m.dc, nullptr);
@@ -587,6 +713,31 @@ void fitToPage(JobMetrics& m) {
 // folder used last (the documents folder the first time) with a name not taken there yet.
 bool askPdfOutput = false;
 FixedText<4096> lastPdfFolder;
+// The job's paper is the one the Print dialog returned (it started on the sheet's own).
+bool paperFromDialog = false;
+
+// The Print dialog starts on the sheet's own paper, unless the user chose the paper.
+void offerSheetPaper(PRINTDLG& pd) {
+    if (currentLayout.paper.empty() || paperChosen) return;
+    DEVMODE dm{};
+    if (pd.hDevMode && GlobalSize(pd.hDevMode) >= sizeof(DEVMODE))
+        if (auto* old = static_cast<const DEVMODE*>(GlobalLock(pd.hDevMode))) {
+            dm = *old;
+            GlobalUnlock(pd.hDevMode);
+        }
+    dm.dmSize = sizeof(DEVMODE);
+    if (!PrintPaperFromName(currentLayout.paper.c_str(), &dm)) return;
+    HGLOBAL block = GlobalAlloc(GHND, sizeof(DEVMODE));
+    auto* p = static_cast<DEVMODE*>(GlobalLock(block));
+    if (!p) {
+        GlobalFree(block);
+        return;
+    }
+    *p = dm;
+    GlobalUnlock(block);
+    if (pd.hDevMode) GlobalFree(pd.hDevMode);
+    pd.hDevMode = block;
+}
 
 } // namespace
 
@@ -698,6 +849,11 @@ void openJob(PrintJob& job) {
     job.m.step = serialStep();
     job.m.dpiX = GetDeviceCaps(job.dc, LOGPIXELSX);
     job.m.dpiY = GetDeviceCaps(job.dc, LOGPIXELSY);
+    int offX = GetDeviceCaps(job.dc, PHYSICALOFFSETX),
+        offY = GetDeviceCaps(job.dc, PHYSICALOFFSETY);
+    job.m.printable = {offX, offY, offX + GetDeviceCaps(job.dc, HORZRES),
+                       offY + GetDeviceCaps(job.dc, VERTRES)};
+    marginReach = MarginReach();
     jobCalibration = readCalibration(printerNames.device.c_str());
     // The font kept from an earlier run is made for this printer; a font chosen on another
     // printer is made again for this one, from the size chosen.
@@ -848,12 +1004,19 @@ int sharedWorkers(long entries) {
 
 bool endDocument(PrintJob& job);
 
-// What a worker counted of the labels it drew (those without a bar code, those with lines
-// cut and the first of their names), for the job: one line each.
+// What a worker counted of the labels it drew (those without a bar code, the places whose
+// labels reach into the printer's margin, those with lines cut and the first of their names),
+// for the job: one line each.
 bool writeTally(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return false;
-    bool ok = std::fprintf(f, "%s\n%ld\n", barCodeTallyText().c_str(), labelsCut) > 0;
+    // The labels that reach into the printer's margin: one mark for each place on the sheet.
+    std::string reach;
+    for (const auto& side : marginReach.label)
+        for (bool b : side)
+            reach += b ? '1' : '0';
+    bool ok =
+        std::fprintf(f, "%s\n%s\n%ld\n", barCodeTallyText().c_str(), reach.c_str(), labelsCut) > 0;
     for (const std::string& name : labelsCutNames)
         ok = ok && std::fprintf(f, "%s\n", name.c_str()) > 0;
     return std::fclose(f) == 0 && ok;
@@ -866,6 +1029,10 @@ bool readTally(const std::string& path) {
     char line[1024] = {};
     bool ok = std::fgets(line, sizeof line, f) != nullptr;
     if (ok) addBarCodeTally(line);
+    ok = ok && std::fgets(line, sizeof line, f) != nullptr;
+    for (size_t i = 0; ok && i < 4 * CELL_TABLE_SIZE && line[i] >= '0'; ++i)
+        if (line[i] == '1')
+            marginReach.label[i / CELL_TABLE_SIZE][i % CELL_TABLE_SIZE] = marginReach.any = true;
     ok = ok && std::fgets(line, sizeof line, f) != nullptr;
     if (ok) labelsCut += std::atol(line);
     while (ok && std::fgets(line, sizeof line, f)) {
@@ -958,7 +1125,87 @@ void closeJob(PrintJob& job, bool normal) {
     }
 }
 
+// "0.25 in": a device length in inches, to a hundredth, without trailing zeros.
+std::string inchesText(int units, int dpi) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.2f", dpi > 0 ? static_cast<double>(units) / dpi : 0.0);
+    std::string s = t;
+    while (s.back() == '0')
+        s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s + " in";
+}
+
+// "label 4", "labels 1 to 3", "labels 1 to 3, 7 and 9": the labels of one side, by their
+// numbers on the sheet.
+std::string labelList(const bool* marked) {
+    std::vector<std::string> runs;
+    int count = 0;
+    for (int k = 0; k < CELL_TABLE_SIZE; ++k) {
+        if (!marked[k]) continue;
+        int end = k;
+        while (end + 1 < CELL_TABLE_SIZE && marked[end + 1])
+            ++end;
+        count += end - k + 1;
+        runs.push_back(end == k ? std::to_string(k + 1)
+                                : std::to_string(k + 1) + " to " + std::to_string(end + 1));
+        k = end;
+    }
+    std::string text = count == 1 ? "label " : "labels ";
+    for (size_t r = 0; r < runs.size(); ++r)
+        text += (r == 0 ? "" : r + 1 == runs.size() ? " and " : ", ") + runs[r];
+    return text;
+}
+
+// Once per job: which labels reach into the unprintable margin and how wide it is, each side
+// in one line. Nothing moves: the labels stand where the sheet has them.
+void sayMarginReach(HWND owner, const JobMetrics& m, int paperW, int paperH) {
+    if (!marginReach.any) return;
+    bool said = false;
+    static const char* const sides[4] = {"left", "top", "right", "bottom"};
+    const int widths[4] = {m.printable.left, m.printable.top, paperW - m.printable.right,
+                           paperH - m.printable.bottom};
+    std::string text;
+    for (int side = 0; side < 4; ++side) {
+        bool any = false;
+        for (bool b : marginReach.label[side])
+            any = any || b;
+        // Past a margin of nothing is past the paper, which the sheet's own message says.
+        if (!any || widths[side] <= 0) continue;
+        std::string list = labelList(marginReach.label[side]);
+        bool one = list.rfind("label ", 0) == 0;
+        if (!text.empty()) text += "\n";
+        text += list + (one ? " reaches" : " reach") + " the printer's unprintable margin of " +
+                inchesText(widths[side], side % 2 ? m.dpiY : m.dpiX) + " at the " + sides[side];
+    }
+    said = !text.empty();
+    if (said) MessageBox(owner, text.c_str(), "Mardex", MB_OK | MB_ICONEXCLAMATION);
+}
+
 } // namespace
+
+std::string sheetPastPaper(Length paperWidth, Length paperHeight) {
+    const LabelLayout& l = currentLayout;
+    if (l.rows <= 0 || l.columns <= 0 || paperWidth <= 0 || paperHeight <= 0) return "";
+    LabelCell last;
+    last.row = static_cast<int16_t>(l.rows - 1);
+    last.column = static_cast<int16_t>(l.columns - 1);
+    Length right = cellLeft(last) + layoutWidth(), bottom = cellTop(last) + layoutHeight();
+    auto inches = [](Length v) {
+        char t[32];
+        std::snprintf(t, sizeof t, "%.2f in", lengthToInches(v));
+        return std::string(t);
+    };
+    // A thousandth of an inch is what a maker's figures round to; less is no overhang.
+    const Length slack = LENGTH_PER_INCH / 1000;
+    std::string text;
+    if (right > paperWidth + slack)
+        text = "its last label ends " + inches(right - paperWidth) + " right of the paper's edge";
+    if (bottom > paperHeight + slack)
+        text += (text.empty() ? "its last label ends " : " and ") + inches(bottom - paperHeight) +
+                " below the paper's bottom edge";
+    return text;
+}
 
 std::string documentTitle() {
     std::string path = addressFileOpen ? addressFilePath.c_str() : "";
@@ -970,24 +1217,13 @@ std::string documentTitle() {
 int16_t inchesToDevice(const char* text, int dpi) {
     if (!text) text = "";
     if (std::strlen(text) == 1) return mul16(textToInt16(text), dpi);
-    // The product in extended precision, as the x87 unit forms it, then truncated.
-    long double product =
-        static_cast<long double>(decimalValue(text)) * static_cast<long double>(dpi);
-    if (!(std::fabs(product) < 9.0e18L)) return 0;
-    return to16(static_cast<long>(static_cast<long long>(product)));
+    // The decimal text taken exactly, rounded to the device once.
+    return to16(lengthToDevice(parseLength(text, LENGTH_PER_INCH), dpi));
 }
 
-int16_t cellOriginX(const LabelCell& cell, int dpiX) {
-    int16_t pitch = add16(inchesToDevice(currentLayout.width, dpiX),
-                          inchesToDevice(currentLayout.columnGap, dpiX));
-    return add16(mul16(cell.column, pitch), inchesToDevice(currentLayout.leftMargin, dpiX));
-}
+int16_t cellOriginX(const LabelCell& cell, int dpiX) { return deviceX(cellLeft(cell), dpiX); }
 
-int16_t cellOriginY(const LabelCell& cell, int dpiY) {
-    int16_t pitch = add16(inchesToDevice(currentLayout.height, dpiY),
-                          inchesToDevice(currentLayout.rowGap, dpiY));
-    return add16(mul16(cell.row, pitch), inchesToDevice(currentLayout.topMargin, dpiY));
-}
+int16_t cellOriginY(const LabelCell& cell, int dpiY) { return deviceX(cellTop(cell), dpiY); }
 
 // The step the serial settings dialog showed and took; before that dialog has run, the step
 // kept in the profile, read by the same rule as the dialog reads it.
@@ -1015,6 +1251,7 @@ int16_t printLabels(HWND owner) {
     pd.Flags = PD_NOSELECTION | PD_NOPAGENUMS | PD_COLLATE | PD_HIDEPRINTTOFILE;
     pd.nCopies = 1;
     pd.hInstance = appInstance;
+    offerSheetPaper(pd);
     BOOL ok = PrintDlg(&pd);
     printerSetup.hDevMode = pd.hDevMode;
     printerSetup.hDevNames = pd.hDevNames;
@@ -1022,8 +1259,10 @@ int16_t printLabels(HWND owner) {
     // A file chosen in the Print dialog is where the PDF printer writes; only without one is
     // the user asked where to save.
     askPdfOutput = !(pd.Flags & PD_PRINTTOFILE);
+    paperFromDialog = true;
     int16_t result = runPrintJob(owner, pd.nCopies, (pd.Flags & PD_COLLATE) != 0);
     askPdfOutput = false;
+    paperFromDialog = false;
     return result;
 }
 
@@ -1045,7 +1284,8 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
     labelsCutNames.clear();
     PrintJob job;
     job.owner = owner;
-    job.dc = createPrinterDC();
+    // The sheet's own paper, unless the user chose one (or chose it in the Print dialog).
+    job.dc = createPrinterDC(paperFromDialog ? nullptr : currentLayout.paper.c_str());
     if (!job.dc) {
         showError(owner, "Cannot create printer DC!");
         return 0;
@@ -1066,6 +1306,16 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
         return 0;
     }
     openJob(job);
+    const int paperW = GetDeviceCaps(job.dc, PHYSICALWIDTH),
+              paperH = GetDeviceCaps(job.dc, PHYSICALHEIGHT);
+    // A sheet larger than the paper is said before anything prints; it prints as far as the
+    // paper goes.
+    std::string past = sheetPastPaper(static_cast<Length>(paperW) * LENGTH_PER_INCH / job.m.dpiX,
+                                      static_cast<Length>(paperH) * LENGTH_PER_INCH / job.m.dpiY);
+    if (!past.empty()) {
+        std::string text = "The sheet does not fit the paper: " + past + ".";
+        MessageBox(owner, text.c_str(), "Mardex", MB_OK | MB_ICONEXCLAMATION);
+    }
     int workers = sharedWorkers(count);
     // A job shared among processes starts its document in each of them.
     bool ok = workers > 1 || beginDocument(job);
@@ -1082,6 +1332,7 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
         // Only a delivered job uses up serial numbers; a cancelled or failed one gives them back.
         settleSerials(job.serials, ok && !abortFlag);
     }
+    if (ok && !abortFlag) sayMarginReach(owner, job.m, paperW, paperH);
     if (!ok && job.documentError)
         showDocError(job.errorOwner, job.error);
     else if (!ok)

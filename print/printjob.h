@@ -42,6 +42,9 @@ int16_t inchesToDevice(const char* text, int dpi);
 // The left and top edges of a cell on the printed page.
 int16_t cellOriginX(const LabelCell& cell, int dpiX);
 int16_t cellOriginY(const LabelCell& cell, int dpiY);
+// Where the last label of the current layout overhangs a paper of the given size ("its last
+// label ends 0.11 in below the paper's bottom edge"); empty when the sheet fits.
+std::string sheetPastPaper(Length paperWidth, Length paperHeight);
 // How far serialNext moves after each serial number printed.
 int16_t serialStep();
 

@@ -10,6 +10,15 @@
 
 int16_t screenMarginHundredths(const char* text) {
     if (!text || text[0] != '.') return 0;
+    // Digits past the hundredths (".1875") only refine the printed place; the picture reads the
+    // first two.
+    int digits = 0;
+    while (text[1 + digits] >= '0' && text[1 + digits] <= '9')
+        ++digits;
+    if (digits > 2) {
+        char hundredths[3] = {text[1], text[2], 0};
+        return textToInt16(hundredths);
+    }
     return textToInt16(text + 1);
 }
 

@@ -2,6 +2,8 @@
 // the address window does, on the printer the options name, without a display.
 #include "shell/cli_internal.h"
 
+#include "print/printer.h"
+
 #include "addresses/addrfile.h"
 #include "addresses/addrselect.h"
 #include "common/state.h"
@@ -265,6 +267,8 @@ void choosePrinter(const CliOptions& o) {
             PrintMakeDevNames(CUPS_PRINTER_DRIVER, o.printer, CUPS_PRINTER_PORT, FALSE);
     }
     if (o.paper) {
+        // The paper asked for holds over the sheet's own.
+        paperChosen = true;
         // Settings that name the paper only: the printer keeps everything else its own.
         printerSetup.hDevMode = GlobalAlloc(GHND, sizeof(DEVMODE));
         if (auto* dm = static_cast<DEVMODE*>(GlobalLock(printerSetup.hDevMode))) {

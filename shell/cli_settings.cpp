@@ -2,7 +2,9 @@
 // label definitions as the Label dialog lists them.
 #include "shell/cli_internal.h"
 
+#include "platform/print.h"
 #include "print/calibration.h"
+#include "print/printjob.h"
 #include "print/postal.h"
 
 #include "common/state.h"
@@ -34,6 +36,23 @@ void printLayout(const char* name, const LabelLayout& l) {
     std::printf("%s.columnGap: %s\n", name, l.columnGap.c_str());
     std::printf("%s.rowGap: %s\n", name, l.rowGap.c_str());
     std::printf("%s.chosenDefNumber: %d\n", name, l.chosenDefNumber);
+    std::printf("%s.paper: %s\n", name, l.paper.c_str());
+}
+
+// Whether the current sheet fits the paper it prints on: its own, else the PDF printer's.
+void printSheetFit() {
+    char paper[32];
+    if (currentLayout.paper.empty())
+        PrintDefaultPaper(paper, sizeof paper);
+    else
+        std::snprintf(paper, sizeof paper, "%s", currentLayout.paper.c_str());
+    DEVMODE dm{};
+    if (!PrintPaperFromName(paper, &dm)) return;
+    std::string past = sheetPastPaper(static_cast<Length>(dm.dmPaperWidth) * LENGTH_PER_MM / 10,
+                                      static_cast<Length>(dm.dmPaperLength) * LENGTH_PER_MM / 10);
+    std::printf("sheetFitsPaper: %s\n",
+                past.empty() ? (std::string("yes, on ") + paper).c_str()
+                             : ("no, on " + std::string(paper) + ": " + past).c_str());
 }
 
 void printSettings(const std::vector<std::string>& lines) {
@@ -42,6 +61,7 @@ void printSettings(const std::vector<std::string>& lines) {
     std::printf("profile: %s\n", path);
     printLayout("currentLayout", currentLayout);
     printLayout("defaultLayout", defaultLayout);
+    printSheetFit();
     std::printf("serialNumbering: %d\n", serialNumbering);
     std::printf("serialNext: %d\n", serialNext);
     std::printf("serialPrefix: %s\n", serialPrefix.c_str());

@@ -6,9 +6,14 @@
 #include "labeldefs/catalog.h"
 #include "platform/platform.h"
 #include "print/calibration.h"
+#include "platform/print.h"
 #include "print/printer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
 
 int listSheets(bool verbose) {
     const std::vector<CatalogSheet>& sheets = offeredSheets();
@@ -90,6 +95,22 @@ int calibrateMode(int argc, char** argv, const CliOptions& o) {
         return 2;
     }
     PlatformInitHeadless(argc, argv);
+    // Only a printer there is can be calibrated: a mistyped queue would keep a correction no
+    // job ever reads.
+    char entries[256][128];
+    int count = std::min(PrintListPrinters(entries, 256), 256);
+    std::string known;
+    bool found = false;
+    for (int k = 0; k < count; ++k) {
+        std::string device(entries[k], std::strcspn(entries[k], ","));
+        found = found || device == o.calibrate ||
+                (k == 0 && strcasecmp(device.c_str(), o.calibrate) == 0);
+        known += (k ? ", " : "") + device;
+    }
+    if (!found) {
+        std::fprintf(stderr, "mardex: no printer %s; known: %s\n", o.calibrate, known.c_str());
+        return 2;
+    }
     if (!writeCalibration(o.calibrate, c)) {
         char reason[4096 + 256];
         if (GetProfileWriteError(reason, sizeof reason) > 0)

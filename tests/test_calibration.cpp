@@ -149,8 +149,8 @@ class TestCalibration : public QObject {
         QCOMPARE(calibratedY(-7, 600), -7);
     }
 
-    // A printer that puts position q at offset + e + k q: the crosses measured on its page give
-    // the correction that lands every position where it was meant to be.
+    // A printer that puts position q (from the paper's corner) at e + k q: the crosses measured
+    // on its page give the correction that lands every position where it was meant to be.
     void correctionFromCrosses_data() {
         QTest::addColumn<double>("ex");
         QTest::addColumn<double>("ey");
@@ -165,11 +165,11 @@ class TestCalibration : public QObject {
         QFETCH(double, ey);
         QFETCH(double, kx);
         QFETCH(double, ky);
-        const double offX = 0.25, offY = 0.2, W = 8.0, H = 10.6;
-        double ax = offX + ex + kx * 1, ay = offY + ey + ky * 1;
-        double bx = offX + ex + kx * (W - 1), by = offY + ey + ky * (H - 1);
+        const CrossPlaces at = crossPlaces(8.5, 11, 0.25, 0.5, 8.0, 10.0);
+        double ax = ex + kx * at.ax, ay = ey + ky * at.ay;
+        double bx = ex + kx * at.bx, by = ey + ky * at.by;
         Calibration c;
-        QVERIFY(calibrationFromCrosses(ax, ay, bx, by, offX, offY, W, H, c));
+        QVERIFY(calibrationFromCrosses(ax, ay, bx, by, at, c));
         for (double p : {0.0, 1.0, 4.2, 7.9}) {
             QVERIFY(std::fabs(ex + kx * (c.dx + c.sx * p) - p) < 1e-5);
             QVERIFY(std::fabs(ey + ky * (c.dy + c.sy * p) - p) < 1e-5);
@@ -177,14 +177,44 @@ class TestCalibration : public QObject {
         if (ex == 0 && kx == 1) QCOMPARE(formatCalibration(c), std::string("0,0,1,1"));
     }
 
-    // The calibration page on the PDF printer: the crosses 1 inch in from the printable area's
-    // corners, the inch ruler 6 inches and the millimetre ruler 150 mm long.
+    // The crosses stand at round distances from the paper's corner, inside what the printer
+    // prints: an inch in where the margins allow, half inches further in where they do not.
+    void crossesFromThePapersCorner_data() {
+        QTest::addColumn<double>("paperW");
+        QTest::addColumn<double>("paperH");
+        QTest::addColumn<double>("margin");
+        QTest::addColumn<double>("ax");
+        QTest::addColumn<double>("by");
+        QTest::addColumn<double>("bx");
+        QTest::newRow("Letter, whole page") << 8.5 << 11.0 << 0.0 << 1.0 << 10.0 << 7.5;
+        QTest::newRow("Letter, quarter inch") << 8.5 << 11.0 << 0.25 << 1.0 << 10.0 << 7.5;
+        QTest::newRow("A4, whole page") << 210 / 25.4 << 297 / 25.4 << 0.0 << 1.0 << 10.5 << 7.0;
+        QTest::newRow("Letter, inch margins") << 8.5 << 11.0 << 1.0 << 1.5 << 9.5 << 7.0;
+    }
+    void crossesFromThePapersCorner() {
+        QFETCH(double, paperW);
+        QFETCH(double, paperH);
+        QFETCH(double, margin);
+        QFETCH(double, ax);
+        QFETCH(double, by);
+        QFETCH(double, bx);
+        CrossPlaces at =
+            crossPlaces(paperW, paperH, margin, margin, paperW - 2 * margin, paperH - 2 * margin);
+        QCOMPARE(at.ax, ax);
+        QCOMPARE(at.ay, ax);
+        QCOMPARE(at.bx, bx);
+        QCOMPARE(at.by, by);
+    }
+
+    // The calibration page on the PDF printer (Letter): the crosses at 1, 1 and 7.5, 10 inches
+    // from the paper's corner, the inch ruler 6 inches and the millimetre ruler 150 mm long.
     void calibrationPageMarks() {
         DEVMODE dm{};
         QString pdf = dir.filePath("calibration.pdf");
         QByteArray path = pdf.toLocal8Bit();
         std::strncpy(dm.dmOutputFile, path.constData(), sizeof dm.dmOutputFile - 1);
         dm.dmFields = DM_OUTPUTFILE;
+        PrintPaperFromName("Letter", &dm);
         HDC dc = CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, &dm);
         QVERIFY(dc);
         DOCINFO info{10, "calibration", nullptr};
@@ -230,9 +260,11 @@ class TestCalibration : public QObject {
 
     void impossibleMeasures() {
         Calibration c{7, 7, 1, 1};
-        QVERIFY(!calibrationFromCrosses(1, 1, 1, 1, 0, 0, 8.5, 11, c)); // both crosses on one spot
-        QVERIFY(!calibrationFromCrosses(7.5, 10, 1, 1, 0, 0, 8.5, 11, c)); // swapped
-        QVERIFY(!calibrationFromCrosses(1, 1, 7.5, 10, 0, 0, 2, 2, c)); // no room for two crosses
+        const CrossPlaces letter;
+        QVERIFY(!calibrationFromCrosses(1, 1, 1, 1, letter, c));    // both crosses on one spot
+        QVERIFY(!calibrationFromCrosses(7.5, 10, 1, 1, letter, c)); // swapped
+        CrossPlaces cramped{1, 1, 1.25, 1.25};
+        QVERIFY(!calibrationFromCrosses(1, 1, 7.5, 10, cramped, c)); // no room for two crosses
         QCOMPARE(c.dx, 7.0);
     }
 };

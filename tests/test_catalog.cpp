@@ -129,12 +129,21 @@ class TestCatalog : public QObject {
                      gap = f[11].toDouble() / perInch, rowGap = f[12].toDouble() / perInch;
         const double exactX = left + (s.columns - 1) * (w + gap),
                      exactY = top + (s.rows - 1) * (h + rowGap);
-        const double halfMm = dpi * 0.5 / 25.4;
+        // From the sheet itself: the maker's figures, rounded to the device once.
         QVERIFY2(
-            std::fabs(cellOriginX(last, dpi) - exactX * dpi) <= halfMm,
+            std::fabs(cellOriginX(last, dpi) - exactX * dpi) <= 0.5 + 1e-6,
             qPrintable(QString("x %1 against %2").arg(cellOriginX(last, dpi)).arg(exactX * dpi)));
         QVERIFY2(
-            std::fabs(cellOriginY(last, dpi) - exactY * dpi) <= halfMm,
+            std::fabs(cellOriginY(last, dpi) - exactY * dpi) <= 0.5 + 1e-6,
+            qPrintable(QString("y %1 against %2").arg(cellOriginY(last, dpi)).arg(exactY * dpi)));
+        // From the five-character texts a stored definition keeps: within half a millimetre.
+        currentLayout.haveExact = false;
+        const double dot = dpi * 0.5 / 25.4;
+        QVERIFY2(
+            std::fabs(cellOriginX(last, dpi) - exactX * dpi) <= dot,
+            qPrintable(QString("x %1 against %2").arg(cellOriginX(last, dpi)).arg(exactX * dpi)));
+        QVERIFY2(
+            std::fabs(cellOriginY(last, dpi) - exactY * dpi) <= dot,
             qPrintable(QString("y %1 against %2").arg(cellOriginY(last, dpi)).arg(exactY * dpi)));
     }
 
@@ -142,22 +151,22 @@ class TestCatalog : public QObject {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("expected"); // width height top left gap rowgap
         QTest::newRow("inches") << "B|P||d|Letter|3|10|2.625|1|0.5|0.1875|0.125|0|in"
-                                << "2.625 1 .50 .19 .13 0";
+                                << "2.625 1 .50 .1875 .125 0";
         QTest::newRow("mm, sizes rounded down") << "B|P||d|A4|2|7|99.1|38.1|15.15|4.65|2.5|0|mm"
-                                                << "3.901 1.5 .60 .18 .10 0";
+                                                << "3.901 1.5 .5965 .1831 .0984 0";
         QTest::newRow("thirds") << "B|P||d|Letter|4|15|1.75|0.6667|0.5|0.28125|0.3125|0|in"
-                                << "1.75 .6667 .50 .28 .31 0";
+                                << "1.75 .6667 .50 .2813 .3125 0";
         QTest::newRow("no margins") << "B|P||d|Letter|1|2|8.5|5.5|0|0|0|0|in"
                                     << "8.5 5.5 0 0 0 0";
         QTest::newRow("blanks around fields")
             << " B | P | | d | A4 | 3 | 8 | 70 | 36 | 4.5 | 0 | 0 | 0 | mm "
-            << "2.755 1.417 .18 0 0 0";
+            << "2.755 1.417 .1772 0 0 0";
         // The row gap keeps four places below an inch: the field reads it as a number.
         QTest::newRow("row gap, inches")
             << "B|P||d|Letter|2|4|3.375|2.3333|0.5833|0.6875|0.375|0.1667|in"
-            << "3.375 2.333 .58 .69 .38 .1667";
+            << "3.375 2.333 .5833 .6875 .375 .1667";
         QTest::newRow("row gap, mm") << "B|P||d|A4|2|5|80|50|13|18|15|5|mm"
-                                     << "3.149 1.968 .51 .71 .59 .1969";
+                                     << "3.149 1.968 .5118 .7087 .5906 .1969";
     }
     void textsOfALine() {
         QFETCH(QString, line);
@@ -327,7 +336,7 @@ class TestCatalog : public QObject {
         QCOMPARE(QString::fromStdString(badge->paper), QStringLiteral("A4"));
         QCOMPARE(badge->paperWidth, 210 / 25.4);
         // 90 x 60 mm, top 16.5, left 12, gaps 6 and 5 mm.
-        QCOMPARE(figures(*badge), QStringLiteral("3.543 2.362 .65 .47 .24 .1969"));
+        QCOMPARE(figures(*badge), QStringLiteral("3.543 2.362 .6496 .4724 .2362 .1969"));
         QCOMPARE(QString::fromStdString(badge->source), QStringLiteral("sheets.xml"));
         QVERIFY(QString::fromStdString(badge->description).startsWith("8 per sheet, 90 x 60 mm"));
         QCOMPARE(QString::fromStdString(byCode(sheets, "TM-102")->sameAs),

@@ -60,15 +60,16 @@ class TestCli : public QObject {
         QStringList names;
         for (const QString& l : lines)
             names << l.left(l.indexOf(':'));
-        QStringList fields{"productCode", "brand",     "height",         "width",     "rows",
-                           "columns",     "labelType", "cellCount",      "topMargin", "leftMargin",
-                           "columnGap",   "rowGap",    "chosenDefNumber"};
+        QStringList fields{"productCode", "brand",     "height",          "width",     "rows",
+                           "columns",     "labelType", "cellCount",       "topMargin", "leftMargin",
+                           "columnGap",   "rowGap",    "chosenDefNumber", "paper"};
         QStringList expected{"profile"};
         for (const QString& f : fields)
             expected << "currentLayout." + f;
         for (const QString& f : fields)
             expected << "defaultLayout." + f;
-        expected << "serialNumbering"
+        expected << "sheetFitsPaper"
+                 << "serialNumbering"
                  << "serialNext"
                  << "serialPrefix"
                  << "serialFillChar"

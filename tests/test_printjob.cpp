@@ -186,19 +186,24 @@ void TestPrintJob::inchesToDeviceTable_data() {
     QTest::newRow("4") << "4" << 300 << 1200;
     QTest::newRow(".5") << ".5" << 300 << 150;
     QTest::newRow("1.25") << "1.25" << 300 << 375;
-    QTest::newRow(".333") << ".333" << 300 << 99;
+    // Taken exactly and rounded once: .333 x 300 = 99.9 is 100, .15 x 300 is 45 (a cut of
+    // the binary product would give 44).
+    QTest::newRow(".333") << ".333" << 300 << 100;
     QTest::newRow("empty") << "" << 300 << 0;
-    QTest::newRow(".15 truncates to 44") << ".15" << 300 << 44;
-    QTest::newRow(".3") << ".3" << 300 << 89;
-    QTest::newRow(".7") << ".7" << 300 << 209;
-    QTest::newRow("2.3") << "2.3" << 300 << 689;
+    QTest::newRow(".15 is 45") << ".15" << 300 << 45;
+    QTest::newRow(".3") << ".3" << 300 << 90;
+    QTest::newRow(".7") << ".7" << 300 << 210;
+    QTest::newRow("2.3") << "2.3" << 300 << 690;
+    QTest::newRow("half a unit rounds up") << ".0050" << 300 << 2;
+    QTest::newRow("seven places") << "1.0000017" << 300 << 300;
+    QTest::newRow("an exponent") << "1.5e0" << 300 << 450;
     QTest::newRow("point alone") << "." << 300 << 0;
     QTest::newRow("one digit is an integer") << "5" << 600 << 3000;
     QTest::newRow("16-bit product")
         << "9" << 8000 << static_cast<int>(static_cast<int16_t>(72000 - 65536));
     QTest::newRow("blanks and sign") << " -.5" << 300 << -150;
     QTest::newRow("not a number") << "ab" << 300 << 0;
-    QTest::newRow("600 dpi") << ".15" << 600 << 89;
+    QTest::newRow("600 dpi") << ".15" << 600 << 90;
 }
 
 void TestPrintJob::inchesToDeviceTable() {
@@ -232,12 +237,12 @@ void TestPrintJob::positionsOfEveryText() {
     const int aveW = 31, lineH = 62, width = 1200;
     std::vector<Text> want;
     auto add = [&](const std::vector<Text>& v) { want.insert(want.end(), v.begin(), v.end()); };
-    // Cell 3: row 1, column 1: x = 1 x (1200 + 60) + 44, y = 1 x 300 + 150.
-    add(expectedLabel(44, 150, width, aveW, lineH, "QuillSW12", "*",
+    // Cell 3: row 1, column 1: x = 1 x (1200 + 60) + 45, y = 1 x 300 + 150.
+    add(expectedLabel(45, 150, width, aveW, lineH, "QuillSW12", "*",
                       {"Ann Archer", "1 Oak Lane", "Leeds"}));
-    add(expectedLabel(1304, 450, width, aveW, lineH, "QuillSW13", "*",
+    add(expectedLabel(1305, 450, width, aveW, lineH, "QuillSW13", "*",
                       {"Bob Baker", "2 Elm Road"}));
-    add(expectedLabel(1304, 1350, width, aveW, lineH, "QuillSW14", "*", {"Cy Cole"}));
+    add(expectedLabel(1305, 1350, width, aveW, lineH, "QuillSW14", "*", {"Cy Cole"}));
     const RecordedDoc& d = lastDoc();
     QCOMPARE(textsOf(d), want);
     QVERIFY(d.started && d.ended && !d.abandoned && d.deleted);
@@ -289,7 +294,7 @@ void TestPrintJob::fillerEdgeCases() {
     std::vector<Text> got = textsOf(lastDoc());
     QCOMPARE(got.size(), size_t(3));
     QCOMPARE(got[1].text, std::string("#"));
-    QCOMPARE(got[1].x, 44 + 1200 - 38 * 31 - 31 - 31);
+    QCOMPARE(got[1].x, 45 + 1200 - 38 * 31 - 31 - 31);
 
     // A cell whose first line is none gets no number and uses none; its lines still start one
     // line lower.
@@ -298,12 +303,14 @@ void TestPrintJob::fillerEdgeCases() {
     std::free(cellTable[0].lineText[0]);
     cellTable[0].lineText[0] = nullptr;
     runPrintJob(nullptr, 1);
-    QCOMPARE(textsOf(lastDoc()), (std::vector<Text>{{44 + 31, 150 + 2 * 62, "second"}}));
+    QCOMPARE(textsOf(lastDoc()), (std::vector<Text>{{45 + 31, 150 + 2 * 62, "second"}}));
     QCOMPARE(static_cast<int>(serialNext), 12);
 }
 
 void TestPrintJob::fittedFonts() {
-    // Too big: slot 300 / 7 = 42 < 62, so character height 42 / 5 x 3 = 24.
+    // Too big, in points: the slot is 72 / 7 = 10.29 pt, below the line of 12 pt x 1.25 = 15 pt,
+    // so the character height is three fifths of it, 6.1 pt (25.4 units at 300 dpi; the Part's
+    // units would give 24, which is 5.76 pt, and another size on another resolution).
     prepare();
     intelligentFonting = 1;
     maxLineCount = 0;
@@ -315,17 +322,19 @@ void TestPrintJob::fittedFonts() {
     QVERIFY(printerFont);
     LOGFONT lf{};
     GetObject(printerFont, sizeof lf, &lf);
-    QCOMPARE(lf.lfHeight, -24);
+    QCOMPARE(lf.lfPointTenths, 61);
+    QCOMPARE(lf.lfHeight, -25);
     QCOMPARE(QString(lf.lfFaceName), QString("DejaVu Serif"));
     QVERIFY(lf.lfItalic);
     const RecordedDoc& d = lastDoc();
     for (const RecordedText& t : d.texts)
-        QCOMPARE(t.fontHeight, -24);
-    // Lines at the fitted font's line height (30) and average width (15).
-    QCOMPARE(d.texts.back().x, 44 + 15);
-    QCOMPARE(d.texts.back().y, 150 + 2 * 30);
+        QCOMPARE(t.fontTenths, 61);
+    // Lines at the fitted font's line pitch (6.1 x 1.25 = 7.625 pt, 31.77 units) and average
+    // width (6.1 x .625 = 3.8125 pt, 15.89 units), each place rounded once.
+    QCOMPARE(d.texts.back().x, 61);  // 45 + 15.89
+    QCOMPARE(d.texts.back().y, 214); // 150 + 2 x 31.77
 
-    // Without serial numbers the divisor is 6: 300 / 6 = 50 < 62, so 50 / 5 x 3 = 30.
+    // Without serial numbers the divisor is 6: 12 pt < 15 pt, so 7.2 pt, 30 units.
     prepare();
     intelligentFonting = 1;
     serialNumbering = 0;
@@ -333,6 +342,7 @@ void TestPrintJob::fittedFonts() {
     runPrintJob(nullptr, 1);
     GetObject(printerFont, sizeof lf, &lf);
     QCOMPARE(lf.lfHeight, -30);
+    QCOMPARE(lf.lfPointTenths, 72);
 
     // A font that fits stays as it is (height 20: line 25 <= 42).
     prepare();
@@ -351,8 +361,10 @@ void TestPrintJob::fontDialogChoiceReachesPrinter_data() {
     QTest::addColumn<int>("height");
     QTest::newRow("12 pt at 300") << 300 << 120 << -50;
     QTest::newRow("12 pt at 600") << 600 << 120 << -100;
-    QTest::newRow("10.5 pt drops the half") << 300 << 105 << -41;
-    QTest::newRow("7.5 pt") << 300 << 75 << -29;
+    // The size is kept in tenths (the font is made at it); the height in units is the nearest.
+    QTest::newRow("10.5 pt keeps the half") << 300 << 105 << -44;
+    QTest::newRow("7.5 pt") << 300 << 75 << -31;
+    QTest::newRow("9 pt at 1200") << 1200 << 90 << -150;
 }
 
 void TestPrintJob::fontDialogChoiceReachesPrinter() {
@@ -378,6 +390,7 @@ void TestPrintJob::fontDialogChoiceReachesPrinter() {
     runPrintJob(nullptr, 1);
     const RecordedText& t = lastDoc().texts.back();
     QCOMPARE(t.fontHeight, height);
+    QCOMPARE(t.fontTenths, tenths);
     QCOMPARE(t.face, std::string("DejaVu Sans"));
     QCOMPARE(t.weight, FW_BOLD);
     QVERIFY(t.underline);
@@ -438,7 +451,8 @@ void TestPrintJob::fontKeptFromRunToRun() {
     const RecordedText& t = lastDoc().texts.back();
     QCOMPARE(t.text, std::string("label"));
     QCOMPARE(t.face, std::string("DejaVu Serif"));
-    QCOMPARE(t.fontHeight, -83); // 10 points at 600 dpi, as a choice made in this run prints
+    QCOMPARE(t.fontTenths, 105); // 10.5 points, as a choice made in this run prints
+    QCOMPARE(t.fontHeight, -88);
     QCOMPARE(t.weight, FW_BOLD);
     QVERIFY(t.italic);
 }
@@ -541,7 +555,7 @@ void TestPrintJob::singleMultipleAndEmptySheet() {
     fill(7, {"after"});
     runPrintJob(nullptr, 1);
     std::vector<Text> got = textsOf(lastDoc());
-    QCOMPARE(got.back(), (Text{1304 + 31, 2 * 300 + 150 + 62, "chosen"}));
+    QCOMPARE(got.back(), (Text{1305 + 31, 2 * 300 + 150 + 62, "chosen"}));
     for (const Text& t : got)
         QVERIFY(t.text != "before" && t.text != "after");
     QCOMPARE(static_cast<int>(serialNext), 13);
@@ -764,11 +778,11 @@ void TestPrintJob::pdfPositionsReadBack() {
     struct Want {
         const char* text;
         int x, y;
-    } want[] = {{"Ann", 44 + aveW, 150 + lineH},
-                {"Oak", 44 + aveW, 150 + 2 * lineH},
+    } want[] = {{"Ann", 45 + aveW, 150 + lineH},
+                {"Oak", 45 + aveW, 150 + 2 * lineH},
                 // cell 5: row 2, column 1
-                {"Bob", 1304 + aveW, 750 + lineH},
-                {"Elm", 1304 + aveW, 750 + 2 * lineH}};
+                {"Bob", 1305 + aveW, 750 + lineH},
+                {"Elm", 1305 + aveW, 750 + 2 * lineH}};
     for (const Want& w : want) {
         PdfWord got = find(w.text);
         QVERIFY2(!got.text.isEmpty(), w.text);
@@ -781,14 +795,14 @@ void TestPrintJob::pdfPositionsReadBack() {
     // reach down to the lines' left edge.
     PdfWord serial = find("QuillSW13");
     QVERIFY(!serial.text.isEmpty());
-    QVERIFY(std::abs(serial.xMax - devToPoints(1304 + 1200 - aveW, 300)) < 1.0);
+    QVERIFY(std::abs(serial.xMax - devToPoints(1305 + 1200 - aveW, 300)) < 1.0);
     QVERIFY(std::abs(serial.yMin - devToPoints(750, 300)) < 1.5);
     double leftmost = 1e9;
     for (const PdfWord& w : words)
         if (w.text.startsWith('*') && std::abs(w.yMin - serial.yMin) < 0.5)
             leftmost = std::min(leftmost, w.xMin);
-    QVERIFY2(leftmost > devToPoints(1304, 300) - 0.5 &&
-                 leftmost < devToPoints(1304 + aveW, 300) + 1.0,
+    QVERIFY2(leftmost > devToPoints(1305, 300) - 0.5 &&
+                 leftmost < devToPoints(1305 + aveW, 300) + 1.0,
              qPrintable(QString::number(leftmost)));
     Q_UNUSED(extent);
 }
@@ -818,11 +832,11 @@ void TestPrintJob::labelTextsStayInsideTheirCells() {
     const int aveW = 31;
     struct Cell {
         int x, y;
-    } cells[] = {{44, 150}, {1304, 150}};
+    } cells[] = {{45, 150}, {1305, 150}};
     bool cut = false, hidden = false;
     for (const RecordedText& t : lastDoc().texts) {
         bool isLong = t.text.size() > 1 && t.text[0] == 'W';
-        const Cell& c = t.x >= 1304 - 31 * 40 && t.x < 1304 + 1200 && !isLong && !(t.x < 1244)
+        const Cell& c = t.x >= 1305 - 31 * 40 && t.x < 1305 + 1200 && !isLong && !(t.x < 1245)
                             ? cells[1]
                             : cells[0];
         if (t.shown.empty()) {
@@ -862,7 +876,7 @@ void TestPrintJob::labelTextsStayInsideTheirCells() {
     QVector<PdfWord> words;
     QVERIFY(readPdfWords(out, words));
     for (const PdfWord& w : words) {
-        double right = devToPoints(44 + 1200, 300) + 0.01;
+        double right = devToPoints(45 + 1200, 300) + 0.01;
         double top = devToPoints(w.yMin < devToPoints(450, 300) - 5 ? 150 : 450, 300) - 0.01;
         QVERIFY2(w.xMax <= right,
                  qPrintable(QString("%1 %2 %3").arg(w.text).arg(w.xMax).arg(right)));
@@ -889,14 +903,16 @@ void TestPrintJob::fontChosenOnOnePrinterKeepsItsSizeOnAnother() {
     fill(0, {"label"});
     runPrintJob(nullptr, 1);
     QCOMPARE(lastDoc().texts.back().fontHeight, static_cast<int>(printerFontHeight(100, 1200)));
-    QCOMPARE(lastDoc().texts.back().fontHeight, -166);
-    // Back on 300 dpi: 10 points there, (-10 x 300) / 72.
+    QCOMPARE(lastDoc().texts.back().fontHeight, -167);
+    QCOMPARE(lastDoc().texts.back().fontTenths, 100);
+    // Back on 300 dpi: 10 points there, 41.67 units.
     RecordConfig back;
     back.modelMetrics = true;
     RecordConfigure(back);
     fill(0, {"label"});
     runPrintJob(nullptr, 1);
-    QCOMPARE(lastDoc().texts.back().fontHeight, -41);
+    QCOMPARE(lastDoc().texts.back().fontHeight, -42);
+    QCOMPARE(lastDoc().texts.back().fontTenths, 100);
 }
 
 void TestPrintJob::serialNumbersPast16Bits() {

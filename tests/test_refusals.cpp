@@ -419,7 +419,7 @@ class RefusalsTest : public QObject {
     // A failed --calibrate write gives the system's reason.
     void calibrateGivesTheReason() {
         QVERIFY(QDir().mkpath(profile() + "/mardex.ini.lock"));
-        Run r = mardex({"--calibrate", "Office", ".1,.1"});
+        Run r = mardex({"--calibrate", "PDF", ".1,.1"});
         QCOMPARE(r.status, 1);
         QVERIFY2(r.err.contains("Is a directory"), qPrintable(r.err));
         QVERIFY(ini().isEmpty());

@@ -164,18 +164,17 @@ class TestSheetCli : public QObject {
         QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
         QVERIFY(lines.size() > 40);
         QVERIFY(lines[0].startsWith("brand"));
-        QVERIFY2(
-            r.out.contains(QRegularExpression(
-                "AVERY +5160 +Letter +3x10 +2.625 +1 +.50 +.19 +.13 +0 +built-in +30 per sheet")),
-            qPrintable(r.out));
+        QVERIFY2(r.out.contains(QRegularExpression("AVERY +5160 +Letter +3x10 +2.625 +1 +.50 "
+                                                   "+.1875 +.125 +0 +built-in +30 per sheet")),
+                 qPrintable(r.out));
         QVERIFY(r.out.contains(QRegularExpression("AVERY +L7160 +A4 +3x7 ")));
     }
 
     // A sheet of the catalogue prints exactly where the same figures typed as a definition
     // print, and nothing is stored.
     void sheetPrintsAtItsPositions() {
-        profile(
-            "[Mardex]\nSerialNumberStart=100\nLabelDef0=AVERY,5160,3,10,1,2.625,1,.13,.50,.19\n");
+        profile("[Mardex]\nSerialNumberStart=100\nLabelDef0=AVERY,5160,3,10,1,2.625,1,.125,.50,."
+                "1875\n");
         MardexRun r = mardex({"--print", kFile25, "--sheet", "5160", "--output", "sheet.pdf"});
         QCOMPARE(r.status, 0);
         r = mardex({"--print", kFile25, "--label-def", "0", "--output", "typed.pdf"});
@@ -195,6 +194,76 @@ class TestSheetCli : public QObject {
         // Nothing of the sheet is stored.
         QVERIFY(!contents().contains("InitProductCode"));
         QVERIFY(!contents().contains("LabelDef1"));
+    }
+
+    // The paper of a print: a catalogue sheet's own, else the locale's (LC_PAPER) on the PDF
+    // printer; --paper over both. The pages' sizes read back in points.
+    void paperOfTheSheetOrTheLocale_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::newRow("A4 sheet, US locale")
+            << QStringList{"--sheet", "L7160"} << "en_US.UTF-8" << 595.3 << 841.9;
+        QTest::newRow("Letter sheet, German locale")
+            << QStringList{"--sheet", "5160"} << "de_DE.UTF-8" << 612.0 << 792.0;
+        QTest::newRow("no sheet paper, US locale")
+            << QStringList{} << "en_US.UTF-8" << 612.0 << 792.0;
+        QTest::newRow("no sheet paper, Canada") << QStringList{} << "fr_CA.UTF-8" << 612.0 << 792.0;
+        QTest::newRow("no sheet paper, German locale")
+            << QStringList{} << "de_DE.UTF-8" << 595.3 << 841.9;
+        QTest::newRow("--paper over the sheet")
+            << QStringList{"--sheet", "L7160", "--paper", "Letter"} << "de_DE.UTF-8" << 612.0
+            << 792.0;
+    }
+    void paperOfTheSheetOrTheLocale() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, locale);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QProcess p;
+        QProcessEnvironment env = mardexEnvironment(dir->path(), true);
+        env.remove("LC_ALL");
+        env.insert("LC_PAPER", locale);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir->path());
+        p.start(MARDEX_BINARY, QStringList{"--print", kFile25, "--output", "paper.pdf"} + args);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QVector<PdfWord> words;
+        QVector<PdfPage> pages;
+        QVERIFY(readPdfWords(dir->filePath("paper.pdf"), words, &pages));
+        QVERIFY(!pages.isEmpty());
+        QVERIFY2(std::fabs(pages[0].width - width) < 0.5 &&
+                     std::fabs(pages[0].height - height) < 0.5,
+                 qPrintable(QString("%1 x %2").arg(pages[0].width).arg(pages[0].height)));
+    }
+
+    // Only a printer there is takes a correction; PDF is the built-in printer's name.
+    void calibrateKnownPrintersOnly() {
+        MardexRun r = mardex({"--calibrate", "NoSuchQueue", ".1,.1"});
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.startsWith("mardex: no printer NoSuchQueue; known: PDF"), qPrintable(r.err));
+        QVERIFY(!contents().contains("NoSuchQueue"));
+        r = mardex({"--calibrate", "PDF", ".1,.1"});
+        QCOMPARE(r.status, 0);
+        QVERIFY(contents().contains("PDF=.1,.1,1,1"));
+    }
+
+    // A sheet longer than the paper is said before it prints, and in --show-settings.
+    void sheetPastThePaperIsSaid() {
+        MardexRun r = mardex(
+            {"--print", kFile25, "--sheet", "L7157", "--paper", "Letter", "--output", "cut.pdf"});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.err.contains("the sheet does not fit the paper: its last label ends 0.11 in "
+                                "below the paper's bottom edge",
+                                Qt::CaseInsensitive),
+                 qPrintable(r.err));
+        r = mardex({"--show-settings", "--sheet", "L7157"});
+        QVERIFY2(r.out.contains("sheetFitsPaper: yes, on A4\n"), qPrintable(r.out));
+        QVERIFY(r.out.contains("currentLayout.paper: A4\n"));
+        r = mardex({"--show-settings", "--sheet", "5160"});
+        QVERIFY(r.out.contains("sheetFitsPaper: yes, on Letter\n"));
     }
 
     // A sheet with a gap between its rows: name badges of 2 1/3 x 3 3/8 in, 1/6 in between the

@@ -116,8 +116,9 @@ class TestSheetDialogs : public QObject {
         std::vector<std::string> fields;
         for (int id = 303; id <= 312; ++id)
             fields.push_back(text(host, id));
-        QCOMPARE(fields, (std::vector<std::string>{"7", "3", "1.5", "2.5", "AVERY", "J8160", ".60",
-                                                   ".28", ".10", "0"}));
+        // The margins with as many places as a field holds: 2.54 mm is .1, 15.15 mm .5965.
+        QCOMPARE(fields, (std::vector<std::string>{"7", "3", "1.5", "2.5", "AVERY", "J8160",
+                                                   ".5965", ".2839", ".10", "0"}));
         DestroyWindow(host);
     }
 
@@ -175,7 +176,7 @@ class TestSheetDialogs : public QObject {
         SeamQueue(catalog);
         DialogBox(appInstance, DLG_LABEL_DEF, owner, reinterpret_cast<DLGPROC_T>(LABELDEFMSGPROC));
         QVERIFY2(
-            profile.files.contents().contains("LabelDef0=AVERY,5160,3,10,1,2.625,1,.13,.50,.19"),
+            profile.files.contents().contains("LabelDef0=AVERY,5160,3,10,1,2.625,1,.125,.50,.1875"),
             profile.files.contents().constData());
         DestroyWindow(owner);
     }

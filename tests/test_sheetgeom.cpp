@@ -28,6 +28,8 @@ class TestSheetGeom : public QObject {
         QTest::newRow("1.25") << "1.25" << 0;
         QTest::newRow("empty") << "" << 0;
         QTest::newRow(". 7") << ". 7" << 7;
+        QTest::newRow(".1875 to the hundredth") << ".1875" << 18;
+        QTest::newRow(".5965") << ".5965" << 59;
     }
     void marginTexts() {
         QFETCH(QString, text);
@@ -79,10 +81,12 @@ class TestSheetGeom : public QObject {
         QTest::addColumn<int>("multi");
         // top, left, gap, cell width and height, x and y of cell 5
         QTest::addColumn<QList<int>>("expected");
-        // 60 x 999 = 59940 wraps to -5596; / 100 gives -55; (660 + 110) / 5 = 154.
-        QTest::newRow(".999 top wraps") << ".999"
-                                        << ""
-                                        << "" << 0 << QList<int>({-55, 0, 0, 300, 154, 300, 253});
+        // A third place only refines the printed sheet: .999 is drawn as 99 hundredths, 60 x 99
+        // / 100 = 59; (660 - 118) / 5 = 108.
+        QTest::newRow(".999 reads its hundredths")
+            << ".999"
+            << ""
+            << "" << 0 << QList<int>({59, 0, 0, 300, 108, 300, 275});
         // 60 x -50 / 100 = -30: the cells start above the client area.
         QTest::newRow("negative top")
             << ".-50"

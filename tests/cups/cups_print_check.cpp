@@ -1,12 +1,14 @@
 // Prints from Mardex through the CUPS default queue and reads back the PDF that cups-pdf wrote:
 // an abandoned job must leave nothing, a delivered one its texts at their places on the
-// printable area. Run by run-cups-test.sh with the queue name and cups-pdf's output folder.
+// paper, from its corner. Run by run-cups-test.sh with the queue names and cups-pdf's output
+// folders.
 #include "print/postal.h"
 #include "support/barreader.h"
 #include "platform/commdlg_print.h"
 #include "platform/platform.h"
 #include "platform/print.h"
 #include "labeldefs/catalog.h"
+#include "platform/testseam.h"
 #include "print/calibration.h"
 #include "print/printer.h"
 #include "print/printjob.h"
@@ -23,8 +25,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QThread>
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
+#include <vector>
 
 #include <cstdio>
 #include <cstring>
@@ -107,12 +117,12 @@ static bool inkBox(const QString& pdf, const QString& prefix, QRect& box) {
 }
 
 // The same word on the PDF printer and on both queues, everything scaled to 300 dots per inch
-// (the PDF printer's device units): on the queue without hardware margins within one unit of
-// the PDF printer's place, on the other shifted by exactly its margins (a quarter inch across,
-// half an inch down), each on its queue's default paper, at 10 points on all three. The ink of
-// the rendered pages gives the places against the PDF printer (the queues' filters re-encode the
-// fonts, and pdftotext boxes such a font differently); pdftotext -bbox gives the shift between
-// the two queues, whose PDFs come out of the same filters.
+// (the PDF printer's device units): on both queues within one unit of the PDF printer's place,
+// the queue with hardware margins too (positions are from the paper's corner), each on its
+// queue's default paper, at 10 points on all three. The ink of the rendered pages gives the
+// places against the PDF printer (the queues' filters re-encode the fonts, and pdftotext boxes
+// such a font differently); pdftotext -bbox compares the two queues, whose PDFs come out of the
+// same filters.
 static int compareQueues(const QString& plain, const QString& plainOut, const QString& margins,
                          const QString& marginsOut, const QString& tmp) {
     PdfWord ref, a, b;
@@ -141,14 +151,14 @@ static int compareQueues(const QString& plain, const QString& plainOut, const QS
     auto near = [](double got, double want, double tol) { return std::abs(got - want) <= tol; };
     if (!near(inkA.left(), inkRef.left(), 1) || !near(inkA.top(), inkRef.top(), 1))
         return failed("the queue without margins does not print where the PDF printer does");
-    if (!near(inkB.left(), inkRef.left() + 75, 1) || !near(inkB.top(), inkRef.top() + 150, 1))
-        return failed("the queue with margins is not shifted by its margins");
+    if (!near(inkB.left(), inkRef.left(), 1) || !near(inkB.top(), inkRef.top(), 1))
+        return failed("the queue with margins moves the word by its margins");
     double unit = 72.0 / 300;
     std::printf("pdftotext: the margins queue's word is %.2f pt right of and %.2f pt below the "
                 "other queue's\n",
                 b.xMin - a.xMin, b.yMin - a.yMin);
-    if (!near(b.xMin - a.xMin, 18, unit) || !near(b.yMin - a.yMin, 36, unit))
-        return failed("the two queues' words are not exactly the margins apart");
+    if (!near(b.xMin - a.xMin, 0, unit) || !near(b.yMin - a.yMin, 0, unit))
+        return failed("the two queues' words are not at the same place");
     if (!near(pa.width, 595.3, 1) || !near(pa.height, 841.9, 1))
         return failed("the cups-pdf queue's page is not its A4");
     if (!near(pb.width, 612, 1) || !near(pb.height, 792, 1))
@@ -160,8 +170,7 @@ static int compareQueues(const QString& plain, const QString& plainOut, const QS
         !near(inkA.width(), inkRef.width(), widthTol) ||
         !near(inkB.width(), inkRef.width(), widthTol))
         return failed("the 10-point word does not print at 10 points on both queues");
-    std::printf(
-        "OK: both queues print where the PDF printer does, the second shifted by its margins\n");
+    std::printf("OK: both queues print where the PDF printer does, margins or none\n");
     return 0;
 }
 
@@ -260,16 +269,16 @@ static bool printLabelsOnQueue(const QString& queue, const QString& outDir, QIma
     return !page.isNull();
 }
 
-// A calibration of the queue moves every label by exactly its offset and scale: the same two
-// labels printed without and with ".1,.2,1.01,1" (a tenth of an inch right, a fifth down, one
-// percent wider across), each label's ink moved by dx + (sx - 1) x its place, within a pixel.
-static int calibrationOnTheQueue(const QString& queue, const QString& outDir) {
+// A calibration of the queue moves every label by exactly its offset and scale about the
+// paper's corner: the same two labels printed without and with it, each label's ink moved by
+// dx + (sx - 1) x its place across and dy + (sy - 1) x its place down, within a pixel.
+static int calibrationOnTheQueue(const QString& queue, const QString& outDir,
+                                 const Calibration& cal) {
     QImage plain, moved;
     if (!printLabelsOnQueue(queue, outDir, plain))
         return failed("the labels without a calibration");
     QByteArray q = queue.toUtf8();
-    if (!writeCalibration(q.constData(), Calibration{.1, .2, 1.01, 1}))
-        return failed("writeCalibration");
+    if (!writeCalibration(q.constData(), cal)) return failed("writeCalibration");
     if (!printLabelsOnQueue(queue, outDir, moved)) return failed("the labels with the calibration");
     writeCalibration(q.constData(), Calibration{});
     // Cell 0 at (0, 0), cell 3 at row 1, column 1: (4 in, 2 in); each looked for in its own label.
@@ -277,7 +286,8 @@ static int calibrationOnTheQueue(const QString& queue, const QString& outDir) {
     for (int k = 0; k < 2; ++k) {
         QRect a = inkIn(plain, cells[k]), b = inkIn(moved, cells[k].adjusted(0, 0, 120, 120));
         if (a.isNull() || b.isNull()) return failed("a label's text is missing");
-        double wantX = 0.1 * 300 + 0.01 * a.left(), wantY = 0.2 * 300;
+        double wantX = cal.dx * 300 + (cal.sx - 1) * a.left(),
+               wantY = cal.dy * 300 + (cal.sy - 1) * a.top();
         std::printf(
             "calibrated label %d: ink (%d, %d) -> (%d, %d), moved by (%d, %d), want (%.1f, %.1f)\n",
             k, a.left(), a.top(), b.left(), b.top(), b.left() - a.left(), b.top() - a.top(), wantX,
@@ -289,6 +299,463 @@ static int calibrationOnTheQueue(const QString& queue, const QString& outDir) {
             return failed("the calibration changed the text's size");
     }
     std::printf("OK: the calibrated queue moves every label by its offset and scale\n");
+    return 0;
+}
+
+// ---- Every label of the catalogue's sheets, on every printer ----
+
+// A printer of the checks: the PDF printer (queue empty) or a CUPS queue with cups-pdf's folder.
+struct Printer {
+    QString queue, outDir;
+    QString name() const { return queue.isEmpty() ? QString("PDF printer") : queue; }
+};
+
+// Waits for cups-pdf's one PDF in dir and moves it to target; false when none comes.
+static bool collectPdf(const QString& dir, const QString& target) {
+    QElapsedTimer t;
+    t.start();
+    qint64 last = -1;
+    while (t.elapsed() < 90000) {
+        QStringList pdfs = QDir(dir).entryList({"*.pdf"}, QDir::Files);
+        if (!pdfs.isEmpty()) {
+            QString file = QDir(dir).filePath(pdfs[0]);
+            qint64 size = QFileInfo(file).size();
+            if (size > 0 && size == last) {
+                QFile::remove(target);
+                return QFile::rename(file, target);
+            }
+            last = size;
+        }
+        QThread::msleep(300);
+    }
+    return false;
+}
+
+// A PDF's first page rendered in grey at dpi.
+static QImage renderGrey(const QString& pdf, int dpi) {
+    QString prefix = pdf + QString("-r%1").arg(dpi);
+    QProcess render;
+    render.start("pdftoppm", {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile",
+                              "-gray", "-png", pdf, prefix});
+    if (!render.waitForFinished(120000) || render.exitCode() != 0) return QImage();
+    return QImage(prefix + ".png").convertToFormat(QImage::Format_Grayscale8);
+}
+
+// The ink in one region of a grey page.
+static QRect inkOf(const QImage& img, const QRect& region) {
+    QRect r = region.intersected(img.rect());
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uchar* line = img.constScanLine(y);
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (line[x] < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    return right >= 0 ? QRect(QPoint(left, top), QPoint(right, bottom)) : QRect();
+}
+
+// What a text in DejaVu Sans at tenths of a point looks like, in inches, independent of any
+// printer: the average width and line pitch the print job places lines by, and the ink of "H"
+// from the text's top left corner.
+struct TextShape {
+    double ave = 0, pitch = 0, inkLeft = 0, inkTop = 0, inkBottom = 0;
+};
+static TextShape shapeOf(int tenths) {
+    // On a device fine enough that the glyph's box is its outline's (a box is kept in whole
+    // device pixels).
+    const double dpi = 72000;
+    static QImage device(1, 1, QImage::Format_Mono);
+    device.setDotsPerMeterX(std::lround(dpi / 0.0254));
+    device.setDotsPerMeterY(std::lround(dpi / 0.0254));
+    QFont f("DejaVu Sans");
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setPointSizeF(tenths / 10.0);
+    QFontMetricsF fm(f, &device);
+    QRectF h = fm.boundingRect(QChar('H'));
+    TextShape s;
+    s.ave = fm.averageCharWidth() / dpi;
+    s.pitch = (fm.ascent() + fm.descent() + std::max<qreal>(0, fm.leading())) / dpi;
+    s.inkLeft = h.left() / dpi;
+    s.inkTop = (fm.ascent() + h.top()) / dpi;
+    s.inkBottom = (fm.ascent() + h.bottom()) / dpi;
+    std::printf("DejaVu Sans %.1f pt: average width %.4f in, pitch %.4f in, H's ink from %.4f "
+                "across, %.4f to %.4f down\n",
+                tenths / 10.0, s.ave, s.pitch, s.inkLeft, s.inkTop, s.inkBottom);
+    return s;
+}
+
+// Prints the current layout's cells (two lines "H" each) on printer into pdf; the texts of the
+// message boxes the job showed go to said.
+static bool printSheetOn(const Printer& p, const QString& pdf, QStringList& said) {
+    int cells = currentLayout.cellCount;
+    for (int k = 0; k < cells; ++k) {
+        setCellLine(cellTable[k], 0, "H");
+        setCellLine(cellTable[k], 1, "H");
+        cellTable[k].lineCount = 2;
+    }
+    if (printerSetup.hDevNames) GlobalFree(printerSetup.hDevNames);
+    QByteArray q = p.queue.toUtf8(), out = pdf.toUtf8();
+    printerSetup.hDevNames =
+        p.queue.isEmpty()
+            ? PrintMakeDevNames(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, FALSE)
+            : PrintMakeDevNames(CUPS_PRINTER_DRIVER, q.constData(), CUPS_PRINTER_PORT, FALSE);
+    PrintSetDefaultOutput(out.constData());
+    SeamReset();
+    SeamEnable(true);
+    bool ok = runPrintJob(nullptr, 1) != 0;
+    for (const SeamShown& shown : SeamLog())
+        if (shown.kind == SeamKind::MessageBox) said << QString::fromStdString(shown.text);
+    SeamEnable(false);
+    return ok;
+}
+
+// Every label of 5160, 5162, 5167, L7157, L7160 and L7651 on the PDF printer and on every
+// queue: the ink of each label's two lines within 1/300 inch of the place computed from the
+// catalogue's figures (the label's corner, one average width in, one line pitch down), on the
+// sheet's own paper; a queue with margins warns once where texts reach them, and moves nothing.
+static int sheetsOnEveryPrinter(const std::vector<Printer>& printers, const QString& tmp) {
+    const char* sheets[] = {"5160", "5162", "5167", "L7157", "L7160", "L7651"};
+    const int tenths = 60, r = 600;
+    const TextShape shape = shapeOf(tenths);
+    std::strcpy(chosenFont.lfFaceName, "DejaVu Sans");
+    chosenFont.lfWeight = FW_NORMAL;
+    multiLabelMode = 1;
+    addressFileOpen = 0;
+    serialNumbering = 0;
+    intelligentFonting = 0;
+    if (printerSetup.hDevMode) GlobalFree(printerSetup.hDevMode);
+    printerSetup.hDevMode = nullptr;
+    double worst = 0;
+    int bad = 0;
+    for (const char* name : sheets) {
+        const CatalogSheet* sheet = findCatalogSheet(name);
+        if (!sheet || !useCatalogSheet(*sheet)) return failed("a catalogue sheet");
+        for (const Printer& p : printers) {
+            if (printerFont) DeleteObject(printerFont);
+            printerFont = nullptr;
+            chosenFontTenths = tenths;
+            QString pdf = tmp + "/" + name + "-" + (p.queue.isEmpty() ? "pdf" : p.queue) + ".pdf";
+            QStringList said;
+            if (!printSheetOn(p, pdf, said)) return failed("the sheet's print job");
+            if (!p.queue.isEmpty() && !collectPdf(p.outDir, pdf))
+                return failed("cups-pdf wrote no PDF for the sheet");
+            // The paper's printable area, as the printer tells it, for the warning expected.
+            QByteArray q = p.queue.toUtf8();
+            DEVMODE dm{};
+            dm.dmSize = sizeof dm;
+            PrintPaperFromName(sheet->paper.c_str(), &dm);
+            HDC dc = p.queue.isEmpty()
+                         ? CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, &dm)
+                         : CreateDC(CUPS_PRINTER_DRIVER, q.constData(), CUPS_PRINTER_PORT, &dm);
+            if (!dc) return failed("no context on the printer");
+            const double dpi = GetDeviceCaps(dc, LOGPIXELSX);
+            const double offL = GetDeviceCaps(dc, PHYSICALOFFSETX) / dpi,
+                         offT = GetDeviceCaps(dc, PHYSICALOFFSETY) / dpi;
+            const double offB = (GetDeviceCaps(dc, PHYSICALHEIGHT) - GetDeviceCaps(dc, VERTRES) -
+                                 GetDeviceCaps(dc, PHYSICALOFFSETY)) /
+                                dpi;
+            DeleteDC(dc);
+            QImage img = renderGrey(pdf, r);
+            if (img.isNull()) return failed("pdftoppm of a sheet");
+            if (std::abs(img.width() - sheet->paperWidth * r) > 2 ||
+                std::abs(img.height() - sheet->paperHeight * r) > 2)
+                return failed("the sheet did not print on its own paper");
+            const double w = lengthToInches(sheet->exactWidth),
+                         h = lengthToInches(sheet->exactHeight);
+            const double gap = lengthToInches(sheet->exactGap);
+            bool reachLeft = false, reachTop = false, reachBottom = false;
+            double sheetWorst = 0;
+            for (int k = 0; k < currentLayout.cellCount; ++k) {
+                const LabelCell& c = cellTable[k];
+                double x0 = lengthToInches(sheet->exactLeft) + c.column * (w + gap);
+                double y0 = lengthToInches(sheet->exactTop) + c.row * h;
+                double wantLeft = x0 + shape.ave + shape.inkLeft, wantTop = y0 + shape.inkTop,
+                       wantBottom = y0 + shape.pitch + shape.inkBottom;
+                reachLeft |= x0 + shape.ave < offL - 1e-9;
+                reachTop |= y0 < offT - 1e-9;
+                reachBottom |= y0 + 2 * shape.pitch > sheet->paperHeight - offB + 1e-9;
+                QRect ink = inkOf(img, QRect(int(x0 * r), int(y0 * r), int(w * r), int(h * r)));
+                if (ink.isNull()) {
+                    std::printf("  %s on %s: label %d has no ink\n", name, qPrintable(p.name()),
+                                k + 1);
+                    ++bad;
+                    continue;
+                }
+                // Edges of pixels: the ink starts at a pixel's left edge, ends at the next one's.
+                double dl = ink.left() / double(r) - wantLeft, dt = ink.top() / double(r) - wantTop,
+                       db = (ink.bottom() + 1) / double(r) - wantBottom;
+                double off = std::max({std::fabs(dl), std::fabs(dt), std::fabs(db)});
+                sheetWorst = std::max(sheetWorst, off);
+                // 1/300 inch, and half a pixel of the rendering each edge is read to.
+                if (off > 1.0 / 300 + 0.5 / r) {
+                    std::printf("  %s on %s: label %d off by %.4f, %.4f, %.4f in\n", name,
+                                qPrintable(p.name()), k + 1, dl, dt, db);
+                    ++bad;
+                }
+            }
+            worst = std::max(worst, sheetWorst);
+            int warnings = 0;
+            for (const QString& t : said)
+                warnings += t.contains("unprintable margin");
+            bool expectWarning = reachLeft || reachTop || reachBottom;
+            std::printf(
+                "%-6s on %-16s %4d dpi, %d labels, worst %.5f in (%.2f/300), margins %.2f/%.2f, "
+                "%d warning(s)%s%s\n",
+                name, qPrintable(p.name()), int(dpi), int(currentLayout.cellCount), sheetWorst,
+                sheetWorst * 300, offL, offT, warnings, said.isEmpty() ? "" : ": ",
+                qPrintable(said.join(" | ").replace('\n', " / ")));
+            if (warnings != (expectWarning ? 1 : 0))
+                return failed("the unprintable margin is not said once where texts reach it");
+            if (reachLeft && !said.join("").contains("at the left"))
+                return failed("the warning does not name the left margin");
+            if (said.size() != warnings) return failed("another message during the sheet's job");
+        }
+    }
+    std::printf("worst of every label on every printer: %.5f in (%.2f/300)\n", worst, worst * 300);
+    if (bad) return failed("labels away from their places");
+    std::printf("OK: every label of the six sheets within 1/300 in of the sheet's figures\n");
+    return 0;
+}
+
+// ---- Sizes in points ----
+
+// Prints an "H" at each size of the table and a 72-point reference on printer p; the printed
+// size of each is the height of its ink against the reference's, 72 x h / h72, read at 1200
+// pixels per inch (a pixel is a hundredth of a point of size at 10 points).
+static bool sizesOn(const Printer& p, const QString& pdf, const std::vector<int>& tenths,
+                    std::map<int, double>& printed, double& capPerPoint) {
+    QByteArray q = p.queue.toUtf8(), out = pdf.toUtf8();
+    HDC dc = p.queue.isEmpty()
+                 ? CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, nullptr)
+                 : CreateDC(CUPS_PRINTER_DRIVER, q.constData(), CUPS_PRINTER_PORT, nullptr);
+    if (!dc) return false;
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    DOCINFO di{10, "SIZES", p.queue.isEmpty() ? out.constData() : nullptr};
+    bool ok = StartDoc(dc, &di) > 0;
+    StartPage(dc);
+    std::vector<int> all = tenths;
+    all.push_back(720);
+    std::vector<std::pair<double, double>> bands; // inches down, from and to
+    int y = dpi;
+    for (int t : all) {
+        // As the Font dialog's choice is made: the size in tenths, the height to the unit.
+        LOGFONT lf{};
+        std::strcpy(lf.lfFaceName, "DejaVu Sans");
+        lf.lfHeight = printerFontHeight(t, dpi);
+        lf.lfPointTenths = t;
+        HFONT font = CreateFontIndirect(&lf);
+        HGDIOBJ old = SelectObject(dc, font);
+        TextOut(dc, dpi, y, "H", 1);
+        SelectObject(dc, old);
+        DeleteObject(font);
+        int next = y + dpi * t / 720 * 3 / 2;
+        bands.push_back({double(y) / dpi, double(next) / dpi});
+        y = next;
+    }
+    EndPage(dc);
+    ok = ok && EndDoc(dc) > 0;
+    DeleteDC(dc);
+    if (!ok) std::printf("the sizes' document failed on %s\n", qPrintable(p.name()));
+    if (!ok || (!p.queue.isEmpty() && !collectPdf(p.outDir, pdf))) return false;
+    const int r = 1200;
+    QString prefix = pdf + "-sizes";
+    QProcess render;
+    render.start("pdftoppm", {"-r", QString::number(r), "-x", QString::number(r * 9 / 10), "-y",
+                              "0", "-W", QString::number(r * 2), "-H",
+                              QString::number(int(bands.back().second * r) + r / 10), "-singlefile",
+                              "-gray", "-png", pdf, prefix});
+    if (!render.waitForFinished(120000) || render.exitCode() != 0) {
+        std::printf("pdftoppm: %s\n", render.readAllStandardError().constData());
+        return false;
+    }
+    QImage img = QImage(prefix + ".png").convertToFormat(QImage::Format_Grayscale8);
+    if (img.isNull()) return false;
+    std::map<int, double> cap;
+    for (size_t k = 0; k < all.size(); ++k) {
+        QRect ink = inkOf(img, QRect(0, int(bands[k].first * r), img.width(),
+                                     int((bands[k].second - bands[k].first) * r)));
+        if (ink.isNull()) {
+            std::printf("no ink for %.1f pt in %s\n", all[k] / 10.0, qPrintable(pdf));
+            return false;
+        }
+        cap[all[k]] = ink.height();
+    }
+    capPerPoint = cap[720] / 72.0;
+    for (int t : tenths)
+        printed[t] = cap[t] / capPerPoint;
+    return true;
+}
+
+// The table of chosen sizes on the PDF printer and on the 1200 dpi queue: each printed at its
+// size within 0.05 pt; and a fitted font the same size on both.
+static int sizesOnBoth(const Printer& pdfPrinter, const Printer& fine, const QString& tmp) {
+    const std::vector<int> table = {75, 90, 100, 105, 120, 145};
+    std::map<int, double> a, b;
+    double perA = 0, perB = 0;
+    if (!sizesOn(pdfPrinter, tmp + "/sizes-pdf.pdf", table, a, perA) ||
+        !sizesOn(fine, tmp + "/sizes-fine.pdf", table, b, perB))
+        return failed("the table of sizes was not printed");
+    std::printf("chosen   PDF printer   %s\n", qPrintable(fine.queue));
+    bool off = false;
+    for (int t : table) {
+        std::printf("%5.1f pt  %8.3f pt  %8.3f pt\n", t / 10.0, a[t], b[t]);
+        off |= std::fabs(a[t] - t / 10.0) > 0.05 || std::fabs(b[t] - t / 10.0) > 0.05;
+    }
+    if (off) return failed("a chosen size is not the printed size");
+
+    // Fitting: six lines of a 12-point font do not fit an L7651 label (21.2 mm): the font
+    // becomes three fifths of a sixth of it on both printers.
+    const CatalogSheet* sheet = findCatalogSheet("L7651");
+    if (!sheet || !useCatalogSheet(*sheet)) return failed("L7651");
+    double fitted[2] = {0, 0};
+    int tenthsFitted[2] = {0, 0};
+    const Printer* both[2] = {&pdfPrinter, &fine};
+    for (int k = 0; k < 2; ++k) {
+        if (printerFont) DeleteObject(printerFont);
+        printerFont = nullptr;
+        chosenFontTenths = 120;
+        maxLineCount = 0;
+        intelligentFonting = 1;
+        for (int c = 0; c < currentLayout.cellCount; ++c)
+            cellTable[c].lineCount = 0;
+        setCellLine(cellTable[0], 0, "H");
+        cellTable[0].lineCount = 1;
+        if (printerSetup.hDevNames) GlobalFree(printerSetup.hDevNames);
+        QByteArray q = both[k]->queue.toUtf8();
+        QString pdf = tmp + (k ? "/fitted-fine.pdf" : "/fitted-pdf.pdf");
+        QByteArray out = pdf.toUtf8();
+        printerSetup.hDevNames =
+            k ? PrintMakeDevNames(CUPS_PRINTER_DRIVER, q.constData(), CUPS_PRINTER_PORT, FALSE)
+              : PrintMakeDevNames(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, FALSE);
+        PrintSetDefaultOutput(out.constData());
+        SeamReset();
+        SeamEnable(true);
+        bool ok = runPrintJob(nullptr, 1) != 0;
+        SeamEnable(false);
+        if (!ok || (k && !collectPdf(fine.outDir, pdf))) return failed("the fitted label");
+        tenthsFitted[k] = printerFontTenths;
+        // The fitted "H" of the first label, read as the table was.
+        QString prefix = pdf + "-fitted";
+        QProcess render;
+        render.start("pdftoppm", {"-r", "1200", "-x", "0", "-y", "0", "-W", "1200", "-H", "1200",
+                                  "-singlefile", "-gray", "-png", pdf, prefix});
+        if (!render.waitForFinished(120000) || render.exitCode() != 0) return failed("pdftoppm");
+        QImage img = QImage(prefix + ".png").convertToFormat(QImage::Format_Grayscale8);
+        QRect ink = img.isNull() ? QRect() : inkOf(img, img.rect());
+        if (ink.isNull()) return failed("the fitted label has no ink");
+        fitted[k] = ink.height() / (k ? perB : perA);
+    }
+    intelligentFonting = 0;
+    std::printf("fitted on L7651: %.3f pt on the PDF printer, %.3f pt on %s (made at %.1f and "
+                "%.1f pt)\n",
+                fitted[0], fitted[1], qPrintable(fine.queue), tenthsFitted[0] / 10.0,
+                tenthsFitted[1] / 10.0);
+    if (tenthsFitted[0] != tenthsFitted[1] || std::fabs(fitted[0] - fitted[1]) > 0.05 ||
+        std::fabs(fitted[0] - tenthsFitted[0] / 10.0) > 0.05)
+        return failed("the fitted font differs between the printers");
+    std::printf("OK: every chosen size prints at that size, and the fitted size is the same\n");
+    return 0;
+}
+
+// ---- The calibration page ----
+
+// The centre of the dark line across (row) or down near around, over from..to, in pixels:
+// the darkness-weighted middle of the rows (columns) within 20 pixels of the darkest.
+static double lineCentre(const QImage& g, bool row, int around, int from, int to) {
+    auto dark = [&](int a, int t) {
+        int x = row ? t : a, y = row ? a : t;
+        return x >= 0 && y >= 0 && x < g.width() && y < g.height() && g.constScanLine(y)[x] < 128;
+    };
+    int best = around, bestCount = -1;
+    for (int a = around - 60; a <= around + 60; ++a) {
+        int count = 0;
+        for (int t = from; t <= to; ++t)
+            count += dark(a, t);
+        if (count > bestCount) best = a, bestCount = count;
+    }
+    double sum = 0, weight = 0;
+    for (int a = best - 20; a <= best + 20; ++a) {
+        int count = 0;
+        for (int t = from; t <= to; ++t)
+            count += dark(a, t);
+        // A line's pixel rows count fully; stray marks crossing it hardly.
+        if (count * 2 < bestCount) continue;
+        sum += (a + 0.5) * count;
+        weight += count;
+    }
+    return weight > 0 ? sum / weight : -1;
+}
+
+// The calibration page on every printer: each cross where the page says, from the paper's
+// corner, within 1/300 inch. On the queue with margins the crosses measured give a correction
+// that changes nothing; a printer that fed the paper off would give one that moves the labels
+// by what it says (checked by printing with it).
+static int calibrationPageOnEveryPrinter(const std::vector<Printer>& printers, const QString& tmp,
+                                         const Printer& marginsQueue, Calibration& fromCrosses) {
+    const int r = 600;
+    for (const Printer& p : printers) {
+        if (printerSetup.hDevNames) GlobalFree(printerSetup.hDevNames);
+        if (printerSetup.hDevMode) GlobalFree(printerSetup.hDevMode);
+        printerSetup.hDevMode = nullptr;
+        QByteArray q = p.queue.toUtf8();
+        QString pdf = tmp + "/calibration-" + (p.queue.isEmpty() ? "pdf" : p.queue) + ".pdf";
+        QByteArray out = pdf.toUtf8();
+        printerSetup.hDevNames =
+            p.queue.isEmpty()
+                ? PrintMakeDevNames(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, FALSE)
+                : PrintMakeDevNames(CUPS_PRINTER_DRIVER, q.constData(), CUPS_PRINTER_PORT, FALSE);
+        PrintSetDefaultOutput(out.constData());
+        HDC dc = createPrinterDC();
+        if (!dc) return failed("no context for the calibration page");
+        CrossPlaces at = calibrationCrosses(dc);
+        DeleteDC(dc);
+        SeamReset();
+        SeamEnable(true);
+        bool ok = printCalibrationPage(nullptr) != 0;
+        SeamEnable(false);
+        if (!ok || (!p.queue.isEmpty() && !collectPdf(p.outDir, pdf)))
+            return failed("the calibration page was not printed");
+        QImage g = renderGrey(pdf, r);
+        if (g.isNull()) return failed("pdftoppm of the calibration page");
+        // The arms away from the circle and the cross's letter: left of it across, below it down.
+        auto measure = [&](double cx, double cy, double& mx, double& my) {
+            int x = int(cx * r), y = int(cy * r);
+            my = lineCentre(g, true, y, x - r * 22 / 100, x - r * 8 / 100) / r;
+            mx = lineCentre(g, false, x, y + r * 8 / 100, y + r * 22 / 100) / r;
+        };
+        double ax, ay, bx, by;
+        measure(at.ax, at.ay, ax, ay);
+        measure(at.bx, at.by, bx, by);
+        std::printf("calibration page on %-16s A (%.4f, %.4f) for (%.3f, %.3f), B (%.4f, %.4f) "
+                    "for (%.3f, %.3f)\n",
+                    qPrintable(p.name()), ax, ay, at.ax, at.ay, bx, by, at.bx, at.by);
+        const double dot = 1.0 / 300;
+        if (std::fabs(ax - at.ax) > dot || std::fabs(ay - at.ay) > dot ||
+            std::fabs(bx - at.bx) > dot || std::fabs(by - at.by) > dot)
+            return failed("a cross is not where the calibration page says");
+        if (p.queue == marginsQueue.queue) {
+            Calibration c;
+            if (!calibrationFromCrosses(ax, ay, bx, by, at, c))
+                return failed("no correction from the crosses");
+            std::printf("  correction from the crosses: %s\n", formatCalibration(c).c_str());
+            if (std::fabs(c.dx) > dot || std::fabs(c.dy) > dot || std::fabs(c.sx - 1) > 0.001 ||
+                std::fabs(c.sy - 1) > 0.001)
+                return failed("an exact queue with margins gets a correction");
+            // The same page as a printer that feeds the paper 0.06 in to the left and 0.04 in
+            // high and shrinks it by 0.4 % across and 0.3 % down would have printed it.
+            auto fed = [](double v, double e, double k) { return e + k * v; };
+            if (!calibrationFromCrosses(fed(ax, -.06, .996), fed(ay, -.04, .997),
+                                        fed(bx, -.06, .996), fed(by, -.04, .997), at, fromCrosses))
+                return failed("no correction from the shifted crosses");
+            std::printf("  correction for a printer feeding off: %s\n",
+                        formatCalibration(fromCrosses).c_str());
+        }
+    }
+    std::printf("OK: the calibration page's crosses stand where it says on every printer\n");
     return 0;
 }
 
@@ -428,6 +895,8 @@ static int rowGapOnTheQueue(const QString& queue, const QString& outDir) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Pages rendered at 600 pixels per inch are larger than Qt reads by default.
+    QImageReader::setAllocationLimit(1024);
     if (argc < 3) return failed("usage: cups_print_check QUEUE OUTDIR");
     QString queue = argv[1], outDir = argv[2];
     ProfileFolder profile;
@@ -509,7 +978,7 @@ int main(int argc, char** argv) {
     if (!render.waitForFinished(60000) || render.exitCode() != 0) return failed("pdftoppm");
     struct Want {
         int x, y;
-    } want[2] = {{300 + offX, 450 + offY}, {600 + offX, 900 + offY}};
+    } want[2] = {{300, 450}, {600, 900}}; // from the paper's corner
     for (int page = 0; page < 2; ++page) {
         QImage img(QString("%1-%2.png").arg(prefix).arg(page + 1));
         if (img.isNull()) return failed("no rendered page");
@@ -538,11 +1007,35 @@ int main(int argc, char** argv) {
             QFile::remove(QDir(outDir).filePath(f));
         if (int rc = compareQueues(queue, outDir, argv[3], argv[4], profile.dir())) return rc;
     }
+    // Every printer of the run: the PDF printer and each queue with cups-pdf's folder.
+    std::vector<Printer> printers{{QString(), QString()}};
+    for (int k = 1; k + 1 < argc; k += 2)
+        printers.push_back({argv[k], argv[k + 1]});
+    for (const Printer& p : printers)
+        if (!p.outDir.isEmpty())
+            for (const QString& f : QDir(p.outDir).entryList({"*"}, QDir::Files))
+                QFile::remove(QDir(p.outDir).filePath(f));
+    installResources();
+    Calibration fromCrosses{.1, .2, 1.01, 1};
+    if (argc >= 9) {
+        QString work = profile.dir() + "/sheets";
+        QDir().mkpath(work);
+        if (int rc = sizesOnBoth(printers[0], printers[4], work)) return rc;
+        if (int rc = sheetsOnEveryPrinter(printers, work)) return rc;
+        if (int rc = calibrationPageOnEveryPrinter(printers, work, printers[2], fromCrosses))
+            return rc;
+        if (printerSetup.hDevNames) GlobalFree(printerSetup.hDevNames);
+        if (printerSetup.hDevMode) GlobalFree(printerSetup.hDevMode);
+        printerSetup = {};
+        PrintSetDefaultOutput(nullptr);
+    }
     if (!profile.putMardex("InitCols=2\nInitRows=5\nInitWidth=4\nInitHeight=2\nSerialNumber=0\n"))
         return failed("no profile");
-    installResources();
     loadSettings();
-    if (int rc = calibrationOnTheQueue(queue, outDir)) return rc;
+    if (int rc = calibrationOnTheQueue(queue, outDir, Calibration{.1, .2, 1.01, 1})) return rc;
+    if (argc >= 5) {
+        if (int rc = calibrationOnTheQueue(argv[3], argv[4], fromCrosses)) return rc;
+    }
     if (int rc = rowGapOnTheQueue(queue, outDir)) return rc;
     if (int rc = barCodesOnTheQueue(queue, outDir)) return rc;
     return argc >= 5 ? barCodesOnTheQueue(argv[3], argv[4]) : 0;

@@ -1,14 +1,16 @@
 #!/bin/sh
 # Prints through a real CUPS server: starts cupsd with a configuration of its own (its own
-# socket, spool and state in a temporary folder), adds two cups-pdf queues (one on the cups-pdf
-# PPD, which declares no hardware margins and A4, one on tests/cups/margins.ppd, which declares
-# margins, Letter and 600 dpi), runs the check program given as $1 (it prints from Mardex and
-# reads back the PDFs that cups-pdf wrote), and stops the server. Fails loudly when cupsd cannot
-# start: it never passes without printing.
+# socket, spool and state in a temporary folder), adds four cups-pdf queues (the cups-pdf PPD:
+# no hardware margins, A4; tests/cups/margins.ppd: margins, Letter, 600 dpi; and two made from
+# it: no margins, Letter, 300 dpi, and margins, A4, 1200 dpi), runs the check program given as
+# $1 (it prints from Mardex and reads back the PDFs that cups-pdf wrote), and stops the server.
+# Fails loudly when cupsd cannot start: it never passes without printing.
 set -u
 CHECK="$1"
 NAME="mardexcheck$$"
 MNAME="mardexmargins$$"
+LNAME="mardex300$$"
+HNAME="mardex1200$$"
 HERE=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "CUPS TEST FAILED: $*"; exit 1; }
 
@@ -27,13 +29,15 @@ fi
 
 D=$(mktemp -d /tmp/mardex-cups.XXXXXX) || fail "no temporary folder"
 chmod 755 "$D"
-mkdir -p "$D/etc/ppd" "$D/spool" "$D/tmp" "$D/cache" "$D/state" "$D/log" "$D/out" "$D/mout" "$D/pdfspool"
-chmod 777 "$D/out" "$D/mout" "$D/pdfspool"
+mkdir -p "$D/etc/ppd" "$D/spool" "$D/tmp" "$D/cache" "$D/state" "$D/log" "$D/out" "$D/mout" \
+  "$D/lout" "$D/hout" "$D/pdfspool"
+chmod 777 "$D/out" "$D/mout" "$D/lout" "$D/hout" "$D/pdfspool"
 chmod 1777 "$D/tmp"
 PID=""
 cleanup() {
   [ -n "$PID" ] && kill "$PID" 2>/dev/null && wait "$PID" 2>/dev/null
-  rm -f "/etc/cups/cups-pdf-$NAME.conf" "/etc/cups/cups-pdf-$MNAME.conf"
+  rm -f "/etc/cups/cups-pdf-$NAME.conf" "/etc/cups/cups-pdf-$MNAME.conf" \
+    "/etc/cups/cups-pdf-$LNAME.conf" "/etc/cups/cups-pdf-$HNAME.conf"
   rm -rf "$D"
 }
 trap cleanup EXIT INT TERM
@@ -78,13 +82,26 @@ Spool $D/pdfspool
 Grp root
 Label 0
 CONF
-cat > "/etc/cups/cups-pdf-$MNAME.conf" <<CONF
-Out $D/mout
-AnonDirName $D/mout
+for q in "$MNAME:mout" "$LNAME:lout" "$HNAME:hout"; do
+  cat > "/etc/cups/cups-pdf-${q%%:*}.conf" <<CONF
+Out $D/${q#*:}
+AnonDirName $D/${q#*:}
 Spool $D/pdfspool
 Grp root
 Label 0
 CONF
+done
+# The two queues made from margins.ppd: the whole page at 300 dpi on Letter, and the margins at
+# 1200 dpi on A4.
+sed -e '/^\*HWMargins/d' -e 's/"18 36 594 756"/"0 0 612 792"/' -e 's/"18 36 577 806"/"0 0 595 842"/' \
+  -e 's/600dpi/300dpi/g' -e 's/600 DPI/300 DPI/' -e 's/HWResolution\[600 600\]/HWResolution[300 300]/' \
+  -e 's/Generic Margins Printer/Generic Whole Page Printer/' \
+  "$HERE/margins.ppd" > "$D/whole300.ppd"
+sed -e 's/^\*DefaultPageSize: Letter/*DefaultPageSize: A4/' -e 's/^\*DefaultPageRegion: Letter/*DefaultPageRegion: A4/' \
+  -e 's/^\*DefaultImageableArea: Letter/*DefaultImageableArea: A4/' \
+  -e 's/^\*DefaultPaperDimension: Letter/*DefaultPaperDimension: A4/' \
+  -e 's/600dpi/1200dpi/g' -e 's/600 DPI/1200 DPI/' -e 's/HWResolution\[600 600\]/HWResolution[1200 1200]/' \
+  "$HERE/margins.ppd" > "$D/margins1200.ppd"
 
 cupsd -f -c "$D/etc/cupsd.conf" -s "$D/etc/cups-files.conf" >"$D/log/cupsd.out" 2>&1 &
 PID=$!
@@ -104,10 +121,15 @@ lpadmin -p "$NAME" -E -v "cups-pdf:/$NAME" -P /usr/share/ppd/cups-pdf/CUPS-PDF_n
   fail "could not add the cups-pdf queue"
 lpadmin -p "$MNAME" -E -v "cups-pdf:/$MNAME" -P "$HERE/margins.ppd" ||
   fail "could not add the queue with margins"
+lpadmin -p "$LNAME" -E -v "cups-pdf:/$LNAME" -P "$D/whole300.ppd" ||
+  fail "could not add the 300 dpi queue"
+lpadmin -p "$HNAME" -E -v "cups-pdf:/$HNAME" -P "$D/margins1200.ppd" ||
+  fail "could not add the 1200 dpi queue"
 lpadmin -d "$NAME" || fail "could not make the queue the default"
-echo "cupsd running (pid $PID) on $CUPS_SERVER with queues $NAME and $MNAME"
+echo "cupsd running (pid $PID) on $CUPS_SERVER with queues $NAME, $MNAME, $LNAME and $HNAME"
 
-QT_QPA_PLATFORM=offscreen "$CHECK" "$NAME" "$D/out" "$MNAME" "$D/mout"
+QT_QPA_PLATFORM=offscreen "$CHECK" "$NAME" "$D/out" "$MNAME" "$D/mout" "$LNAME" "$D/lout" \
+  "$HNAME" "$D/hout"
 rc=$?
 if [ $rc -ne 0 ]; then
   echo "--- cups error log ---"
