@@ -899,19 +899,31 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
     if (!dx) return TextOut(dc, x, y, text, static_cast<int>(count));
     QString s = QString::fromUtf8(text, static_cast<int>(count));
     const RealizedFont& rf = gdiRealizedFont(dc);
-    // The characters and where each one starts.
-    std::vector<QString> chars;
-    std::vector<int> at;
+    // Where each character starts in s and on the line.
+    std::vector<int> from, at;
     int minX = x, maxX = x; // what the characters cover (a dx may be negative: right to left)
     for (int i = 0, pos = x; i < s.size();) {
         int len = s.at(i).isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
-        chars.push_back(s.mid(i, len));
+        from.push_back(i);
         at.push_back(pos);
         minX = std::min(minX, pos);
-        maxX = std::max(maxX, pos + textWidth(dc, rf, chars.back()));
-        pos += dx[chars.size() - 1];
+        // A character's own advance, kept per font for the Latin ones.
+        char16_t u = s.at(i).unicode();
+        int w;
+        if (len == 1 && u < 0x300 && !dc->target->modelMetrics()) {
+            int& a = rf.charAdvance[u];
+            if (a < 0) a = textWidth(dc, rf, s.mid(i, 1));
+            w = a;
+        } else {
+            w = textWidth(dc, rf, s.mid(i, len));
+        }
+        maxX = std::max(maxX, pos + w);
+        pos += dx[from.size() - 1];
         i += len;
     }
+    from.push_back(static_cast<int>(s.size()));
+    auto charAt = [&](size_t k) { return s.mid(from[k], from[k + 1] - from[k]); };
+    const size_t n = at.size();
     const QRect& c = dc->clip;
     bool inside = !dc->clipped || (!c.isEmpty() && minX >= c.left() && maxX <= c.right() + 1 &&
                                    y >= c.top() && y + rf.tm.tmHeight <= c.bottom() + 1);
@@ -923,12 +935,12 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
         if (!rf.raw) rf.raw = std::make_unique<QRawFont>(QRawFont::fromFont(rf.font));
         glyphs = rf.raw->isValid() ? rf.raw->glyphIndexesForString(s) : QVector<quint32>();
         // One glyph for each character of the font's own: else Qt's fallback fonts draw it.
-        run = glyphs.size() == static_cast<int>(chars.size()) &&
+        run = glyphs.size() == static_cast<int>(n) &&
               std::none_of(glyphs.begin(), glyphs.end(), [](quint32 g) { return g == 0; });
     }
     if (!run) {
-        for (size_t k = 0; k < chars.size(); ++k) {
-            QByteArray bytes = chars[k].toUtf8();
+        for (size_t k = 0; k < n; ++k) {
+            QByteArray bytes = charAt(k).toUtf8();
             TextOut(dc, at[k], y, bytes.constData(), static_cast<int>(bytes.size()));
         }
         return TRUE;
@@ -944,7 +956,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
                 dc->appliedTextColor = dc->textColor;
             }
             QVector<QPointF> positions;
-            positions.reserve(static_cast<int>(at.size()));
+            positions.reserve(static_cast<int>(n));
             for (int a : at)
                 positions.append(QPointF((a - x) / k, 0));
             QGlyphRun glyphRun;
@@ -956,8 +968,9 @@ BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR tex
         }
     }
     // A recorder sees each character where it stands, as TextOut would have drawn it.
-    for (size_t k = 0; k < chars.size(); ++k)
-        dc->target->textDrawn(dc, at[k], y, chars[k], rf.tm, at[k], chars[k]);
+    if (dc->target->recordsTexts())
+        for (size_t k = 0; k < n; ++k)
+            dc->target->textDrawn(dc, at[k], y, charAt(k), rf.tm, at[k], charAt(k));
     return TRUE;
 }
 

@@ -109,6 +109,8 @@ class DcTarget {
     // where and what of it shows inside the clip (shown empty when nothing does).
     virtual void textDrawn(DeviceContext*, int, int, const QString&, const TEXTMETRIC&,
                            int /*shownX*/, const QString& /*shown*/) {}
+    // Whether textDrawn keeps what it is told (a recording printer).
+    virtual bool recordsTexts() const { return false; }
     // Called for every rectangle FillRect fills (recorders keep them).
     virtual void rectFilled(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) {}
     // The painter this target owns alone (its state may be cached between calls).
