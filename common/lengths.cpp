@@ -42,7 +42,10 @@ Length parseLength(const char* text, Length unit, int* places) {
         double v = std::strtod(number, nullptr) * static_cast<double>(unit);
         return std::isfinite(v) && std::fabs(v) < 9e18 ? static_cast<Length>(std::llround(v)) : 0;
     }
-    // digits x unit / 10^scale, rounded half away from zero, in 128 bits.
+    // digits x unit / 10^scale, rounded half away from zero, in 128 bits. Zeros after the
+    // point count in scale without limit: below 10^-36 of a unit (digits x unit stays under
+    // 10^36 for any unit below 10^18) the value rounds to 0, and 10^scale would not fit.
+    if (scale > 36) return 0;
     __int128 v = static_cast<__int128>(digits) * unit;
     __int128 div = 1;
     for (int k = 0; k < scale; ++k)

@@ -14,6 +14,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -29,10 +32,42 @@ struct Progress {
     int32_t pages;
 };
 
-std::string tempFolder() {
+std::string tempBase() {
     const char* t = std::getenv("TMPDIR");
-    std::string base = t && *t == '/' ? t : "/tmp";
-    std::string tmpl = base + "/mardex-parts-XXXXXX";
+    return t && *t == '/' ? t : "/tmp";
+}
+
+void removeFolder(const std::string& dir) {
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                unlink((dir + "/" + e->d_name).c_str());
+        closedir(d);
+    }
+    rmdir(dir.c_str());
+}
+
+// Removes the parts folders of this user that no running job holds (left by a job that was
+// killed).
+void sweepStaleFolders() {
+    std::string base = tempBase();
+    DIR* d = opendir(base.c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        if (std::strncmp(e->d_name, "mardex-parts-", 13) != 0) continue;
+        std::string dir = base + "/" + e->d_name;
+        struct stat st {};
+        if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) continue;
+        int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) removeFolder(dir);
+        close(fd);
+    }
+    closedir(d);
+}
+
+std::string tempFolder() {
+    std::string tmpl = tempBase() + "/mardex-parts-XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back(0);
     if (!mkdtemp(buf.data())) return std::string();
@@ -60,8 +95,11 @@ void readProgress(JobSplit& s) {
 bool startWorkers(JobSplit& s, long pages, int workers, const PrintRange& print) {
     s = JobSplit();
     s.pages = pages;
+    sweepStaleFolders();
     s.folder = tempFolder();
     if (s.folder.empty()) return false;
+    s.folderLock = open(s.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (s.folderLock >= 0) flock(s.folderLock, LOCK_EX);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         removeParts(s);
@@ -74,6 +112,7 @@ bool startWorkers(JobSplit& s, long pages, int workers, const PrintRange& print)
     s.progressRead = fds[0];
     s.pagesDone.assign(static_cast<size_t>(workers), 0);
     std::fflush(nullptr);
+    const pid_t parent = getpid();
     for (int k = 0; k < workers; ++k) {
         long first = pages * k / workers, end = pages * (k + 1) / workers;
         char name[32];
@@ -81,6 +120,9 @@ bool startWorkers(JobSplit& s, long pages, int workers, const PrintRange& print)
         s.parts.push_back(s.folder + name);
         pid_t pid = fork();
         if (pid == 0) {
+            // A worker does not outlive the job: killed with it, it leaves nothing running.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(1);
             close(fds[0]);
             workerIndex = k;
             workerProgressFd = fds[1];
@@ -142,19 +184,10 @@ bool finishWorkers(JobSplit& s, const std::function<bool()>& stop,
 }
 
 void removeParts(JobSplit& s) {
-    for (const std::string& p : s.parts)
-        unlink(p.c_str());
-    if (!s.folder.empty()) {
-        // A part a killed worker left half-written is a hidden temporary file of the folder.
-        const std::string& dir = s.folder;
-        if (DIR* d = opendir(dir.c_str())) {
-            while (dirent* e = readdir(d))
-                if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
-                    unlink((dir + "/" + e->d_name).c_str());
-            closedir(d);
-        }
-        rmdir(s.folder.c_str());
-    }
+    // A part a killed worker left half-written is a hidden temporary file of the folder.
+    if (!s.folder.empty()) removeFolder(s.folder);
+    if (s.folderLock >= 0) close(s.folderLock);
+    s.folderLock = -1;
     s.parts.clear();
     s.folder.clear();
 }

@@ -14,6 +14,7 @@ struct JobSplit {
     std::vector<long> pagesDone; // the last count each worker reported
     long pages = 0;
     int progressRead = -1;
+    int folderLock = -1; // held while the parts are in use; a sweep skips a folder it holds
 };
 
 // Prints pages [first, end) into part; true when the part was written whole.

@@ -180,6 +180,39 @@ class TestJobs : public QObject {
             QVERIFY2(::kill(static_cast<pid_t>(w), 0) != 0, "worker still running");
     }
 
+    void killedJobLeavesNothingRunningAndItsPartsGoWithTheNext() {
+        QProcess p;
+        QList<qint64> workers;
+        startLongJob(p, workers);
+        p.kill();
+        QVERIFY(p.waitForFinished(30000));
+        // The workers end with the job.
+        QElapsedTimer t;
+        t.start();
+        auto running = [&] {
+            for (qint64 w : workers)
+                if (::kill(static_cast<pid_t>(w), 0) == 0) return true;
+            return false;
+        };
+        while (running() && t.elapsed() < 10000)
+            QTest::qWait(50);
+        QVERIFY2(!running(), "a worker outlived its job");
+        QCOMPARE(QDir(tmp()).entryList({"mardex-parts-*"}, QDir::Dirs).size(), 1);
+        // The next shared job sweeps the folder the killed one left.
+        writeAddresses(files.path("small.lbl"), 1000);
+        QProcessEnvironment env = mardexEnvironment(files.dir(), true);
+        env.insert("TMPDIR", tmp());
+        QProcess next;
+        next.setProcessEnvironment(env);
+        next.setWorkingDirectory(files.dir());
+        next.start(MARDEX_BINARY, {"--print", files.path("small.lbl"), "--output", "small.pdf",
+                                   "--label-def", "0", "--jobs", "2"});
+        QVERIFY(next.waitForFinished(120000));
+        QCOMPARE(next.exitCode(), 0);
+        QCOMPARE(QDir(tmp()).entryList({"mardex-*"}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+    }
+
     void interruptAbandonsTheSharedDocument() {
         QProcess p;
         QList<qint64> workers;

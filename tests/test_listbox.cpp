@@ -159,6 +159,36 @@ class TestListBox : public QObject {
         DestroyWindow(list);
     }
 
+    // Texts larger than a block of the list's text store, between short ones, stay whole and
+    // in order through the sort, a deletion and an emptying of the list.
+    void textsOfAnySizeSurviveSortDeleteAndReset() {
+        HWND list = makeList(LBS_SORT);
+        SendMessage(list, WM_SETREDRAW, FALSE, 0);
+        std::string big(3 << 20, 'm'), bigger(5 << 20, 'b');
+        std::vector<std::string> texts = {"delta", big, "alpha", bigger, "charlie"};
+        for (int round = 0; round < 2; ++round) {
+            for (int k = 0; k < 2000; ++k)
+                add(list, ("z" + std::to_string(k)).c_str());
+            for (const std::string& t : texts)
+                add(list, t.c_str());
+            SendMessage(list, WM_SETREDRAW, TRUE, 0);
+            std::vector<std::string> got = all(list);
+            QCOMPARE(got.size(), size_t(2005));
+            QCOMPARE(got[0], std::string("alpha"));
+            QCOMPARE(got[1], bigger);
+            QCOMPARE(got[2], std::string("charlie"));
+            QCOMPARE(got[3], std::string("delta"));
+            QCOMPARE(got[4], big);
+            QCOMPARE(got[5], std::string("z0"));
+            QCOMPARE(SendMessage(list, LB_DELETESTRING, 1, 0), LRESULT(2004));
+            QCOMPARE(text(list, 1), std::string("charlie"));
+            QCOMPARE(text(list, 3), big);
+            SendMessage(list, LB_RESETCONTENT, 0, 0);
+            QCOMPARE(SendMessage(list, LB_GETCOUNT, 0, 0), LRESULT(0));
+            SendMessage(list, WM_SETREDRAW, FALSE, 0);
+        }
+        DestroyWindow(list);
+    }
     void singleSelection() {
         HWND list = makeList(LBS_SORT | LBS_NOTIFY);
         for (const char* s : {"c", "a", "b"})
