@@ -1,7 +1,8 @@
 // Prints 10,000 labels (1,000 pages of a 2 x 5 sheet, five lines and a serial number with its
-// filler each) to the PDF printer through Mardex's device context, each address line measured
-// once as the print job does to fit it to the label, and the same texts straight onto
-// QPdfWriter; reports labels per second, peak memory and the ratio of the two times.
+// filler each, every text clipped to its label as the print job clips it) to the PDF printer
+// through Mardex's device context, each address line checked once against its label as the
+// print job does to fit it, and the same texts straight onto QPdfWriter; reports labels per
+// second, peak memory and the ratio of the two times.
 // Usage: bench_print [pages] [output folder]
 #include "bench/bench_support.h"
 #include "platform/platform.h"
@@ -18,6 +19,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,7 +31,14 @@ using bench::peakKb;
 struct Item {
     int x, y;
     std::string text;
+    int cell;
 };
+
+// The label a cell's texts are clipped to, as the print job clips them.
+RECT cellRect(int cell) {
+    int x = (cell % 2) * (1200 + 60) + 44, y = (cell / 2) * 600 + 150;
+    return {x, y, x + 1200, y + 600};
+}
 
 // The texts of one page as the print job places them: 2 columns x 5 rows of 4 x 2 inch labels.
 std::vector<Item> pageItems(int page, int lineH, int aveW, int serialWidth) {
@@ -37,15 +46,16 @@ std::vector<Item> pageItems(int page, int lineH, int aveW, int serialWidth) {
     for (int cell = 0; cell < 10; ++cell) {
         int x = (cell % 2) * (1200 + 60) + 44, y = (cell / 2) * 600 + 150;
         int xs = x + 1200 - serialWidth - aveW;
-        items.push_back({xs, y, "QuillSW" + std::to_string(10000 + page * 10 + cell)});
+        items.push_back({xs, y, "QuillSW" + std::to_string(10000 + page * 10 + cell), cell});
         for (int fx = xs - aveW;; fx -= aveW) {
-            items.push_back({fx, y, "*"});
+            items.push_back({fx, y, "*", cell});
             if (fx <= x + aveW) break;
         }
         for (int j = 0; j < 5; ++j)
             items.push_back(
                 {x + aveW, y + (j + 1) * lineH,
-                 "Line " + std::to_string(j) + " of label " + std::to_string(page * 10 + cell)});
+                 "Line " + std::to_string(j) + " of label " + std::to_string(page * 10 + cell),
+                 cell});
     }
     return items;
 }
@@ -57,6 +67,8 @@ int main(int argc, char** argv) {
     int pages = argc > 1 ? std::atoi(argv[1]) : 1000;
     QTemporaryDir tmp;
     QString dir = argc > 2 ? QString(argv[2]) : tmp.path();
+    // "mardex" or "direct" runs that pass alone (for instruction counts under callgrind).
+    std::string only = argc > 3 ? argv[3] : "";
 
     // Mardex: the PDF printer behind CreateDC, the printer font, TextOut per text.
     DEVMODE dm{};
@@ -81,7 +93,7 @@ int main(int argc, char** argv) {
     StartDoc(dc, &di);
     long memAt100 = 0;
     long widthSum = 0; // keeps the measurements from being optimised away
-    for (int p = 0; p < pages; ++p) {
+    for (int p = 0; p < pages && only != "direct"; ++p) {
         StartPage(dc);
         for (int cell = 0; cell < 10; ++cell) {
             // The serial number is measured per label, as the job does.
@@ -90,14 +102,44 @@ int main(int argc, char** argv) {
             (void)w;
         }
         std::vector<Item> items = pageItems(p, lineH, aveW, 9 * aveW);
-        // Every address line is measured once, as the job does to fit the widest line to the
-        // label and to keep a line inside it.
+        // Every address line is checked once against its label, as the job does to fit the
+        // widest line to the label and to keep a line inside it: measured only when the cheap
+        // bound of its width does not settle it.
         for (const Item& it : items)
-            if (it.text.compare(0, 5, "Line ") == 0)
-                widthSum +=
-                    LOWORD(GetTextExtent(dc, it.text.c_str(), static_cast<int>(it.text.size())));
-        for (const Item& it : items)
+            if (it.text.compare(0, 5, "Line ") == 0) {
+                int n = static_cast<int>(it.text.size());
+                int bound = TextWidthBound(dc, it.text.c_str(), n);
+                widthSum += bound >= 0 && bound <= 1200 - 2 * aveW
+                                ? bound
+                                : LOWORD(GetTextExtent(dc, it.text.c_str(), n));
+            }
+        int clipped = -1, fillerCell = -1;
+        for (const Item& it : items) {
+            // Every text of a label is clipped to its label, as the print job does.
+            if (it.cell != clipped) {
+                SelectClipRgn(dc, nullptr);
+                RECT r = cellRect(it.cell);
+                IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+                clipped = it.cell;
+            }
+            // The filler as the print job draws it: one text with the place of each character.
+            if (it.text == "*" && it.cell == fillerCell) continue;
+            if (it.text == "*") {
+                fillerCell = it.cell;
+                std::vector<int> dx;
+                int leftmost = it.x;
+                for (const Item& f : items)
+                    if (f.cell == it.cell && f.text == "*") leftmost = std::min(leftmost, f.x);
+                for (const Item& f : items)
+                    if (f.cell == it.cell && f.text == "*") dx.push_back(aveW);
+                std::string run(dx.size(), '*');
+                ExtTextOut(dc, leftmost, it.y, 0, nullptr, run.c_str(),
+                           static_cast<UINT>(run.size()), dx.data());
+                continue;
+            }
             TextOut(dc, it.x, it.y, it.text.c_str(), static_cast<int>(it.text.size()));
+        }
+        SelectClipRgn(dc, nullptr);
         EndPage(dc);
         if (p == 99) memAt100 = peakKb();
     }
@@ -119,7 +161,7 @@ int main(int argc, char** argv) {
     qf.setHintingPreference(QFont::PreferNoHinting);
     painter.setFont(qf);
     QFontMetrics fm(qf);
-    for (int p = 0; p < pages; ++p) {
+    for (int p = 0; p < pages && only != "mardex"; ++p) {
         if (p) writer.newPage();
         for (int cell = 0; cell < 10; ++cell)
             (void)fm.horizontalAdvance(

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPaintDevice>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPen>
 #include <QScreen>
@@ -222,9 +223,16 @@ RealizedFont* realize(GdiObject* font, int dpi, bool print, bool model, QPaintDe
 
 int textWidth(HDC dc, const RealizedFont& rf, const QString& s) {
     if (dc->target->modelMetrics()) return static_cast<int>(s.size()) * rf.tm.tmAveCharWidth;
-    if (rf.scale != 1.0)
-        return static_cast<int>(std::lround(rf.metricsF.horizontalAdvance(s) * rf.scale));
-    return rf.metrics.horizontalAdvance(s);
+    for (int k = 0; k < RealizedFont::widthSlots; ++k)
+        if (rf.widthText[k].size() == s.size() && rf.widthText[k] == s && !s.isEmpty())
+            return rf.widthValue[k];
+    int w = rf.scale != 1.0
+                ? static_cast<int>(std::lround(rf.metricsF.horizontalAdvance(s) * rf.scale))
+                : rf.metrics.horizontalAdvance(s);
+    rf.widthText[rf.widthNext] = s;
+    rf.widthValue[rf.widthNext] = w;
+    rf.widthNext = (rf.widthNext + 1) % RealizedFont::widthSlots;
+    return w;
 }
 
 int byteCount(LPCSTR text, int count) {
@@ -754,11 +762,36 @@ namespace {
 
 // The part of s at x that lies wholly inside the clip, and where it starts; false when nothing
 // of it is (a line cut by the top or bottom edge is left out whole).
+// A bound on the shaped width of s, without shaping it: for texts of Latin characters the sum
+// of their own advances with a margin of one average character for kerning; -1 for others.
+long widthBound(HDC dc, const RealizedFont& rf, const QString& s) {
+    if (dc->target->modelMetrics()) return -1;
+    long sum = 0;
+    for (QChar ch : s) {
+        char16_t u = ch.unicode();
+        if (u >= 0x300) return -1;
+        int& a = rf.charAdvance[u];
+        if (a < 0)
+            a = rf.scale != 1.0
+                    ? static_cast<int>(std::ceil(rf.metricsF.horizontalAdvance(ch) * rf.scale))
+                    : rf.metrics.horizontalAdvance(ch);
+        sum += a;
+    }
+    return sum + std::max(1, rf.tm.tmAveCharWidth);
+}
+
+// True when s certainly fits in room without shaping it.
+bool surelyFits(HDC dc, const RealizedFont& rf, const QString& s, int room) {
+    long bound = widthBound(dc, rf, s);
+    return bound >= 0 && bound <= room;
+}
+
 bool clipText(HDC dc, const RealizedFont& rf, int& x, int y, QString& s) {
     const QRect& c = dc->clip;
     if (c.isEmpty() || y < c.top() || y + rf.tm.tmHeight > c.bottom() + 1) return false;
     int right = c.right() + 1;
-    if (x >= c.left() && x + textWidth(dc, rf, s) <= right) return true;
+    if (x >= c.left() && (surelyFits(dc, rf, s, right - x) || x + textWidth(dc, rf, s) <= right))
+        return true;
     int from = -1, to = -1, fromX = x;
     for (int i = 0, at = x; i < s.size();) {
         int len = s.at(i).isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
@@ -810,12 +843,15 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
         dc->target->textDrawn(dc, askedX, y, asked, rf.tm, x, QString());
         return TRUE;
     }
+    // A text that lies wholly inside the clip is drawn as it is: only a text that was cut at an
+    // edge needs the painter's clip (a state saved and restored, and written into a PDF).
+    const bool cut = dc->clipped && (x != askedX || s.size() != asked.size());
     {
         // Positions in the painter's units: device units over the font's scale.
         const double k = rf.scale;
         Paint p(dc, k);
         if (p) {
-            if (dc->clipped) {
+            if (cut) {
                 // The clip holds for this text only; the painter's own state comes back after.
                 p->save();
                 p->setClipRect(
@@ -846,7 +882,7 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
             } else {
                 p->drawText(x, y + rf.tm.tmAscent, s);
             }
-            if (dc->clipped) {
+            if (cut) {
                 p->restore();
                 dc->appliedFont = nullptr;
                 dc->appliedTextColor = 0xFFFFFFFF;
@@ -854,6 +890,87 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
         }
     }
     dc->target->textDrawn(dc, askedX, y, asked, rf.tm, x, s);
+    return TRUE;
+}
+
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count,
+                const int* dx) {
+    if (!gdiValidDC(dc) || !text || options != 0 || rect) return FALSE;
+    if (!dx) return TextOut(dc, x, y, text, static_cast<int>(count));
+    QString s = QString::fromUtf8(text, static_cast<int>(count));
+    const RealizedFont& rf = gdiRealizedFont(dc);
+    // Where each character starts in s and on the line.
+    std::vector<int> from, at;
+    int minX = x, maxX = x; // what the characters cover (a dx may be negative: right to left)
+    for (int i = 0, pos = x; i < s.size();) {
+        int len = s.at(i).isHighSurrogate() && i + 1 < s.size() ? 2 : 1;
+        from.push_back(i);
+        at.push_back(pos);
+        minX = std::min(minX, pos);
+        // A character's own advance, kept per font for the Latin ones.
+        char16_t u = s.at(i).unicode();
+        int w;
+        if (len == 1 && u < 0x300 && !dc->target->modelMetrics()) {
+            int& a = rf.charAdvance[u];
+            if (a < 0) a = textWidth(dc, rf, s.mid(i, 1));
+            w = a;
+        } else {
+            w = textWidth(dc, rf, s.mid(i, len));
+        }
+        maxX = std::max(maxX, pos + w);
+        pos += dx[from.size() - 1];
+        i += len;
+    }
+    from.push_back(static_cast<int>(s.size()));
+    auto charAt = [&](size_t k) { return s.mid(from[k], from[k + 1] - from[k]); };
+    const size_t n = at.size();
+    const QRect& c = dc->clip;
+    bool inside = !dc->clipped || (!c.isEmpty() && minX >= c.left() && maxX <= c.right() + 1 &&
+                                   y >= c.top() && y + rf.tm.tmHeight <= c.bottom() + 1);
+    bool paper = dc->target->isPrinter() && dc->bkColor == RGB(255, 255, 255);
+    bool run = inside && dc->target->ownsPainter() && (dc->bkMode != OPAQUE || paper) &&
+               !dc->target->modelMetrics();
+    QVector<quint32> glyphs;
+    if (run) {
+        if (!rf.raw) rf.raw = std::make_unique<QRawFont>(QRawFont::fromFont(rf.font));
+        glyphs = rf.raw->isValid() ? rf.raw->glyphIndexesForString(s) : QVector<quint32>();
+        // One glyph for each character of the font's own: else Qt's fallback fonts draw it.
+        run = glyphs.size() == static_cast<int>(n) &&
+              std::none_of(glyphs.begin(), glyphs.end(), [](quint32 g) { return g == 0; });
+    }
+    if (!run) {
+        for (size_t k = 0; k < n; ++k) {
+            QByteArray bytes = charAt(k).toUtf8();
+            TextOut(dc, at[k], y, bytes.constData(), static_cast<int>(bytes.size()));
+        }
+        return TRUE;
+    }
+    {
+        // As TextOut draws: in the painter's units (device units over the font's scale), the
+        // baseline where the font puts it on paper.
+        const double k = rf.scale;
+        Paint p(dc, k);
+        if (p) {
+            if (dc->appliedTextColor != dc->textColor) {
+                p->setPen(gdiColor(dc->textColor));
+                dc->appliedTextColor = dc->textColor;
+            }
+            QVector<QPointF> positions;
+            positions.reserve(static_cast<int>(n));
+            for (int a : at)
+                positions.append(QPointF((a - x) / k, 0));
+            QGlyphRun glyphRun;
+            glyphRun.setRawFont(*rf.raw);
+            glyphRun.setGlyphIndexes(glyphs);
+            glyphRun.setPositions(positions);
+            double baseline = rf.ascent > 0 ? y + rf.ascent : y + rf.tm.tmAscent;
+            p->drawGlyphRun(QPointF(x / k, baseline / k), glyphRun);
+        }
+    }
+    // A recorder sees each character where it stands, as TextOut would have drawn it.
+    if (dc->target->recordsTexts())
+        for (size_t k = 0; k < n; ++k)
+            dc->target->textDrawn(dc, at[k], y, charAt(k), rf.tm, at[k], charAt(k));
     return TRUE;
 }
 
@@ -869,6 +986,13 @@ DWORD GetTextExtent(HDC dc, LPCSTR text, int count) {
     int n = byteCount(text, count);
     int w = n ? textWidth(dc, rf, QString::fromUtf8(text, n)) : 0;
     return MAKELONG(std::min(w, 0xFFFF), rf.tm.tmHeight);
+}
+
+int TextWidthBound(HDC dc, LPCSTR text, int count) {
+    if (!gdiValidDC(dc) || !text) return -1;
+    const RealizedFont& rf = gdiRealizedFont(dc);
+    long bound = widthBound(dc, rf, QString::fromUtf8(text, byteCount(text, count)));
+    return bound > 0x7FFFFFFF ? -1 : static_cast<int>(bound);
 }
 
 int GetTextFace(HDC dc, int size, LPSTR face) {

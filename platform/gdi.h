@@ -170,9 +170,20 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
 // Text. TextOut puts the top left of the text at (x, y) in the selected font. Texts are UTF-8;
 // count is in bytes, -1 for a zero-terminated text.
 BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count);
+// TextOut with the place of every character given: dx[i] is the distance from the origin of
+// character i to that of character i + 1 (count is in bytes, dx has one entry per character).
+// On a printer a run that lies wholly inside the clip is one text of the document; otherwise,
+// and with options or a rectangle (not supported: FALSE), each character is drawn as TextOut
+// draws it.
+BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count,
+                const int* dx);
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
 // Width of the text in the low word, height in the high word.
 DWORD GetTextExtent(HDC dc, LPCSTR text, int count);
+// A width the text surely does not exceed in the selected font, found without shaping it, or
+// -1 when none is known that cheaply (an addition: it tells most texts that fit a room from
+// the few that need GetTextExtent).
+int TextWidthBound(HDC dc, LPCSTR text, int count);
 // Clipping: IntersectClipRect narrows the clip area of dc to its intersection with the
 // rectangle (right and bottom excluded); SelectClipRgn with no region lifts the clip. Both
 // return NULLREGION, SIMPLEREGION, or RGN_ERROR for a bad context. Under a clip, TextOut leaves

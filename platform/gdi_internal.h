@@ -2,9 +2,13 @@
 // and recording services.
 #pragma once
 
+#include <array>
+#include <memory>
+
 #include "platform/gdi.h"
 
 #include <QFont>
+#include <QRawFont>
 #include <QTransform>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -28,6 +32,17 @@ struct RealizedFont {
     QFont font;
     QFontMetrics metrics{QFont()};
     TEXTMETRIC tm{};
+    // The widths of the last texts measured in this font: a label's serial number is measured
+    // to be placed and again when it is drawn, and its filler is one character drawn many times.
+    static constexpr int widthSlots = 16;
+    mutable QString widthText[widthSlots];
+    mutable int widthValue[widthSlots] = {};
+    mutable int widthNext = 0;
+    // The advances of single characters below U+0300 (Latin scripts), -1 until measured.
+    mutable std::array<int, 0x300> charAdvance;
+    // The font as glyphs, made the first time characters are placed one by one (ExtTextOut).
+    mutable std::unique_ptr<QRawFont> raw;
+    RealizedFont() { charAdvance.fill(-1); }
     double ascent = 0; // tm.tmAscent before its rounding: printers put the baseline there
     // A font made in tenths of a point for paper: the nearest whole pixel size, drawn scaled by
     // this (the exact size over the whole one); 1 for every other font.
@@ -75,6 +90,8 @@ struct DeviceContext;
 
 // What a device context draws on. Painter-backed targets hand out a painter for each drawing
 // call; the recording target hands out none and records instead.
+struct PdfJoinRequest;
+
 class DcTarget {
   public:
     virtual ~DcTarget() = default;
@@ -92,6 +109,8 @@ class DcTarget {
     // where and what of it shows inside the clip (shown empty when nothing does).
     virtual void textDrawn(DeviceContext*, int, int, const QString&, const TEXTMETRIC&,
                            int /*shownX*/, const QString& /*shown*/) {}
+    // Whether textDrawn keeps what it is told (a recording printer).
+    virtual bool recordsTexts() const { return false; }
     // Called for every rectangle FillRect fills (recorders keep them).
     virtual void rectFilled(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) {}
     // The painter this target owns alone (its state may be cached between calls).
@@ -109,6 +128,12 @@ class DcTarget {
     // Abandons the document: nothing is delivered.
     virtual int abortDoc() { return -1; }
     virtual bool docOpen() const { return false; }
+    // A document whose pages were printed already, as the PDF files of request, delivered
+    // whole in place of StartDoc ... EndDoc. Printers only.
+    virtual int placeDocument(const char* /*docName*/, const char* /*output*/,
+                              const PdfJoinRequest& /*request*/) {
+        return -1;
+    }
 };
 
 struct DeviceContext {

@@ -1,6 +1,7 @@
 // Printer device contexts and the document calls, over the targets of print_pdf.cpp,
 // print_cups.cpp and recorddc.cpp.
 #include "platform/print.h"
+#include "platform/pdfjoin_internal.h"
 #include "platform/print_internal.h"
 #include "platform/recorddc.h"
 
@@ -207,6 +208,18 @@ int EndDoc(HDC dc) {
     if (!validPrinter(dc)) return SP_ERROR;
     if (dc->aborted) return SP_APPABORT;
     return dc->target->endDoc();
+}
+
+int PrintJoinedDocument(HDC dc, const DOCINFO* info, const char* const* parts, int count,
+                        int copies, BOOL collate) {
+    lastError.clear();
+    if (!validPrinter(dc) || dc->target->docOpen() || !parts || count < 1) return SP_ERROR;
+    PdfJoinRequest request;
+    request.parts.assign(parts, parts + count);
+    request.copies = copies;
+    request.collate = collate != FALSE;
+    return dc->target->placeDocument(info ? info->lpszDocName : nullptr,
+                                     info ? info->lpszOutput : nullptr, request);
 }
 
 int AbortDoc(HDC dc) {

@@ -96,6 +96,12 @@ int EndPage(HDC dc);
 int EndDoc(HDC dc);
 // Abandons the document: no file is left, no job reaches the queue.
 int AbortDoc(HDC dc);
+// In place of StartDoc ... EndDoc: delivers one document made of the pages of finished PDF
+// files printed for this printer (the parts of one job, in order), whole or not at all. With
+// copies > 1 and collate, each part holds its pages copy after copy, and the document takes
+// every part's first copy, then every part's second, ...
+int PrintJoinedDocument(HDC dc, const DOCINFO* info, const char* const* parts, int count,
+                        int copies, BOOL collate);
 
 // The PDF printer's output file when its settings name none (the command line's --output).
 // Null or empty: the document name with ".pdf" in the home folder.

@@ -1,6 +1,7 @@
 // CUPS queues through QPrinter. The pages are rendered by Qt's CUPS engine into a private file
 // with the queue's paper, drawn from the paper's corner, and handed to the queue only at EndDoc
 // (lp), so an abandoned job never reaches the printer.
+#include "platform/pdfjoin_internal.h"
 #include "platform/print_internal.h"
 #include "platform/safefile.h"
 
@@ -82,6 +83,32 @@ class CupsTarget : public SpoolTarget {
         printer_.setOutputFileName(tempPath_);
         printer_.setDocName(title_);
         return beginDocument(&printer_) ? 1 : SP_ERROR;
+    }
+
+    // The joined parts handed to the queue (or to the file) as one job.
+    int placeDocument(const char* docName, const char* output,
+                      const PdfJoinRequest& request) override {
+        if (docOpen()) return SP_ERROR;
+        title_ = QString::fromUtf8(docName ? docName : "");
+        toFile_ = output && *output ? QString::fromUtf8(output) : QString();
+        QTemporaryFile tmp(QDir::tempPath() + "/mardex-job-XXXXXX.spool");
+        tmp.setAutoRemove(false);
+        if (!tmp.open()) return SP_ERROR;
+        tempPath_ = tmp.fileName();
+        std::string error;
+        bool joined = pdfJoin(
+            request,
+            [&tmp](const void* d, size_t n) {
+                return tmp.write(static_cast<const char*>(d), static_cast<qint64>(n)) ==
+                       static_cast<qint64>(n);
+            },
+            error);
+        joined = joined && tmp.flush();
+        tmp.close();
+        int result = joined ? deliver() : SP_ERROR;
+        if (!joined) printSetError(error.empty() ? "cannot write the print job" : error);
+        QFile::remove(tempPath_);
+        return result;
     }
 
   protected:

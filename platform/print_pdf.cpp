@@ -1,6 +1,7 @@
 // The built-in PDF printer: 300 dots per inch unless its settings say otherwise, the whole page
 // printable. The document is written under a temporary name beside the output file and takes
 // the file's name only at EndDoc, so an abandoned job leaves no partial PDF behind.
+#include "platform/pdfjoin_internal.h"
 #include "platform/print_internal.h"
 #include "platform/safefile.h"
 
@@ -60,7 +61,62 @@ class PdfTarget : public SpoolTarget {
     }
 
     int startDoc(const char* docName, const char* output) override {
-        if (docOpen()) return SP_ERROR;
+        if (docOpen() || openSpool(docName, output) < 0) return SP_ERROR;
+        device_ = std::make_unique<CheckedFile>(spool_);
+        device_->open(QIODevice::WriteOnly);
+        writer_ = std::make_unique<QPdfWriter>(device_.get());
+        writer_->setResolution(dpi_);
+        writer_->setPageSize(size_);
+        writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer_->setTitle(QString::fromUtf8(docName ? docName : ""));
+        writer_->setCreator("Mardex " MARDEX_VERSION);
+        if (beginDocument(writer_.get())) return 1;
+        printSetError(systemReason(finalPath_, spool_.error ? spool_.error : EIO));
+        safeFileAbandon(spool_);
+        return SP_ERROR;
+    }
+
+    // The joined parts written into the output as the pages would have been.
+    int placeDocument(const char* docName, const char* output,
+                      const PdfJoinRequest& request) override {
+        if (docOpen() || openSpool(docName, output) < 0) return SP_ERROR;
+        std::string error;
+        bool joined = pdfJoin(
+            request, [this](const void* d, size_t n) { return safeFileWrite(spool_, d, n); },
+            error);
+        if (!joined) {
+            printSetError(spool_.error ? systemReason(finalPath_, spool_.error) : error);
+            safeFileAbandon(spool_);
+            return SP_ERROR;
+        }
+        return deliver();
+    }
+
+  protected:
+    void newPage() override { writer_->newPage(); }
+    void closeDevice() override {
+        writer_.reset();
+        if (device_) device_->close();
+        device_.reset();
+    }
+    int deliver() override {
+        if (stream_) return deliverToStream();
+        if (spool_.error) {
+            printSetError(systemReason(finalPath_, spool_.error));
+            safeFileAbandon(spool_);
+            return SP_ERROR;
+        }
+        if (!safeFileCommit(spool_)) {
+            printSetError(systemReason(finalPath_, spool_.error));
+            return SP_ERROR;
+        }
+        return 1;
+    }
+    void discardSpool() override { safeFileAbandon(spool_); }
+
+  private:
+    // The output's name made whole and checked, and its spool file opened.
+    int openSpool(const char* docName, const char* output) {
         // The path is taken whole, however long; the system refuses what it cannot hold.
         std::string path;
         if (output && *output) {
@@ -114,43 +170,9 @@ class PdfTarget : public SpoolTarget {
             }
             tempPath_ = QFile::decodeName(spool_.tempPath.c_str());
         }
-        device_ = std::make_unique<CheckedFile>(spool_);
-        device_->open(QIODevice::WriteOnly);
-        writer_ = std::make_unique<QPdfWriter>(device_.get());
-        writer_->setResolution(dpi_);
-        writer_->setPageSize(size_);
-        writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer_->setTitle(QString::fromUtf8(docName ? docName : ""));
-        writer_->setCreator("Mardex " MARDEX_VERSION);
-        if (beginDocument(writer_.get())) return 1;
-        printSetError(systemReason(finalPath_, spool_.error ? spool_.error : EIO));
-        safeFileAbandon(spool_);
-        return SP_ERROR;
-    }
-
-  protected:
-    void newPage() override { writer_->newPage(); }
-    void closeDevice() override {
-        writer_.reset();
-        if (device_) device_->close();
-        device_.reset();
-    }
-    int deliver() override {
-        if (stream_) return deliverToStream();
-        if (spool_.error) {
-            printSetError(systemReason(finalPath_, spool_.error));
-            safeFileAbandon(spool_);
-            return SP_ERROR;
-        }
-        if (!safeFileCommit(spool_)) {
-            printSetError(systemReason(finalPath_, spool_.error));
-            return SP_ERROR;
-        }
         return 1;
     }
-    void discardSpool() override { safeFileAbandon(spool_); }
 
-  private:
     // Copies the spooled document into the device or FIFO, which is opened only now (a FIFO's
     // reader then gets the whole document or nothing).
     int deliverToStream() {

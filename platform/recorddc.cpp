@@ -42,6 +42,7 @@ class RecordTarget : public DcTarget {
         g.technology = DT_RASPRINTER;
         return g;
     }
+    bool recordsTexts() const override { return true; }
     void textDrawn(DeviceContext* dc, int x, int y, const QString& text, const TEXTMETRIC& tm,
                    int shownX, const QString& shown) override {
         if (index_ >= docs.size()) return;

@@ -434,6 +434,19 @@ std::string labelBarCode(const char* const* lines, int count, long long serial, 
     return bars;
 }
 
+std::string barCodeTallyText() {
+    return std::to_string(labelsWithoutData) + " " + std::to_string(labelsTooNarrow) + " " +
+           std::to_string(labelsSerialTooLarge);
+}
+
+void addBarCodeTally(const std::string& text) {
+    long a = 0, b = 0, c = 0;
+    if (std::sscanf(text.c_str(), "%ld %ld %ld", &a, &b, &c) != 3) return;
+    labelsWithoutData += a;
+    labelsTooNarrow += b;
+    labelsSerialTooLarge += c;
+}
+
 std::string barCodeJobSummary() {
     std::string text;
     auto add = [&text](const std::string& line) { text += (text.empty() ? "" : "\n") + line; };

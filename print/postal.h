@@ -85,3 +85,7 @@ bool barCodeJobCheck(long labels, bool serialNumbersOn, long long firstSerial, i
 std::string labelBarCode(const char* const* lines, int count, long long serial, double labelWidth);
 // What the job could not put a bar code on, one line each; empty when every label got one.
 std::string barCodeJobSummary();
+// The job's counts of labels without a bar code as one line of text, and such a line (from a
+// process that printed part of the job) added to this job's counts.
+std::string barCodeTallyText();
+void addBarCodeTally(const std::string& text);

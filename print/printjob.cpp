@@ -9,6 +9,7 @@
 #include "platform/profilelock.h"
 #include "platform/window.h"
 #include "print/calibration.h"
+#include "print/jobsplit.h"
 #include "print/postal.h"
 #include "print/printer.h"
 #include "common/int16.h"
@@ -32,6 +33,8 @@
 
 int16_t abortFlag = 0;
 HWND printingDialog = nullptr;
+int printWorkers = 1;
+void (*sharedJobProgress)(long done, long pages) = nullptr;
 
 namespace {
 
@@ -42,6 +45,8 @@ struct JobMetrics {
     int dpiY = 0;
     int16_t lineH = 0;
     int16_t aveW = 0;
+    // How far each serial number moves on: read once for the job, not for every label.
+    int16_t step = 1;
     // The line pitch and the average character width of the font as exact lengths, so that
     // every line is placed from the label's corner without adding up rounded units.
     Length pitch = 0;
@@ -92,13 +97,15 @@ unsigned widthTurn = 1;
 // The labels of the job that had something left out: lines past ten, or a line wider than
 // its label cut at a word. Said once after the job.
 long labelsCut = 0;
-std::string labelsCutNames;
+std::vector<std::string> labelsCutNames; // the first five
+const size_t cutNamesShown = 5;
 
 // One text of a page and the label it is clipped to, kept so that later copies draw the same.
 struct DrawnText {
     int16_t x, y;
     RECT clip;
     std::string text;
+    std::vector<int> dx; // a run of characters placed one by one (ExtTextOut); else empty
 };
 // The label a text belongs to; every text of a label is clipped to it.
 RECT currentClip{};
@@ -149,9 +156,11 @@ bool spoolPage(std::FILE* f, const PageRecord& p) {
               writeAll(f, &count, sizeof count);
     for (const DrawnText& t : p.texts) {
         uint32_t len = static_cast<uint32_t>(t.text.size());
+        uint32_t places = static_cast<uint32_t>(t.dx.size());
         ok = ok && writeAll(f, &t.x, sizeof t.x) && writeAll(f, &t.y, sizeof t.y) &&
              writeAll(f, &t.clip, sizeof t.clip) && writeAll(f, &len, sizeof len) &&
-             writeAll(f, t.text.data(), len);
+             writeAll(f, t.text.data(), len) && writeAll(f, &places, sizeof places) &&
+             (places == 0 || writeAll(f, t.dx.data(), places * sizeof(int)));
     }
     uint32_t barCount = static_cast<uint32_t>(p.bars.size());
     ok = ok && writeAll(f, &barCount, sizeof barCount) &&
@@ -176,6 +185,10 @@ bool readSpooledPage(std::FILE* f, PageRecord& p) {
             return false;
         t.text.resize(len);
         if (len && !readAll(f, t.text.data(), len)) return false;
+        uint32_t places = 0;
+        if (!readAll(f, &places, sizeof places) || places > len) return false;
+        t.dx.resize(places);
+        if (places && !readAll(f, t.dx.data(), places * sizeof(int))) return false;
         p.texts.push_back(std::move(t));
     }
     uint32_t barCount = 0;
@@ -191,7 +204,11 @@ void replayPage(HDC dc, const PageRecord& page) {
     StartPage(dc);
     for (const DrawnText& t : page.texts) {
         IntersectClipRect(dc, t.clip.left, t.clip.top, t.clip.right, t.clip.bottom);
-        TextOut(dc, t.x, t.y, t.text.c_str(), static_cast<int>(t.text.size()));
+        if (t.dx.empty())
+            TextOut(dc, t.x, t.y, t.text.c_str(), static_cast<int>(t.text.size()));
+        else
+            ExtTextOut(dc, t.x, t.y, 0, nullptr, t.text.c_str(), static_cast<UINT>(t.text.size()),
+                       t.dx.data());
         SelectClipRgn(dc, nullptr);
     }
     HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
@@ -227,6 +244,30 @@ void drawText(const JobMetrics& m, PageRecord* page, int x, int y, const char* t
     if (page)
         page->texts.push_back({static_cast<int16_t>(cx), static_cast<int16_t>(cy), currentClip,
                                std::string(text, len)});
+}
+
+// Draws a serial number's filler: a copy of the character at each of the places x (in the
+// order they are given, from the serial number leftwards) on the line y, as one text of the
+// document.
+void drawFiller(const JobMetrics& m, PageRecord* page, const std::vector<int>& x, int y) {
+    if (x.empty()) return;
+    std::string run;
+    std::vector<int> dx;
+    int cy = calibratedY(y, m.dpiY);
+    for (size_t k = 0; k < x.size(); ++k) {
+        run += serialFillChar;
+        int next = k + 1 < x.size() ? calibratedX(x[k + 1], m.dpiX) : calibratedX(x[k], m.dpiX);
+        dx.push_back(k + 1 < x.size() ? next - calibratedX(x[k], m.dpiX) : -m.aveW);
+    }
+    int cx = calibratedX(x.front(), m.dpiX);
+    ExtTextOut(m.dc, cx, cy, 0, nullptr, run.c_str(), static_cast<UINT>(run.size()), dx.data());
+    // The run reaches as far left as its last place; its right end is left of the number.
+    int leftmost = calibratedX(x.back(), m.dpiX);
+    noteMarginReach(m, leftmost, cy, serialFillChar.c_str(),
+                    static_cast<int>(serialFillChar.length()));
+    if (page)
+        page->texts.push_back(
+            {static_cast<int16_t>(cx), static_cast<int16_t>(cy), currentClip, run, dx});
 }
 
 // value + times x step, held to 32 bits instead of wrapping.
@@ -299,16 +340,25 @@ int lineWidth(const JobMetrics& m, int k, int j) {
     return w.width[j];
 }
 
+// Whether line j of cell k surely fits room, told from a bound of its width without measuring
+// it (most lines of most labels): only the others are measured.
+bool lineSurelyFits(const JobMetrics& m, int k, int j, int room) {
+    const char* text = cellTable[k].lineText[j];
+    if (!text) return true;
+    int bound = TextWidthBound(m.dc, text, -1);
+    return bound >= 0 && bound <= room;
+}
+
 // Makes the font smaller until the widest line of the filled cells fits its label, no
 // smaller than 6 points; widths scale with the height of a scalable font, so the lines are
 // measured once and the height follows from the widest.
 void fitToWidth(JobMetrics& m) {
     int cells = std::min<int>(currentLayout.cellCount, CELL_TABLE_SIZE);
+    int room = lineRoom(m);
     int widest = 0;
     for (int k = 0; k < cells; ++k)
         for (int j = 0; j < std::min<int>(cellTable[k].lineCount, CELL_LINES); ++j)
-            widest = std::max(widest, lineWidth(m, k, j));
-    int room = lineRoom(m);
+            if (!lineSurelyFits(m, k, j, room)) widest = std::max(widest, lineWidth(m, k, j));
     int floorH = std::max(1, m.dpiY * 6 / 72);
     if (widest <= room || room <= 0 || m.charH <= floorH) return;
     // Rounded down, and one unit less, so the fitted lines are not wider than the room.
@@ -361,14 +411,13 @@ int fittingLength(const JobMetrics& m, const char* text, int len, int room) {
 
 void noteCutLabel(const LabelCell& cell) {
     ++labelsCut;
-    if (labelsCut > 5) return;
-    if (!labelsCutNames.empty()) labelsCutNames += ", ";
+    if (labelsCutNames.size() >= cutNamesShown) return;
     // A label is named by its first line, shortened to a name's length.
     const char* first = cell.lineText[0] ? cell.lineText[0] : "";
     size_t n = std::strlen(first);
     size_t keep = n > 40 ? utf8CutLength(first, 40) : n;
-    labelsCutNames.append(first, keep);
-    if (keep < n) labelsCutNames += "...";
+    labelsCutNames.emplace_back(first, keep);
+    if (keep < n) labelsCutNames.back() += "...";
 }
 
 // Shrinks the printer font when maxLineCount lines (and the serial line) do not fit the label.
@@ -459,14 +508,16 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
         if (!serialFillChar.empty() && m.aveW > 0 && m.ave > 0) {
             const Length stop = left + m.ave;
             // The filler is one character (one UTF-8 sequence).
-            int fillLen = static_cast<int>(serialFillChar.length());
+            // Every character stands where it would on its own; together they are one text.
+            std::vector<int> places;
             for (int k = 1; k <= 32767; ++k) {
                 Length fx = xsLength - k * m.ave;
-                drawText(m, page, deviceX(fx, m.dpiX), y, serialFillChar.c_str(), fillLen);
+                places.push_back(deviceX(fx, m.dpiX));
                 if (deviceX(fx, m.dpiX) <= deviceX(stop, m.dpiX)) break;
             }
+            drawFiller(m, page, places, y);
         }
-        serialNext = advanceSerial(serialNext, serialStep(), 1);
+        serialNext = advanceSerial(serialNext, m.step, 1);
     }
     int lines = std::min<int>(cell.lineCount, CELL_LINES);
     // The lines start at the label's top, or below a bar code above them.
@@ -484,7 +535,8 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
         int len = static_cast<int>(std::strlen(cell.lineText[j]));
         // A line wider than its label ends at its last word that fits, not inside a letter
         // at the edge.
-        if (k >= 0 && k < CELL_TABLE_SIZE && room > 0 && lineWidth(m, k, j) > room) {
+        if (k >= 0 && k < CELL_TABLE_SIZE && room > 0 && !lineSurelyFits(m, k, j, room) &&
+            lineWidth(m, k, j) > room) {
             len = fittingLength(m, cell.lineText[j], len, room);
             cut = true;
         }
@@ -492,6 +544,23 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
     }
     if (cut) noteCutLabel(cell);
     SelectClipRgn(m.dc, nullptr);
+}
+
+// The pages of an address-file job this process draws: the others are filled and counted as
+// they would be printed (their entries taken, their serial numbers used, the font fitted to
+// them) but not drawn. A job shared among processes gives each one its range.
+long drawFrom = 0;
+long drawTo = LONG_MAX;
+
+// A page that another process draws: its labels use their serial numbers and are emptied.
+void skipPageCells(const JobMetrics& m) {
+    int count = std::min<int>(currentLayout.cellCount, CELL_TABLE_SIZE);
+    for (int i = 0; i < count; ++i) {
+        LabelCell& cell = cellTable[i];
+        if (cell.lineCount <= 0) continue;
+        if (serialNumbering && cell.lineText[0]) serialNext = advanceSerial(serialNext, m.step, 1);
+        cell.lineCount = 0;
+    }
 }
 
 void printPageCells(const JobMetrics& m, PageRecord* page) {
@@ -770,9 +839,14 @@ void openJob(PrintJob& job) {
     job.abortInstance = MakeProcInstance(reinterpret_cast<FARPROC>(PRINTABORTPROC), appInstance);
     job.dialogInstance = MakeProcInstance(reinterpret_cast<FARPROC>(PRINTABORTDLG), appInstance);
     EnableWindow(job.owner, FALSE);
-    printingDialog = CreateDialogParam(appInstance, DLG_PRINTDLG, job.owner,
-                                       reinterpret_cast<DLGPROC_T>(job.dialogInstance), 0);
+    // Without a display (the command line) nobody sees the printing dialog: it is not made,
+    // and no page repaints it.
+    printingDialog = PlatformIsHeadless()
+                         ? nullptr
+                         : CreateDialogParam(appInstance, DLG_PRINTDLG, job.owner,
+                                             reinterpret_cast<DLGPROC_T>(job.dialogInstance), 0);
     job.m.dc = job.dc;
+    job.m.step = serialStep();
     job.m.dpiX = GetDeviceCaps(job.dc, LOGPIXELSX);
     job.m.dpiY = GetDeviceCaps(job.dc, LOGPIXELSY);
     int offX = GetDeviceCaps(job.dc, PHYSICALOFFSETX),
@@ -819,14 +893,15 @@ bool beginDocument(PrintJob& job) {
 // with the document abandoned, when the copies cannot be kept.
 bool printPages(PrintJob& job, long count, int copies, bool collate) {
     CopyStore store;
-    store.copies = std::max(copies, 1);
+    // A process that draws none of the pages keeps no copies of them.
+    store.copies = drawFrom == LONG_MAX ? 1 : std::max(copies, 1);
     store.collate = collate;
     if (store.copies > 1 && collate) {
         store.spool = openCopySpool();
         store.spoolFailed = store.spool == nullptr;
     }
     PageRecord* keep = store.copies > 1 ? &store.page : nullptr;
-    long pageNumber = 0;
+    long pageNumber = 0, drawnPages = 0;
     const JobMode mode = currentMode();
     bool cutShort = false;
     while (count > 0) {
@@ -850,6 +925,12 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
             if (printingDialog) SetDlgItemText(printingDialog, IDC_PRINT_PAGE, line);
             // Fitting follows the fullest label of the page about to print.
             if (intelligentFonting) fitToPage(job.m);
+            if (pageNumber - 1 < drawFrom || pageNumber - 1 >= drawTo) {
+                skipPageCells(job.m);
+                // Past this process's range the job is done here; the rest is not its share.
+                if (pageNumber >= drawTo) count = 0;
+                continue;
+            }
         } else {
             count = 0;
         }
@@ -861,6 +942,7 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
         StartPage(job.dc);
         printPageCells(job.m, keep);
         EndPage(job.dc);
+        reportWorkerPages(++drawnPages);
         if (!keep || abortFlag) continue;
         if (!store.collate) {
             for (int copy = 2; copy <= store.copies && !abortFlag; ++copy)
@@ -900,6 +982,121 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
                         "Cannot keep the pages for the copies: no room for a temporary file.");
     }
     return true;
+}
+
+// The pages of a job from an address file: one page per fill of the cells, the first one from
+// the start label on.
+long jobPages(long entries) {
+    int cells = std::min<int>(currentLayout.cellCount, CELL_TABLE_SIZE);
+    if (cells < 1 || entries < 1) return 0;
+    long room = cells - std::clamp<int>(startLabelIndex, 0, cells - 1);
+    return entries <= room ? 1 : 1 + (entries - room + cells - 1) / cells;
+}
+
+// Whether this job's pages go to several processes: a job of pages from an address file, long
+// enough that each process has a share worth starting it for.
+int sharedWorkers(long entries) {
+    if (printWorkers < 2 || !addressFileOpen || multiLabelMode != 1 || replicateMode) return 1;
+    const long pagesPerWorker = 20;
+    long pages = jobPages(entries);
+    return static_cast<int>(std::min<long>(printWorkers, pages / pagesPerWorker));
+}
+
+bool endDocument(PrintJob& job);
+
+// What a worker counted of the labels it drew (those without a bar code, the places whose
+// labels reach into the printer's margin, those with lines cut and the first of their names),
+// for the job: one line each.
+bool writeTally(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    // The labels that reach into the printer's margin: one mark for each place on the sheet.
+    std::string reach;
+    for (const auto& side : marginReach.label)
+        for (bool b : side)
+            reach += b ? '1' : '0';
+    bool ok =
+        std::fprintf(f, "%s\n%s\n%ld\n", barCodeTallyText().c_str(), reach.c_str(), labelsCut) > 0;
+    for (const std::string& name : labelsCutNames)
+        ok = ok && std::fprintf(f, "%s\n", name.c_str()) > 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+// Adds a worker's counts to the job's, its names after those of the workers before it.
+bool readTally(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return false;
+    char line[1024] = {};
+    bool ok = std::fgets(line, sizeof line, f) != nullptr;
+    if (ok) addBarCodeTally(line);
+    ok = ok && std::fgets(line, sizeof line, f) != nullptr;
+    for (size_t i = 0; ok && i < 4 * CELL_TABLE_SIZE && line[i] >= '0'; ++i)
+        if (line[i] == '1')
+            marginReach.label[i / CELL_TABLE_SIZE][i % CELL_TABLE_SIZE] = marginReach.any = true;
+    ok = ok && std::fgets(line, sizeof line, f) != nullptr;
+    if (ok) labelsCut += std::atol(line);
+    while (ok && std::fgets(line, sizeof line, f)) {
+        std::string name(line);
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        if (labelsCutNames.size() < cutNamesShown) labelsCutNames.push_back(name);
+    }
+    std::fclose(f);
+    return ok;
+}
+
+// The job's pages printed by workers processes, each a range into a part of its own, and the
+// parts delivered as one document. Meanwhile this process fills every page without drawing it,
+// so that the list, the counts and the serial numbers end as after a job printed here.
+bool printShared(PrintJob& job, long count, int copies, bool collate, int workers) {
+    long pages = jobPages(count);
+    const std::string output = job.pdfPath;
+    void (*pageFilled)(long, int) = addressPageFilled;
+    addressPageFilled = nullptr;
+    JobSplit split;
+    bool started =
+        startWorkers(split, pages, workers, [&](long first, long end, const std::string& part) {
+            drawFrom = first;
+            drawTo = end;
+            job.pdfPath = part;
+            return beginDocument(job) && printPages(job, count, copies, collate) &&
+                   endDocument(job) && !abortFlag && writeTally(part + ".tally");
+        });
+    if (!started) {
+        addressPageFilled = pageFilled;
+        return beginDocument(job) && printPages(job, count, copies, collate) && endDocument(job);
+    }
+    drawFrom = drawTo = LONG_MAX;
+    bool filled = printPages(job, count, copies, collate);
+    drawFrom = 0;
+    drawTo = LONG_MAX;
+    addressPageFilled = pageFilled;
+    bool printed = finishWorkers(
+        split, [] { return abortFlag != 0; },
+        [](long done, long all) {
+            if (sharedJobProgress) sharedJobProgress(done, all);
+        });
+    bool ok = filled && printed && !abortFlag;
+    // What the workers counted of their labels is the job's.
+    for (const std::string& part : split.parts)
+        if (ok && !readTally(part + ".tally"))
+            ok = failStep(job, job.owner, "EndDoc function problem");
+    if (ok) {
+        std::vector<const char*> parts;
+        for (const std::string& p : split.parts)
+            parts.push_back(p.c_str());
+        std::string title = documentTitle();
+        DOCINFO info{10, title.c_str(), output.empty() ? nullptr : output.c_str()};
+        if (PrintJoinedDocument(job.dc, &info, parts.data(), static_cast<int>(parts.size()), copies,
+                                collate ? TRUE : FALSE) < 0) {
+            job.documentError = true;
+            ok = failStep(job, job.owner, "EndDoc function problem");
+        }
+    } else if (filled && !abortFlag) {
+        ok = failStep(job, job.owner,
+                      "A process printing part of the job stopped: nothing was printed.");
+    }
+    removeParts(split);
+    return ok;
 }
 
 // A cancelled job is abandoned (no EndDoc): nothing of it is delivered.
@@ -1072,10 +1269,13 @@ int16_t printLabels(HWND owner) {
 // After a job: the labels that had something left out, once.
 void tellCutLabels(HWND owner) {
     if (labelsCut == 0) return;
+    std::string names;
+    for (const std::string& name : labelsCutNames)
+        names += (names.empty() ? "" : ", ") + name;
     char text[512];
     std::snprintf(text, sizeof text, "%ld %s lines cut: %s%s", labelsCut,
-                  labelsCut == 1 ? "label had" : "labels had", labelsCutNames.c_str(),
-                  labelsCut > 5 ? ", ..." : "");
+                  labelsCut == 1 ? "label had" : "labels had", names.c_str(),
+                  labelsCut > static_cast<long>(cutNamesShown) ? ", ..." : "");
     MessageBox(owner, text, "Mardex", MB_OK | MB_ICONASTERISK);
 }
 
@@ -1116,15 +1316,18 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
         std::string text = "The sheet does not fit the paper: " + past + ".";
         MessageBox(owner, text.c_str(), "Mardex", MB_OK | MB_ICONEXCLAMATION);
     }
-    bool ok = beginDocument(job);
+    int workers = sharedWorkers(count);
+    // A job shared among processes starts its document in each of them.
+    bool ok = workers > 1 || beginDocument(job);
     if (ok) {
         job.serials = claimSerials(labelsToNumber(count));
         if (!job.serials.error.empty()) {
             // Numbers that cannot be kept are never printed: the document is abandoned.
-            AbortDoc(job.dc);
+            if (workers < 2) AbortDoc(job.dc);
             ok = failStep(job, job.owner, job.serials.error.c_str());
         } else {
-            ok = printPages(job, count, copies, collate) && endDocument(job);
+            ok = workers > 1 ? printShared(job, count, copies, collate, workers)
+                             : printPages(job, count, copies, collate) && endDocument(job);
         }
         // Only a delivered job uses up serial numbers; a cancelled or failed one gives them back.
         settleSerials(job.serials, ok && !abortFlag);

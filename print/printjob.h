@@ -13,6 +13,11 @@
 extern int16_t abortFlag;
 // The printing dialog of the running job.
 extern HWND printingDialog;
+// How many processes share the pages of a long job from an address file (the command line's
+// --jobs); 1 prints in this process alone.
+extern int printWorkers;
+// Told the pages printed so far when a job's pages are shared among processes.
+extern void (*sharedJobProgress)(long done, long pages);
 
 // Whether a print from owner would put anything on paper: a selected entry of its list with an
 // address file open, else a cell that holds lines (in Single mode one at or after the chosen

@@ -95,6 +95,13 @@ const OptionDef optionTable[] = {
          bool ok = parseNumber(v, o.startAt) && o.startAt >= 1;
          return ok ? nullptr : "--start-at needs the number of a label, from 1";
      }},
+    {"jobs", 'j', "N",
+     "with --print: N processes share the pages of a long job (one\nper processor core "
+     "without it; 1 prints in this process alone)",
+     [](O& o, const char* v, const char*) -> const char* {
+         bool ok = parseNumber(v, o.jobs) && o.jobs >= 1 && o.jobs <= 256;
+         return ok ? nullptr : "--jobs needs a number of processes from 1 to 256";
+     }},
     {"list-sheets", 0, nullptr,
      "list the common sheets of the built-in catalogue and of the\ninstalled label template "
      "database",
@@ -291,6 +298,7 @@ int mardexMain(int argc, char** argv) {
     if (o.sheet && o.haveLabelDef) return fail("--sheet and --label-def go separately");
     if (o.startAt && (!o.printFile || o.replicate))
         return fail("--start-at goes with --print FILE (Replicate fills a whole sheet)");
+    if (o.jobs && !o.printFile) return fail("--jobs goes with --print FILE");
     if (o.openFile && modes > 0)
         return fail("FILE opens in the window; use --print FILE to print it without one");
     if ((o.barCode || o.imb) && !o.printFile && !o.showSettings)

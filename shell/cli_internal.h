@@ -19,6 +19,7 @@ struct CliOptions {
     bool replicate = false;
     const char* sheet = nullptr;       // --sheet PRODUCT: a sheet of the catalogue, not stored
     long startAt = 0;                  // --start-at N: the first free label (from 1), 0 for none
+    long jobs = 0;                     // --jobs N: processes printing; 0 for one per core
     bool listSheets = false;           // --list-sheets
     bool verbose = false;              // --verbose: with --list-sheets, what was left out
     bool calibrationPage = false;      // --calibration-page

@@ -13,6 +13,7 @@
 #include "print/printjob.h"
 #include "shell/mainwnd.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -42,6 +43,11 @@ void batchPageFilled(long page, int) {
     if (batchInterrupted) abortFlag = 1;
     if (batchProgress)
         std::fprintf(stderr, "\rmardex: %ld of %ld pages done", page - 1, batchPages);
+}
+
+// The pages done by the processes that share a long job.
+void sharedPagesDone(long done, long pages) {
+    if (batchProgress) std::fprintf(stderr, "\rmardex: %ld of %ld pages done", done, pages);
 }
 
 volatile std::sig_atomic_t batchSignal = 0;
@@ -307,6 +313,9 @@ int printFile(int argc, char** argv, const CliOptions& o) {
     }
 
     startLabelIndex = static_cast<int16_t>(o.startAt > 0 ? o.startAt - 1 : 0);
+    long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    printWorkers = static_cast<int>(o.jobs > 0 ? o.jobs : std::clamp(cores, 1L, 256L));
+    sharedJobProgress = sharedPagesDone;
     long left = runBatch(window, entries, o);
     DestroyWindow(window);
     return report(entries, left, o);

@@ -203,8 +203,8 @@ class TestBatch : public QObject {
         p.setProcessEnvironment(environment(files.dir()));
         p.setWorkingDirectory(files.dir());
         profile(kProfile + "SerialNumberStart=100\n");
-        p.start(MARDEX_BINARY,
-                {"--print", files.path("big.lbl"), "--output", "big.pdf", "--label-def", "0"});
+        p.start(MARDEX_BINARY, {"--print", files.path("big.lbl"), "--output", "big.pdf",
+                                "--label-def", "0", "--jobs", "1"});
         QVERIFY(p.waitForStarted());
         QTest::qWait(700);
         QCOMPARE(p.state(), QProcess::Running);

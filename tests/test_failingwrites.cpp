@@ -328,8 +328,8 @@ class TestFailingWrites : public QObject {
         big.close();
         QProcess killed;
         killed.setProcessEnvironment(mardexEnvironment(dir->path(), true));
-        killed.start(MARDEX_BINARY,
-                     {"--print", path("big.lbl"), "--output", path("big.pdf"), "--label-def", "0"});
+        killed.start(MARDEX_BINARY, {"--print", path("big.lbl"), "--output", path("big.pdf"),
+                                     "--label-def", "0", "--jobs", "1"});
         QVERIFY(killed.waitForStarted());
         for (int i = 0; i < 300 && parts(dir->path()).isEmpty(); ++i)
             QTest::qWait(100);

@@ -7,6 +7,7 @@
 #include "support/profile.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,6 +38,66 @@ QStringList filesIn(const QString& dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// A finished part of a job: one page per text, each text drawn on its own page.
+bool printPart(const QString& path, const QStringList& pageTexts) {
+    DEVMODE dm = pdfSettings(path);
+    HDC dc = CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, &dm);
+    if (!dc) return false;
+    DOCINFO di{sizeof(DOCINFO), "labels.lbl", nullptr};
+    bool ok = StartDoc(dc, &di) > 0;
+    for (const QString& t : pageTexts) {
+        StartPage(dc);
+        TextOut(dc, 300, 300, t.toUtf8().constData(), -1);
+        EndPage(dc);
+    }
+    ok = ok && EndDoc(dc) > 0;
+    DeleteDC(dc);
+    return ok;
+}
+
+// A PDF as other programs write it: its one page under an inner node of the page tree, and a
+// text in a standard font.
+bool writeNestedPdf(const QString& path, const char* text) {
+    QByteArray content = QByteArray("BT /F1 24 Tf 72 700 Td (") + text + ") Tj ET";
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] /Count 1 /MediaBox [0 0 612 792] >>",
+        "<< /Type /Page /Parent 3 0 R /Contents 5 0 R /Resources << /Font << /F1 6 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+            "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<int> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    int xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int o : offsets)
+        pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(pdf) == pdf.size();
+}
+
+QStringList pageWords(const QString& pdf) {
+    QVector<PdfWord> words;
+    QVector<PdfPage> pages;
+    QStringList out;
+    if (!readPdfWords(pdf, words, &pages)) return {"unreadable"};
+    for (int p = 1; p <= pages.size(); ++p) {
+        QStringList onPage;
+        for (const PdfWord& w : words)
+            if (w.page == p) onPage << w.text;
+        out << onPage.join(' ');
+    }
+    return out;
+}
+
 } // namespace
 
 class TestPrintDC : public QObject {
@@ -51,6 +112,10 @@ class TestPrintDC : public QObject {
     void documentWithoutPageDeliversNothing();
     void unwritableOutputFailsAtStartDoc();
     void unknownPrinterGivesNoContext();
+    void placedCharactersAsOneText();
+    void joinedDocument_data();
+    void joinedDocument();
+    void joinThatFailsLeavesOutputAsItWas();
     void recordingPrinter();
     void devNamesLayout();
     void globalBlocks();
@@ -209,6 +274,148 @@ void TestPrintDC::unknownPrinterGivesNoContext() {
     QVERIFY(GetDeviceCaps(screen, LOGPIXELSY) > 0);
     QVERIFY(StartDoc(screen, nullptr) < 0);
     DeleteDC(screen);
+}
+
+void TestPrintDC::placedCharactersAsOneText() {
+    // A row of filler characters placed one by one, and the same row as one text with the
+    // place of each character given: the same ink on the page, one text instead of six.
+    QTemporaryDir dir;
+    QString out = dir.filePath("filler.pdf");
+    DEVMODE dm = pdfSettings(out);
+    HDC dc = CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, &dm);
+    LOGFONT lf{};
+    lf.lfHeight = -42;
+    std::strcpy(lf.lfFaceName, "DejaVu Sans");
+    HFONT font = CreateFontIndirect(&lf);
+    SelectObject(dc, font);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    const int pitch = tm.tmAveCharWidth;
+    DOCINFO di{sizeof(DOCINFO), "filler", nullptr};
+    QVERIFY(StartDoc(dc, &di) > 0);
+    StartPage(dc);
+    for (int k = 0; k < 6; ++k)
+        TextOut(dc, 300 + k * pitch, 400, "*", 1);
+    EndPage(dc);
+    StartPage(dc);
+    const int dx[6] = {pitch, pitch, pitch, pitch, pitch, pitch};
+    QVERIFY(ExtTextOut(dc, 300, 400, 0, nullptr, "******", 6, dx));
+    // Under a clip that cuts the row, each character is drawn (or left out) on its own.
+    IntersectClipRect(dc, 0, 0, 300 + 3 * pitch, 3300);
+    QVERIFY(ExtTextOut(dc, 300, 900, 0, nullptr, "******", 6, dx));
+    SelectClipRgn(dc, nullptr);
+    EndPage(dc);
+    QVERIFY(EndDoc(dc) > 0);
+    DeleteDC(dc);
+    DeleteObject(font);
+    QVector<PdfWord> words;
+    QVERIFY(readPdfWords(out, words));
+    QVector<PdfWord> one, run, cut;
+    for (const PdfWord& w : words)
+        (w.page == 1 ? one : w.yMin < 150 ? run : cut).push_back(w);
+    // The same characters in the same boxes, however the reader groups them into words.
+    auto joined = [](const QVector<PdfWord>& ws) {
+        QString t;
+        for (const PdfWord& w : ws)
+            t += w.text;
+        return t;
+    };
+    QCOMPARE(joined(one), QString("******"));
+    QCOMPARE(joined(run), QString("******"));
+    QVERIFY(std::abs(run.front().xMin - one.front().xMin) < 0.01);
+    QVERIFY(std::abs(run.back().xMax - one.back().xMax) < 0.01);
+    QCOMPARE(run.front().yMin, one.front().yMin);
+    QCOMPARE(run.front().yMax, one.front().yMax);
+    // Three characters lie inside the clip.
+    QString shown;
+    for (const PdfWord& w : cut)
+        shown += w.text;
+    QCOMPARE(shown, QString("***"));
+}
+
+void TestPrintDC::joinedDocument_data() {
+    QTest::addColumn<QStringList>("part1");
+    QTest::addColumn<QStringList>("part2");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("collate");
+    QTest::addColumn<QStringList>("joined");
+    // A part of another kind (an inner node in its page tree) goes through the library's model.
+    QTest::newRow("part of another kind") << QStringList{"a1"} << QStringList{"nested:Nested"} << 1
+                                          << true << QStringList{"a1", "Nested"};
+    QTest::newRow("one copy") << QStringList{"a1", "a2"} << QStringList{"b1"} << 1 << true
+                              << QStringList{"a1", "a2", "b1"};
+    // Each part holds its pages copy after copy; the document is copy 1 whole, then copy 2.
+    QTest::newRow("collated copies")
+        << QStringList{"a1", "a2", "a1", "a2"} << QStringList{"b1", "b1"} << 2 << true
+        << QStringList{"a1", "a2", "b1", "a1", "a2", "b1"};
+    QTest::newRow("uncollated copies")
+        << QStringList{"a1", "a1", "a2", "a2"} << QStringList{"b1", "b1"} << 2 << false
+        << QStringList{"a1", "a1", "a2", "a2", "b1", "b1"};
+}
+
+void TestPrintDC::joinedDocument() {
+    QFETCH(QStringList, part1);
+    QFETCH(QStringList, part2);
+    QFETCH(int, copies);
+    QFETCH(bool, collate);
+    QFETCH(QStringList, joined);
+    QTemporaryDir parts, outDir;
+    QString p1 = parts.filePath("1.pdf"), p2 = parts.filePath("2.pdf");
+    QVERIFY(printPart(p1, part1));
+    if (part2.value(0).startsWith("nested:"))
+        QVERIFY(writeNestedPdf(p2, part2[0].mid(7).toUtf8().constData()));
+    else
+        QVERIFY(printPart(p2, part2));
+    QString out = outDir.filePath("labels.pdf");
+    DEVMODE dm = pdfSettings(out);
+    HDC dc = CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, &dm);
+    QByteArray a = p1.toUtf8(), b = p2.toUtf8();
+    const char* list[] = {a.constData(), b.constData()};
+    DOCINFO di{sizeof(DOCINFO), "labels.lbl", nullptr};
+    QVERIFY(PrintJoinedDocument(dc, &di, list, 2, copies, collate ? TRUE : FALSE) > 0);
+    DeleteDC(dc);
+    QCOMPARE(pageWords(out), joined);
+    QCOMPARE(filesIn(outDir.path()), QStringList{"labels.pdf"});
+    // The parts' document information is the joined document's.
+    QProcess info;
+    info.start("pdfinfo", {out});
+    QVERIFY(info.waitForFinished());
+    QVERIFY2(info.readAllStandardOutput().contains("labels.lbl"), "title kept");
+}
+
+void TestPrintDC::joinThatFailsLeavesOutputAsItWas() {
+    QTemporaryDir dir;
+    QString good = dir.filePath("good.pdf"), out = dir.filePath("out.pdf");
+    QVERIFY(printPart(good, {"x"}));
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("earlier labels");
+    f.close();
+    QFile broken(dir.filePath("broken.pdf"));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("%PDF-1.4\nnot a document");
+    broken.close();
+    struct Case {
+        const char* name;
+        QString second;
+    } cases[] = {{"missing part", dir.filePath("gone.pdf")}, {"broken part", broken.fileName()}};
+    for (const Case& c : cases) {
+        DEVMODE dm = pdfSettings(out);
+        HDC dc = CreateDC(PDF_PRINTER_DRIVER, PDF_PRINTER_DEVICE, PDF_PRINTER_PORT, &dm);
+        QByteArray a = good.toUtf8(), b = c.second.toUtf8();
+        const char* list[] = {a.constData(), b.constData()};
+        DOCINFO di{sizeof(DOCINFO), "labels.lbl", nullptr};
+        QVERIFY2(PrintJoinedDocument(dc, &di, list, 2, 1, TRUE) < 0, c.name);
+        char reason[512];
+        QVERIFY2(PrintLastError(reason, sizeof reason) > 0, c.name);
+        DeleteDC(dc);
+        QFile back(out);
+        QVERIFY(back.open(QIODevice::ReadOnly));
+        QCOMPARE(back.readAll(), QByteArray("earlier labels"));
+        QStringList left = filesIn(dir.path());
+        left.removeAll("broken.pdf");
+        QCOMPARE(left, (QStringList{"good.pdf", "out.pdf"}));
+    }
 }
 
 void TestPrintDC::recordingPrinter() {

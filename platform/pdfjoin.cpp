@@ -1,0 +1,383 @@
+// Joins the parts of a document printed by several processes into one PDF, with libqpdf. Each
+// part is mapped into memory (the library seeks for every object it reads), its pages are copied
+// into one new document, and the content streams are written out as they are.
+#define POINTERHOLDER_TRANSITION 4
+#include "platform/pdfjoin_internal.h"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/BufferInputSource.hh>
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDFTokenizer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <memory>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A part's bytes, mapped for as long as the joined document refers to them.
+struct MappedFile {
+    void* data = MAP_FAILED;
+    size_t size = 0;
+    ~MappedFile() {
+        if (data != MAP_FAILED) munmap(data, size);
+    }
+    bool open(const std::string& path, std::string& error) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || fstat(fd, &st) != 0 || st.st_size <= 0) {
+            error = "cannot read " + path + ": " + std::strerror(fd < 0 ? errno : EIO);
+            if (fd >= 0) ::close(fd);
+            return false;
+        }
+        size = static_cast<size_t>(st.st_size);
+        data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        int mapError = errno;
+        ::close(fd);
+        if (data == MAP_FAILED) {
+            error = "cannot read " + path + ": " + std::strerror(mapError);
+            return false;
+        }
+        return true;
+    }
+};
+
+// The writer's output handed to the caller; the first refused write is remembered.
+class CallbackPipeline : public Pipeline {
+  public:
+    explicit CallbackPipeline(const std::function<bool(const void*, size_t)>& write)
+        : Pipeline("joined document", nullptr), write_(write) {}
+    void write(unsigned char const* data, size_t len) override {
+        if (!failed_ && len && !write_(data, len)) failed_ = true;
+    }
+    void finish() override {}
+    bool failed() const { return failed_; }
+
+  private:
+    const std::function<bool(const void*, size_t)>& write_;
+    bool failed_ = false;
+};
+
+struct Part {
+    std::string path;
+    MappedFile file;
+    std::unique_ptr<QPDF> pdf;
+    std::vector<QPDFPageObjectHelper> pages;
+    // The part read by the library (its cross-reference table; objects as they are asked for).
+    QPDF& parsed() {
+        if (!pdf) {
+            pdf = std::make_unique<QPDF>();
+            pdf->setSuppressWarnings(true);
+            pdf->processMemoryFile(path.c_str(), static_cast<const char*>(file.data), file.size);
+        }
+        return *pdf;
+    }
+};
+
+// Adds pages [from, to) of part to out.
+void addPages(QPDFPageDocumentHelper& out, Part& part, size_t from, size_t to) {
+    for (size_t k = from; k < to && k < part.pages.size(); ++k)
+        out.addPage(part.pages[k], false);
+}
+
+// ---- the parts copied through, object by object ----
+//
+// Parts written by the platform's own printers have one page tree of one level, classic cross-
+// reference tables and no generations. Their objects are copied as they are, renumbered part
+// by part, with the references of their dictionaries rewritten (found by libqpdf's tokenizer);
+// stream data is copied byte for byte. Nothing of the document is held in memory but the
+// offsets of its objects and the list of its pages.
+
+struct PartLayout {
+    std::vector<std::pair<qpdf_offset_t, int>> objects; // offset, object number; by offset
+    qpdf_offset_t end = 0;                              // where the cross-reference table starts
+    int size = 0;                                       // highest object number + 1
+    int root = 0, pages = 0, info = 0;
+    std::vector<int> pageObjects; // in page order
+};
+
+// The offset after "startxref" at the end of the file, or -1.
+qpdf_offset_t startXref(const char* data, size_t size) {
+    size_t from = size > 1024 ? size - 1024 : 0;
+    std::string tail(data + from, size - from);
+    size_t at = tail.rfind("startxref");
+    if (at == std::string::npos) return -1;
+    long long v = -1;
+    if (std::sscanf(tail.c_str() + at + 9, "%lld", &v) != 1) return -1;
+    return v >= 0 && static_cast<size_t>(v) < size ? v : -1;
+}
+
+// False when the part is not of the simple kind this copy handles.
+bool readLayout(QPDF& pdf, const MappedFile& file, PartLayout& part) {
+    qpdf_offset_t xref = startXref(static_cast<const char*>(file.data), file.size);
+    if (xref < 0) return false;
+    part.end = xref;
+    QPDFObjectHandle trailer = pdf.getTrailer();
+    QPDFObjectHandle root = trailer.getKey("/Root");
+    QPDFObjectHandle pages = root.getKey("/Pages");
+    if (!root.isIndirect() || !pages.isIndirect() || pages.getObjGen().getGen() != 0) return false;
+    // Attributes a page would inherit from the tree would be lost with it.
+    for (const char* key : {"/Resources", "/MediaBox", "/CropBox", "/Rotate"})
+        if (pages.hasKey(key)) return false;
+    part.root = root.getObjectID();
+    part.pages = pages.getObjectID();
+    QPDFObjectHandle info = trailer.getKey("/Info");
+    part.info = info.isIndirect() ? info.getObjectID() : 0;
+    for (const auto& [og, entry] : pdf.getXRefTable()) {
+        if (og.getGen() != 0 || entry.getType() != 1) return false;
+        if (entry.getOffset() >= xref) return false;
+        part.objects.emplace_back(entry.getOffset(), og.getObj());
+        part.size = std::max(part.size, og.getObj() + 1);
+    }
+    std::sort(part.objects.begin(), part.objects.end());
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+        QPDFObjectHandle h = page.getObjectHandle();
+        if (h.getKey("/Parent").getObjectID() != part.pages || h.getGeneration() != 0) return false;
+        part.pageObjects.push_back(h.getObjectID());
+    }
+    return true;
+}
+
+// The joined document's writer: buffered output, offsets of the objects written.
+class StreamOut {
+  public:
+    explicit StreamOut(const std::function<bool(const void*, size_t)>& write) : write_(write) {}
+    bool put(const char* data, size_t len) {
+        if (failed_) return false;
+        if (buf_.size() + len > (1u << 16)) flush();
+        if (len > (1u << 16)) {
+            failed_ = !write_(data, len);
+        } else {
+            buf_.append(data, len);
+        }
+        at_ += static_cast<qpdf_offset_t>(len);
+        return !failed_;
+    }
+    bool put(const std::string& s) { return put(s.data(), s.size()); }
+    void flush() {
+        if (!failed_ && !buf_.empty()) failed_ = !write_(buf_.data(), buf_.size());
+        buf_.clear();
+    }
+    qpdf_offset_t at() const { return at_; }
+    bool failed() const { return failed_; }
+
+  private:
+    const std::function<bool(const void*, size_t)>& write_;
+    std::string buf_;
+    qpdf_offset_t at_ = 0;
+    bool failed_ = false;
+};
+
+// Copies the object at [from, to) of data as object number id, references renumbered by map.
+template <class Map>
+void copyObject(const char* data, qpdf_offset_t from, qpdf_offset_t to, int id, const Map& map,
+                StreamOut& out) {
+    Buffer buffer(reinterpret_cast<unsigned char*>(const_cast<char*>(data + from)),
+                  static_cast<size_t>(to - from));
+    auto input = std::make_shared<BufferInputSource>("part", &buffer);
+    QPDFTokenizer tokenizer;
+    tokenizer.includeIgnorable();
+    tokenizer.allowEOF();
+    // The last integers read, for "N G R" and the object's own "N G obj".
+    qpdf_offset_t copied = 0, intStart[2] = {-1, -1}, intEnd[2] = {-1, -1};
+    long long intValue[2] = {0, 0};
+    int ints = 0;
+    bool header = true;
+    for (;;) {
+        QPDFTokenizer::Token t = tokenizer.readToken(input, "part", true);
+        qpdf_offset_t start = input->getLastOffset(), end = input->tell();
+        auto type = t.getType();
+        if (type == QPDFTokenizer::tt_eof || type == QPDFTokenizer::tt_bad) break;
+        if (type == QPDFTokenizer::tt_space || type == QPDFTokenizer::tt_comment) continue;
+        if (type == QPDFTokenizer::tt_integer) {
+            intStart[0] = intStart[1];
+            intEnd[0] = intEnd[1];
+            intValue[0] = intValue[1];
+            intStart[1] = start;
+            intEnd[1] = end;
+            intValue[1] = std::strtoll(t.getValue().c_str(), nullptr, 10);
+            ints = std::min(ints + 1, 2);
+            continue;
+        }
+        bool word = type == QPDFTokenizer::tt_word;
+        if (word && ints == 2 && (t.getValue() == "R" || (header && t.getValue() == "obj"))) {
+            // The first number of the pair is replaced; the generation (0) is kept.
+            long long n = header && t.getValue() == "obj" ? id : map(static_cast<int>(intValue[0]));
+            out.put(data + from + copied, static_cast<size_t>(intStart[0] - copied));
+            out.put(std::to_string(n));
+            copied = intEnd[0];
+            if (t.getValue() == "obj") header = false;
+        }
+        ints = 0;
+        if (word && (t.getValue() == "stream" || t.getValue() == "endobj")) {
+            copied = std::min(copied, end);
+            break;
+        }
+    }
+    // The rest (a stream's data, the end of the object) as it is.
+    out.put(data + from + copied, static_cast<size_t>(to - from - copied));
+}
+
+// 1 when the parts were joined, 0 when they are not of the kind copied through, -1 on failure.
+int copyThrough(std::vector<std::unique_ptr<Part>>& parts, int copies, bool collate,
+                const std::function<bool(const void*, size_t)>& write, std::string& error) {
+    std::vector<PartLayout> layouts(parts.size());
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (!readLayout(parts[k]->parsed(), parts[k]->file, layouts[k])) return 0;
+        if (copies > 1 && layouts[k].pageObjects.size() % static_cast<size_t>(copies) != 0) {
+            error = "a part does not hold whole copies of its pages";
+            return -1;
+        }
+        // What was parsed is let go at once: only the offsets are needed from here on.
+        parts[k]->pdf.reset();
+        madvise(parts[k]->file.data, parts[k]->file.size, MADV_DONTNEED);
+    }
+    const int catalog = 1, pagesRoot = 2, infoObject = 3;
+    std::vector<int> base(parts.size());
+    int next = 4;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        base[k] = next;
+        next += layouts[k].size;
+    }
+    std::vector<qpdf_offset_t> offsets(static_cast<size_t>(next), -1);
+    StreamOut out(write);
+    out.put("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const PartLayout& l = layouts[k];
+        const char* data = static_cast<const char*>(parts[k]->file.data);
+        auto map = [&](int n) { return n == l.pages ? pagesRoot : base[k] + n; };
+        for (size_t i = 0; i < l.objects.size(); ++i) {
+            auto [offset, n] = l.objects[i];
+            qpdf_offset_t to = i + 1 < l.objects.size() ? l.objects[i + 1].first : l.end;
+            if (n == l.root || n == l.pages) continue;
+            int id = n == l.info ? (k == 0 ? infoObject : -1) : base[k] + n;
+            if (id < 0) continue; // the document has one information dictionary
+            offsets[static_cast<size_t>(id)] = out.at();
+            copyObject(data, offset, to, id, map, out);
+        }
+        // The part is read once, front to back: its pages need not stay in memory.
+        madvise(parts[k]->file.data, parts[k]->file.size, MADV_DONTNEED);
+    }
+    // The page tree: every part's pages, copy after copy when collated.
+    std::string kids;
+    long count = 0;
+    auto addKids = [&](size_t k, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            kids += std::to_string(base[k] + layouts[k].pageObjects[i]) + " 0 R ";
+            ++count;
+        }
+    };
+    if (copies > 1 && collate) {
+        for (int c = 0; c < copies; ++c)
+            for (size_t k = 0; k < parts.size(); ++k) {
+                size_t each = layouts[k].pageObjects.size() / static_cast<size_t>(copies);
+                addKids(k, each * static_cast<size_t>(c), each * static_cast<size_t>(c + 1));
+            }
+    } else {
+        for (size_t k = 0; k < parts.size(); ++k)
+            addKids(k, 0, layouts[k].pageObjects.size());
+    }
+    offsets[catalog] = out.at();
+    out.put("1 0 obj\n<<\n/Type /Catalog\n/Pages 2 0 R\n>>\nendobj\n");
+    offsets[pagesRoot] = out.at();
+    out.put("2 0 obj\n<<\n/Type /Pages\n/Kids [ " + kids + "]\n/Count " + std::to_string(count) +
+            "\n>>\nendobj\n");
+    kids.clear();
+    kids.shrink_to_fit();
+    qpdf_offset_t xref = out.at();
+    out.put("xref\n0 " + std::to_string(next) + "\n");
+    char entry[32];
+    for (int n = 0; n < next; ++n) {
+        qpdf_offset_t o = offsets[static_cast<size_t>(n)];
+        if (o < 0)
+            std::snprintf(entry, sizeof entry, "0000000000 %05d f \n", n == 0 ? 65535 : 0);
+        else
+            std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(o));
+        out.put(entry, 20);
+    }
+    out.put("trailer\n<<\n/Size " + std::to_string(next) + "\n/Root 1 0 R\n");
+    if (offsets[infoObject] >= 0) out.put("/Info 3 0 R\n");
+    out.put(">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
+    out.flush();
+    if (out.failed()) {
+        error = "the joined document could not be written";
+        return -1;
+    }
+    return 1;
+}
+
+} // namespace
+
+bool pdfJoin(const PdfJoinRequest& request, const std::function<bool(const void*, size_t)>& write,
+             std::string& error) {
+    const int copies = request.copies > 1 ? request.copies : 1;
+    try {
+        QPDF out;
+        out.emptyPDF();
+        QPDFPageDocumentHelper outPages(out);
+        std::vector<std::unique_ptr<Part>> parts;
+        for (const std::string& path : request.parts) {
+            auto part = std::make_unique<Part>();
+            part->path = path;
+            if (!part->file.open(path, error)) return false;
+            parts.push_back(std::move(part));
+        }
+        // The usual parts, written by this platform's printers, are copied through; any other
+        // kind of PDF is joined through the library's document model.
+        int through = copyThrough(parts, copies, request.collate, write, error);
+        if (through != 0) return through > 0;
+        for (auto& part : parts) {
+            part->pages = QPDFPageDocumentHelper(part->parsed()).getAllPages();
+            if (copies > 1 && part->pages.size() % static_cast<size_t>(copies) != 0) {
+                error = "a part does not hold whole copies of its pages";
+                return false;
+            }
+        }
+        if (copies > 1 && request.collate) {
+            // Copy c of the document is copy c of every part, in order.
+            for (int c = 0; c < copies; ++c)
+                for (auto& part : parts) {
+                    size_t each = part->pages.size() / static_cast<size_t>(copies);
+                    addPages(outPages, *part, each * c, each * (c + 1));
+                }
+        } else {
+            for (auto& part : parts)
+                addPages(outPages, *part, 0, part->pages.size());
+        }
+        // The document information (title, creator) is the first part's: every part has the same.
+        if (!parts.empty()) {
+            QPDFObjectHandle info = parts.front()->parsed().getTrailer().getKey("/Info");
+            if (info.isDictionary())
+                out.getTrailer().replaceKey(
+                    "/Info", info.isIndirect() ? out.copyForeignObject(info)
+                                               : out.makeIndirectObject(info.shallowCopy()));
+        }
+
+        CallbackPipeline pipeline(write);
+        QPDFWriter writer(out);
+        writer.setOutputPipeline(&pipeline);
+        writer.setDecodeLevel(qpdf_dl_none);
+        writer.setCompressStreams(false);
+        writer.setObjectStreamMode(qpdf_o_disable);
+        writer.write();
+        if (pipeline.failed()) {
+            error = "the joined document could not be written";
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        error = std::string("cannot join the parts of the document: ") + e.what();
+        return false;
+    }
+}
