@@ -12,11 +12,6 @@
 #include <string>
 #include <vector>
 
-long addressesToPrint = 0;
-void (*addressPageFilled)(long page, int filled) = nullptr;
-long addressPagesFilled = 0;
-int16_t startLabelIndex = 0;
-
 int loadAddressFile(HWND list) {
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
     SendMessage(list, WM_SETREDRAW, FALSE, 0);

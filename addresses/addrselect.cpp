@@ -193,6 +193,8 @@ void onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
 LRESULT ADDRSELECTWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
+        // Jobs from this window take their pages from its list.
+        addressPageFill = fillAddressPage;
         layOut(window);
         // A file that cannot be read or is not text was reported: no window, nothing loaded,
         // no file open.
