@@ -70,8 +70,11 @@ void drawText(const JobMetrics& m, PageRecord* page, int x, int y, const char* t
     TextOut(m.dc, cx, cy, text, len);
     noteMarginReach(m, cx, cy, text, len);
     if (page)
-        page->texts.push_back({static_cast<int16_t>(cx), static_cast<int16_t>(cy), currentClip,
-                               std::string(text, len), {}});
+        page->texts.push_back({static_cast<int16_t>(cx),
+                               static_cast<int16_t>(cy),
+                               currentClip,
+                               std::string(text, len),
+                               {}});
 }
 
 // Draws a serial number's filler: a copy of the character at each of the places x (in the
