@@ -243,28 +243,10 @@ bool calibrationFromCrosses(double firstX, double firstY, double secondX, double
     return true;
 }
 
-void drawCalibrationPage(HDC dc, const char* deviceName) {
-    const int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
-    const CrossPlaces at = calibrationCrosses(dc);
+namespace {
 
-    LOGFONT lf{};
-    lf.lfHeight = -(10 * dpiY / 72);
-    std::strcpy(lf.lfFaceName, "DejaVu Sans");
-    HFONT font = CreateFontIndirect(&lf);
-    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
-    HPEN pen = CreatePen(PS_SOLID, std::max(1, dpiX / 150), RGB(0, 0, 0));
-    HGDIOBJ oldPen = pen ? SelectObject(dc, pen) : nullptr;
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    SetBkMode(dc, TRANSPARENT);
-
-    // Every place on the page is measured from the paper's corner, as the crosses are.
-    const int ax = device(at.ax, dpiX), ay = device(at.ay, dpiY), bx = device(at.bx, dpiX),
-              by = device(at.by, dpiY);
-    cross(dc, ax, ay, dpiX, "A");
-    cross(dc, bx, by, dpiX, "B");
-    inchRuler(dc, dpiX, device(2.0, dpiY), 6, dpiX, dpiY);
-    mmRuler(dc, dpiX, device(2.6, dpiY), 150, dpiX, dpiY);
-
+// The instructions printed below the rulers, with where the crosses stand on exact paper.
+std::vector<std::string> calibrationInstructions(const char* deviceName, const CrossPlaces& at) {
     char l[256];
     std::vector<std::string> lines;
     std::snprintf(l, sizeof l, "Mardex calibration page for the printer \"%s\"",
@@ -290,6 +272,34 @@ void drawCalibrationPage(HDC dc, const char* deviceName) {
         "   Mardex then moves and scales every label position on this printer to match.");
     lines.push_back(
         "4. Check the scale: the rulers above are 6 inches and 150 mm long on exact paper.");
+    return lines;
+}
+
+} // namespace
+
+void drawCalibrationPage(HDC dc, const char* deviceName) {
+    const int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+    const CrossPlaces at = calibrationCrosses(dc);
+
+    LOGFONT lf{};
+    lf.lfHeight = -(10 * dpiY / 72);
+    std::strcpy(lf.lfFaceName, "DejaVu Sans");
+    HFONT font = CreateFontIndirect(&lf);
+    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+    HPEN pen = CreatePen(PS_SOLID, std::max(1, dpiX / 150), RGB(0, 0, 0));
+    HGDIOBJ oldPen = pen ? SelectObject(dc, pen) : nullptr;
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    SetBkMode(dc, TRANSPARENT);
+
+    // Every place on the page is measured from the paper's corner, as the crosses are.
+    const int ax = device(at.ax, dpiX), ay = device(at.ay, dpiY), bx = device(at.bx, dpiX),
+              by = device(at.by, dpiY);
+    cross(dc, ax, ay, dpiX, "A");
+    cross(dc, bx, by, dpiX, "B");
+    inchRuler(dc, dpiX, device(2.0, dpiY), 6, dpiX, dpiY);
+    mmRuler(dc, dpiX, device(2.6, dpiY), 150, dpiX, dpiY);
+
+    std::vector<std::string> lines = calibrationInstructions(deviceName, at);
     int y = device(3.2, dpiY);
     TEXTMETRIC tm{};
     GetTextMetrics(dc, &tm);

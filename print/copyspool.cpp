@@ -1,6 +1,8 @@
 // Copies of a job's pages: spooled to a file that goes with the process, read back and drawn again.
 #include "print/copyspool.h"
 
+#include "print/printer.h"
+#include "print/printjob.h"
 #include "platform/commdlg_file.h"
 #include "platform/commdlg_print.h"
 #include "platform/print.h"
@@ -118,4 +120,44 @@ void replayPage(HDC dc, const PageRecord& page) {
     EndPage(dc);
     if (old) SelectObject(dc, old);
     if (font) DeleteObject(font);
+}
+
+void openCopyStore(CopyStore& store, int copies, bool collate) {
+    store.copies = std::max(copies, 1);
+    store.collate = collate;
+    if (store.copies > 1 && collate) {
+        store.spool = openCopySpool();
+        store.spoolFailed = store.spool == nullptr;
+    }
+}
+
+void copyPage(HDC dc, CopyStore& store) {
+    if (!store.collate) {
+        for (int copy = 2; copy <= store.copies && !abortFlag; ++copy)
+            replayPage(dc, store.page);
+    } else if (!store.spoolFailed) {
+        store.spoolFailed = !spoolPage(store.spool, store.page);
+        ++store.spooledPages;
+    }
+}
+
+void printSpooledCopies(HDC dc, CopyStore& store) {
+    // Every later copy reads the pages back from the spool file, one at a time.
+    if (!store.spoolFailed && std::fflush(store.spool) != 0) store.spoolFailed = true;
+    for (int copy = 2; copy <= store.copies && !abortFlag && !store.spoolFailed; ++copy) {
+        std::rewind(store.spool);
+        for (long k = 0; k < store.spooledPages && !abortFlag; ++k) {
+            if (!readSpooledPage(store.spool, store.page)) {
+                store.spoolFailed = true;
+                break;
+            }
+            replayPage(dc, store.page);
+        }
+    }
+}
+
+void startKeptPage(PageRecord& page) {
+    page.texts.clear();
+    page.bars.clear();
+    page.hasFont = printerFont && GetObject(printerFont, sizeof page.font, &page.font);
 }

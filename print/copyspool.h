@@ -41,3 +41,12 @@ bool spoolPage(std::FILE* f, const PageRecord& p);
 bool readSpooledPage(std::FILE* f, PageRecord& p);
 // Draws a kept page again on its own page of the document, in the font it had.
 void replayPage(HDC dc, const PageRecord& page);
+
+// A store for copies of each page (1 or more): collated copies open their spool file.
+void openCopyStore(CopyStore& store, int copies, bool collate);
+// A page about to be drawn, kept with the printer font in use.
+void startKeptPage(PageRecord& page);
+// The copies of the page just drawn: drawn again at once (uncollated), or spooled (collated).
+void copyPage(HDC dc, CopyStore& store);
+// The collated copies after the first, each read back page by page from the spool file.
+void printSpooledCopies(HDC dc, CopyStore& store);

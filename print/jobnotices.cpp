@@ -15,6 +15,7 @@
 #include "common/safetext.h"
 
 #include <algorithm>
+#include <map>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -29,6 +30,17 @@
 #include <vector>
 #include <fcntl.h>
 #include <unistd.h>
+
+const char* printerText(UINT id) {
+    static std::map<UINT, std::string> loaded;
+    auto it = loaded.find(id);
+    if (it == loaded.end()) {
+        char text[512] = {};
+        LoadString(appInstance, id, text, sizeof text);
+        it = loaded.emplace(id, text).first;
+    }
+    return it->second.c_str();
+}
 
 void showError(HWND owner, const char* text) {
     MessageBox(owner, text, "ERROR", MB_OK | MB_ICONSTOP);
@@ -111,4 +123,12 @@ void tellCutLabels(HWND owner) {
                   labelsCut == 1 ? "label had" : "labels had", names.c_str(),
                   labelsCut > static_cast<long>(cutNamesShown) ? ", ..." : "");
     MessageBox(owner, text, "Mardex", MB_OK | MB_ICONASTERISK);
+}
+
+void sayPastPaper(HWND owner, const JobMetrics& m, int paperW, int paperH) {
+    std::string past = sheetPastPaper(static_cast<Length>(paperW) * LENGTH_PER_INCH / m.dpiX,
+                                      static_cast<Length>(paperH) * LENGTH_PER_INCH / m.dpiY);
+    if (past.empty()) return;
+    std::string text = "The sheet does not fit the paper: " + past + ".";
+    MessageBox(owner, text.c_str(), "Mardex", MB_OK | MB_ICONEXCLAMATION);
 }

@@ -91,9 +91,13 @@ void printPageCells(const JobMetrics& m, PageRecord* page);
 
 // What a job says (jobnotices.cpp).
 void showError(HWND owner, const char* text);
+// The text of a printer message of the string table, kept for the run (the pointer stays good).
+const char* printerText(UINT id);
 // A document call that failed: the fixed message in the window, and the system's reason
 // (a full disk, a folder that does not exist) on standard error, where it can be acted on.
 void showDocError(HWND owner, const char* text);
+// A sheet larger than the paper (paperW x paperH device units), said before anything prints.
+void sayPastPaper(HWND owner, const JobMetrics& m, int paperW, int paperH);
 // Once per job: which labels reach into the unprintable margin and how wide it is, each side
 // in one line. Nothing moves: the labels stand where the sheet has them.
 void sayMarginReach(HWND owner, const JobMetrics& m, int paperW, int paperH);

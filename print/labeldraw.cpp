@@ -140,6 +140,35 @@ int16_t drawCellBarCode(const JobMetrics& m, const LabelCell& cell, PageRecord* 
     return to16(barCodeSettings.above ? zoneTop + zone - serialLine * m.lineH : y);
 }
 
+// The label's serial number at the top right, ending one average character width inside the
+// label's right edge, with its filler down to the lines' left edge; serialNext moves on.
+void drawSerialNumber(const JobMetrics& m, PageRecord* page, Length left, Length rightEdge,
+                      int16_t y) {
+    char s[80];
+    int len =
+        std::snprintf(s, sizeof s, "%s%ld", serialPrefix.c_str(), static_cast<long>(serialNext));
+    len = std::min(len, static_cast<int>(sizeof s) - 1);
+    int16_t width = to16(LOWORD(GetTextExtent(m.dc, s, len)));
+    // The number ends one average character width inside the label's right edge.
+    const Length xsLength =
+        rightEdge - m.ave - static_cast<Length>(width) * LENGTH_PER_INCH / m.dpiX;
+    int16_t xs = sub16(deviceX(rightEdge - m.ave, m.dpiX), width);
+    drawText(m, page, xs, y, s, len);
+    if (!serialFillChar.empty() && m.aveW > 0 && m.ave > 0) {
+        const Length stop = left + m.ave;
+        // The filler is one character (one UTF-8 sequence).
+        // Every character stands where it would on its own; together they are one text.
+        std::vector<int> places;
+        for (int k = 1; k <= 32767; ++k) {
+            Length fx = xsLength - k * m.ave;
+            places.push_back(deviceX(fx, m.dpiX));
+            if (deviceX(fx, m.dpiX) <= deviceX(stop, m.dpiX)) break;
+        }
+        drawFiller(m, page, places, y);
+    }
+    serialNext = advanceSerial(serialNext, m.step, 1);
+}
+
 void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
     const Length left = cellLeft(cell), top = cellTop(cell);
     const Length rightEdge = left + layoutWidth();
@@ -155,31 +184,7 @@ void drawCell(const JobMetrics& m, LabelCell& cell, PageRecord* page) {
     IntersectClipRect(m.dc, currentClip.left, currentClip.top, currentClip.right,
                       currentClip.bottom);
     const long long labelSerial = serialNext;
-    if (serialNumbering && cell.lineText[0]) {
-        char s[80];
-        int len = std::snprintf(s, sizeof s, "%s%ld", serialPrefix.c_str(),
-                                static_cast<long>(serialNext));
-        len = std::min(len, static_cast<int>(sizeof s) - 1);
-        int16_t width = to16(LOWORD(GetTextExtent(m.dc, s, len)));
-        // The number ends one average character width inside the label's right edge.
-        const Length xsLength =
-            rightEdge - m.ave - static_cast<Length>(width) * LENGTH_PER_INCH / m.dpiX;
-        int16_t xs = sub16(deviceX(rightEdge - m.ave, m.dpiX), width);
-        drawText(m, page, xs, y, s, len);
-        if (!serialFillChar.empty() && m.aveW > 0 && m.ave > 0) {
-            const Length stop = left + m.ave;
-            // The filler is one character (one UTF-8 sequence).
-            // Every character stands where it would on its own; together they are one text.
-            std::vector<int> places;
-            for (int k = 1; k <= 32767; ++k) {
-                Length fx = xsLength - k * m.ave;
-                places.push_back(deviceX(fx, m.dpiX));
-                if (deviceX(fx, m.dpiX) <= deviceX(stop, m.dpiX)) break;
-            }
-            drawFiller(m, page, places, y);
-        }
-        serialNext = advanceSerial(serialNext, m.step, 1);
-    }
+    if (serialNumbering && cell.lineText[0]) drawSerialNumber(m, page, left, rightEdge, y);
     int lines = std::min<int>(cell.lineCount, CELL_LINES);
     // The lines start at the label's top, or below a bar code above them.
     Length linesTop = top;

@@ -110,17 +110,27 @@ HDC createPrinterDC(const char* paper) {
     return dc;
 }
 
-int printerSetupDialog(HWND owner) {
+PRINTDLG printDialogOf(HWND owner, DWORD flags) {
     PRINTDLG pd{};
     pd.lStructSize = 52;
     pd.hwndOwner = owner;
     pd.hDevMode = printerSetup.hDevMode;
     pd.hDevNames = printerSetup.hDevNames;
-    pd.Flags = PD_PRINTSETUP;
+    pd.Flags = flags;
     pd.hInstance = appInstance;
+    return pd;
+}
+
+BOOL runPrintDialog(PRINTDLG& pd) {
     BOOL ok = PrintDlg(&pd);
     printerSetup.hDevMode = pd.hDevMode;
     printerSetup.hDevNames = pd.hDevNames;
+    return ok;
+}
+
+int printerSetupDialog(HWND owner) {
+    PRINTDLG pd = printDialogOf(owner, PD_PRINTSETUP);
+    BOOL ok = runPrintDialog(pd);
     if (ok) paperChosen = true;
     return ok ? 1 : 0;
 }

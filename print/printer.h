@@ -1,6 +1,7 @@
 // The printer side of printing: which printer, its device context, and the printer font.
 #pragma once
 
+#include "platform/commdlg_print.h"
 #include "platform/platform.h"
 #include "common/safetext.h"
 
@@ -31,6 +32,10 @@ HDC createPrinterDC(const char* paper);
 extern bool paperChosen;
 // The Printer Setup dialog; 1 when the user confirmed.
 int printerSetupDialog(HWND owner);
+// A Print dialog of flags over the printer setup in use, owned by owner.
+PRINTDLG printDialogOf(HWND owner, DWORD flags);
+// Runs it; the printer setup in use becomes what the dialog returned, whatever the answer.
+BOOL runPrintDialog(PRINTDLG& pd);
 // The Font dialog on the printer's fonts; a confirmed choice becomes printerFont.
 void chooseFonts(HWND owner);
 // Makes printerFont the same size on dc as on the context it was made for: the Font dialog's

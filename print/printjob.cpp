@@ -2,6 +2,7 @@
 // and copies printed, the serial numbers claimed and settled, the document ended.
 #include "print/jobparts.h"
 
+#include "common/dialogs.h"
 #include "platform/commdlg_file.h"
 #include "platform/commdlg_print.h"
 #include "platform/print.h"
@@ -165,23 +166,29 @@ bool beginDocument(PrintJob& job) {
     std::string title = documentTitle();
     DOCINFO info{10, title.c_str(), job.pdfPath.empty() ? nullptr : job.pdfPath.c_str()};
     if (SetAbortProc(job.dc, reinterpret_cast<ABORTPROC_T>(job.abortInstance)) < 0)
-        return failStep(job, job.owner, "The SetAbortProc function failed.");
+        return failStep(job, job.owner, printerText(IDS_SETABORTPROC_FAILED));
     if (StartDoc(job.dc, &info) < 0) {
         job.documentError = true;
-        return failStep(job, job.owner, "STARTDOC escape problem");
+        return failStep(job, job.owner, printerText(IDS_STARTDOC_FAILED));
     }
     return true;
 }
 
+namespace {
+
+// The printing dialog says the page being printed.
+void showPageNumber(long pageNumber) {
+    char line[48];
+    std::snprintf(line, sizeof line, "Now printing Page %ld of", pageNumber);
+    if (printingDialog) SetDlgItemText(printingDialog, IDC_PRINT_PAGE, line);
+}
+
+} // namespace
+
 bool printPages(PrintJob& job, long count, int copies, bool collate) {
     CopyStore store;
     // A process that draws none of the pages keeps no copies of them.
-    store.copies = drawFrom == LONG_MAX ? 1 : std::max(copies, 1);
-    store.collate = collate;
-    if (store.copies > 1 && collate) {
-        store.spool = openCopySpool();
-        store.spoolFailed = store.spool == nullptr;
-    }
+    openCopyStore(store, drawFrom == LONG_MAX ? 1 : copies, collate);
     PageRecord* keep = store.copies > 1 ? &store.page : nullptr;
     long pageNumber = 0, drawnPages = 0;
     const JobMode mode = currentMode();
@@ -202,9 +209,7 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
             ++widthTurn; // new lines in the cells
             count -= n;
             ++pageNumber;
-            char line[48];
-            std::snprintf(line, sizeof line, "Now printing Page %ld of", pageNumber);
-            if (printingDialog) SetDlgItemText(printingDialog, IDC_PRINT_PAGE, line);
+            showPageNumber(pageNumber);
             // Fitting follows the fullest label of the page about to print.
             if (intelligentFonting) fitToPage(job.m);
             if (pageNumber - 1 < drawFrom || pageNumber - 1 >= drawTo) {
@@ -216,52 +221,26 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
         } else {
             count = 0;
         }
-        if (keep) {
-            keep->texts.clear();
-            keep->bars.clear();
-            keep->hasFont = printerFont && GetObject(printerFont, sizeof keep->font, &keep->font);
-        }
+        if (keep) startKeptPage(*keep);
         StartPage(job.dc);
         printPageCells(job.m, keep);
         EndPage(job.dc);
         reportWorkerPages(++drawnPages);
-        if (!keep || abortFlag) continue;
-        if (!store.collate) {
-            for (int copy = 2; copy <= store.copies && !abortFlag; ++copy)
-                replayPage(job.dc, store.page);
-        } else if (!store.spoolFailed) {
-            store.spoolFailed = !spoolPage(store.spool, store.page);
-            ++store.spooledPages;
-        }
+        if (keep && !abortFlag) copyPage(job.dc, store);
     }
     // Entries left that no page took: the document lacks pages, and a short document must
     // never go out as if it were whole.
     if ((count > 0 && !abortFlag) || cutShort) {
         if (store.spool) std::fclose(store.spool);
         AbortDoc(job.dc);
-        return failStep(job, job.owner,
-                        "The print job stopped before its last page: nothing was printed.");
+        return failStep(job, job.owner, printerText(IDS_JOB_STOPPED));
     }
-    if (keep && store.collate && !abortFlag) {
-        // Every later copy reads the pages back from the spool file, one at a time.
-        if (!store.spoolFailed && std::fflush(store.spool) != 0) store.spoolFailed = true;
-        for (int copy = 2; copy <= store.copies && !abortFlag && !store.spoolFailed; ++copy) {
-            std::rewind(store.spool);
-            for (long k = 0; k < store.spooledPages && !abortFlag; ++k) {
-                if (!readSpooledPage(store.spool, store.page)) {
-                    store.spoolFailed = true;
-                    break;
-                }
-                replayPage(job.dc, store.page);
-            }
-        }
-    }
+    if (keep && store.collate && !abortFlag) printSpooledCopies(job.dc, store);
     if (store.spool) std::fclose(store.spool);
     if (store.spoolFailed && !abortFlag) {
         // Copies that cannot be made are not delivered as fewer copies.
         AbortDoc(job.dc);
-        return failStep(job, job.owner,
-                        "Cannot keep the pages for the copies: no room for a temporary file.");
+        return failStep(job, job.owner, printerText(IDS_NO_COPY_SPOOL));
     }
     return true;
 }
@@ -269,7 +248,7 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
 bool endDocument(PrintJob& job) {
     if (!abortFlag && EndDoc(job.dc) < 0) {
         job.documentError = true;
-        return failStep(job, nullptr, "EndDoc function problem");
+        return failStep(job, nullptr, printerText(IDS_ENDDOC_FAILED));
     }
     return true;
 }
@@ -313,21 +292,14 @@ bool labelsToPrint(HWND owner) {
 int16_t printLabels(HWND owner) {
     // Nothing chosen: said before any dialog, and no blank page comes out.
     if (!labelsToPrint(owner)) {
-        MessageBox(owner, "No labels to print", "Print Error", MB_OK | MB_ICONEXCLAMATION);
+        showMessage(owner, IDS_NO_LABELS, "Print Error", MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
-    PRINTDLG pd{};
-    pd.lStructSize = 52;
-    pd.hwndOwner = owner;
-    pd.hDevMode = printerSetup.hDevMode;
-    pd.hDevNames = printerSetup.hDevNames;
-    pd.Flags = PD_NOSELECTION | PD_NOPAGENUMS | PD_COLLATE | PD_HIDEPRINTTOFILE;
+    PRINTDLG pd =
+        printDialogOf(owner, PD_NOSELECTION | PD_NOPAGENUMS | PD_COLLATE | PD_HIDEPRINTTOFILE);
     pd.nCopies = 1;
-    pd.hInstance = appInstance;
     offerSheetPaper(pd);
-    BOOL ok = PrintDlg(&pd);
-    printerSetup.hDevMode = pd.hDevMode;
-    printerSetup.hDevNames = pd.hDevNames;
+    BOOL ok = runPrintDialog(pd);
     if (!ok) return 0;
     // A file chosen in the Print dialog is where the PDF printer writes; only without one is
     // the user asked where to save.
@@ -339,6 +311,31 @@ int16_t printLabels(HWND owner) {
     return result;
 }
 
+namespace {
+
+// The document with its serial numbers: begun (in each process of a shared job), its numbers
+// claimed, its pages printed and ended, and the numbers settled as the job came out.
+bool printDocument(PrintJob& job, long count, int copies, bool collate) {
+    int workers = sharedWorkers(count);
+    // A job shared among processes starts its document in each of them.
+    if (workers < 2 && !beginDocument(job)) return false;
+    bool ok;
+    job.serials = claimSerials(labelsToNumber(count));
+    if (!job.serials.error.empty()) {
+        // Numbers that cannot be kept are never printed: the document is abandoned.
+        if (workers < 2) AbortDoc(job.dc);
+        ok = failStep(job, job.owner, job.serials.error.c_str());
+    } else {
+        ok = workers > 1 ? printShared(job, count, copies, collate, workers)
+                         : printPages(job, count, copies, collate) && endDocument(job);
+    }
+    // Only a delivered job uses up serial numbers; a cancelled or failed one gives them back.
+    settleSerials(job.serials, ok && !abortFlag);
+    return ok;
+}
+
+} // namespace
+
 int16_t runPrintJob(HWND owner, int copies, bool collate) {
     labelsCut = 0;
     labelsCutNames.clear();
@@ -347,7 +344,7 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
     // The sheet's own paper, unless the user chose one (or chose it in the Print dialog).
     job.dc = createPrinterDC(paperFromDialog ? nullptr : currentLayout.paper.c_str());
     if (!job.dc) {
-        showError(owner, "Cannot create printer DC!");
+        showError(owner, printerText(IDS_NO_PRINTER_DC));
         return 0;
     }
     // The window program asks where the PDF printer writes, so no earlier PDF is replaced
@@ -370,28 +367,8 @@ int16_t runPrintJob(HWND owner, int copies, bool collate) {
               paperH = GetDeviceCaps(job.dc, PHYSICALHEIGHT);
     // A sheet larger than the paper is said before anything prints; it prints as far as the
     // paper goes.
-    std::string past = sheetPastPaper(static_cast<Length>(paperW) * LENGTH_PER_INCH / job.m.dpiX,
-                                      static_cast<Length>(paperH) * LENGTH_PER_INCH / job.m.dpiY);
-    if (!past.empty()) {
-        std::string text = "The sheet does not fit the paper: " + past + ".";
-        MessageBox(owner, text.c_str(), "Mardex", MB_OK | MB_ICONEXCLAMATION);
-    }
-    int workers = sharedWorkers(count);
-    // A job shared among processes starts its document in each of them.
-    bool ok = workers > 1 || beginDocument(job);
-    if (ok) {
-        job.serials = claimSerials(labelsToNumber(count));
-        if (!job.serials.error.empty()) {
-            // Numbers that cannot be kept are never printed: the document is abandoned.
-            if (workers < 2) AbortDoc(job.dc);
-            ok = failStep(job, job.owner, job.serials.error.c_str());
-        } else {
-            ok = workers > 1 ? printShared(job, count, copies, collate, workers)
-                             : printPages(job, count, copies, collate) && endDocument(job);
-        }
-        // Only a delivered job uses up serial numbers; a cancelled or failed one gives them back.
-        settleSerials(job.serials, ok && !abortFlag);
-    }
+    sayPastPaper(owner, job.m, paperW, paperH);
+    bool ok = printDocument(job, count, copies, collate);
     if (ok && !abortFlag) sayMarginReach(owner, job.m, paperW, paperH);
     if (!ok && job.documentError)
         showDocError(job.errorOwner, job.error);

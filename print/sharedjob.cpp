@@ -126,7 +126,7 @@ bool printShared(PrintJob& job, long count, int copies, bool collate, int worker
     // What the workers counted of their labels is the job's.
     for (const std::string& part : split.parts)
         if (ok && !readTally(part + ".tally"))
-            ok = failStep(job, job.owner, "EndDoc function problem");
+            ok = failStep(job, job.owner, printerText(IDS_ENDDOC_FAILED));
     if (ok) {
         std::vector<const char*> parts;
         for (const std::string& p : split.parts)
@@ -136,11 +136,10 @@ bool printShared(PrintJob& job, long count, int copies, bool collate, int worker
         if (PrintJoinedDocument(job.dc, &info, parts.data(), static_cast<int>(parts.size()), copies,
                                 collate ? TRUE : FALSE) < 0) {
             job.documentError = true;
-            ok = failStep(job, job.owner, "EndDoc function problem");
+            ok = failStep(job, job.owner, printerText(IDS_ENDDOC_FAILED));
         }
     } else if (filled && !abortFlag) {
-        ok = failStep(job, job.owner,
-                      "A process printing part of the job stopped: nothing was printed.");
+        ok = failStep(job, job.owner, printerText(IDS_WORKER_STOPPED));
     }
     removeParts(split);
     return ok;

@@ -14,6 +14,11 @@ const STRINGDEF messages[] = {
     {IDS_STARTDOC_FAILED, "STARTDOC escape problem"},
     {IDS_ENDDOC_FAILED, "EndDoc function problem"},
     {IDS_FONT_NOT_KEPT, "The font could not be kept in Mardex.ini; it is used until Mardex ends."},
+    {IDS_SETABORTPROC_FAILED, "The SetAbortProc function failed."},
+    {IDS_JOB_STOPPED, "The print job stopped before its last page: nothing was printed."},
+    {IDS_NO_COPY_SPOOL, "Cannot keep the pages for the copies: no room for a temporary file."},
+    {IDS_WORKER_STOPPED, "A process printing part of the job stopped: nothing was printed."},
+    {IDS_NO_LABELS, "No labels to print"},
     // The Label dialog.
     {IDS_NO_DEF_CHOSEN, "No Label definition chosen"},
     {IDS_CONFIRM_DELETE, "Confirm delete?"},

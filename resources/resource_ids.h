@@ -170,6 +170,11 @@
 #define IDS_STARTDOC_FAILED     2002
 #define IDS_ENDDOC_FAILED       2003
 #define IDS_FONT_NOT_KEPT       2004
+#define IDS_SETABORTPROC_FAILED 2005
+#define IDS_JOB_STOPPED         2006
+#define IDS_NO_COPY_SPOOL       2007
+#define IDS_WORKER_STOPPED      2008
+#define IDS_NO_LABELS           2009
 #define IDS_NO_DEF_CHOSEN       2010  // the Label dialog
 #define IDS_CONFIRM_DELETE      2011
 #define IDS_DEF_NOT_STORED      2012
