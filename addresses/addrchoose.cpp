@@ -2,9 +2,9 @@
 // starting in the system folder, and a hook that takes every name the dialog accepts.
 #include "addresses/addrfile.h"
 
+#include "common/dialogs.h"
 #include "platform/commdlg_file.h"
 #include "resources/resource_ids.h"
-#include "shell/mainwnd.h"
 #include "common/state.h"
 
 #include <cstring>
@@ -14,30 +14,21 @@
 namespace {
 // The folder of the last address file chosen in this run; the dialog opens there next time.
 std::string lastFolder;
-} // namespace
 
-int chooseAddressFile(HWND owner) {
-    addressFilePath.clear();
-    char directory[256];
-    std::memset(directory, 0, sizeof directory);
-    GetSystemDirectory(directory, sizeof directory);
-    std::string startIn = lastFolder.empty() ? std::string(directory) : lastFolder;
-
+// The file types of the dialog as its filter wants them (pairs ended by zeros, the list by two):
+// every kind of address file at once first, then each kind (the three types of string 94, CSV
+// lists and vCard contacts), and every file last; all with the separator of string 94. False
+// when string 94 is missing.
+bool addressFilter(std::string& filter) {
     char types[512];
     std::memset(types, 0, sizeof types);
     int length = LoadString(appInstance, IDS_ADDRESS_FILTER, types, 256);
-    if (length <= 0) {
-        showErrorString(IDS_FILTER_MISSING);
-        return 0;
-    }
-    // Every kind of address file at once comes first, then each kind (the three types of
-    // string 94, CSV lists and vCard contacts), and every file last; all with the separator
-    // of string 94.
+    if (length <= 0) return false;
     char separator = types[length - 1];
     char any[256] = {}, more[256] = {};
     int anyLength = LoadString(appInstance, IDS_ADDRESS_FILTER_ANY, any, sizeof any);
     int moreLength = LoadString(appInstance, IDS_ADDRESS_FILTER_MORE, more, sizeof more);
-    std::string filter = anyLength > 0 && any[anyLength - 1] == separator ? any : "";
+    filter = anyLength > 0 && any[anyLength - 1] == separator ? any : "";
     std::string allFiles;
     auto addPairs = [&](const char* list) {
         std::string text = list;
@@ -61,6 +52,22 @@ int chooseAddressFile(HWND owner) {
     for (char& c : filter)
         if (c == separator) c = 0;
     filter.push_back(0);
+    return true;
+}
+
+} // namespace
+
+int chooseAddressFile(HWND owner) {
+    addressFilePath.clear();
+    char directory[256];
+    std::memset(directory, 0, sizeof directory);
+    GetSystemDirectory(directory, sizeof directory);
+    std::string startIn = lastFolder.empty() ? std::string(directory) : lastFolder;
+    std::string filter;
+    if (!addressFilter(filter)) {
+        showErrorString(IDS_FILTER_MISSING);
+        return 0;
+    }
 
     // The name buffer has room for any path the system opens, so a long path is taken whole.
     std::vector<char> file(addressFilePath.capacity, 0);

@@ -176,6 +176,38 @@ AddressStyle defaultAddressStyle() {
     return STYLE_OTHER;
 }
 
+namespace {
+
+// The lines of the blocks, empty ones dropped; more than a cell holds, the lines of one field go
+// on one line, the street first (its extended address and PO box after the street), so the
+// town and the country stay.
+std::vector<std::string> linesOfBlocks(std::vector<Block>& blocks) {
+    // Empty lines (a part left empty) are no lines.
+    size_t count = 0;
+    for (Block& b : blocks) {
+        std::erase(b.lines, std::string());
+        count += b.lines.size();
+    }
+    auto mergeLast = [&count](Block& b) {
+        while (count > CELL_LINES && b.lines.size() > 1) {
+            std::string last = b.lines.back();
+            b.lines.pop_back();
+            b.lines.back() += ", " + last;
+            --count;
+        }
+    };
+    for (Block& b : blocks)
+        if (b.street) mergeLast(b);
+    for (Block& b : blocks)
+        if (b.mergeable) mergeLast(b);
+    std::vector<std::string> lines;
+    for (const Block& b : blocks)
+        lines.insert(lines.end(), b.lines.begin(), b.lines.end());
+    return lines;
+}
+
+} // namespace
+
 std::vector<std::string> addressFieldLines(const AddressFields& a) {
     AddressStyle style = addressStyleOf(a.country);
     if (style == STYLE_OTHER && oneLine(a.country).empty()) style = defaultAddressStyle();
@@ -226,28 +258,5 @@ std::vector<std::string> addressFieldLines(const AddressFields& a) {
         }
         add({country}, false);
     }
-    // Empty lines (a part left empty) are no lines.
-    size_t count = 0;
-    for (Block& b : blocks) {
-        std::erase(b.lines, std::string());
-        count += b.lines.size();
-    }
-    // More than a cell holds: the lines of one field go on one line, the street first (its
-    // extended address and PO box after the street), so the town and the country stay.
-    auto mergeLast = [&count](Block& b) {
-        while (count > CELL_LINES && b.lines.size() > 1) {
-            std::string last = b.lines.back();
-            b.lines.pop_back();
-            b.lines.back() += ", " + last;
-            --count;
-        }
-    };
-    for (Block& b : blocks)
-        if (b.street) mergeLast(b);
-    for (Block& b : blocks)
-        if (b.mergeable) mergeLast(b);
-    std::vector<std::string> lines;
-    for (const Block& b : blocks)
-        lines.insert(lines.end(), b.lines.begin(), b.lines.end());
-    return lines;
+    return linesOfBlocks(blocks);
 }

@@ -7,6 +7,7 @@
 #include "print/printer.h"
 #include "print/printjob.h"
 #include "common/int16.h"
+#include "common/dialogs.h"
 #include "common/state.h"
 
 #include <cerrno>
@@ -133,7 +134,7 @@ void startPrint(HWND window, long n) {
 void onPrint(HWND window) {
     long n = selectedCount(window);
     if (n < 1) {
-        MessageBox(window, "No addresses chosen", "Print Error", MB_OK);
+        showMessage(window, IDS_NO_ADDRESSES, "Print Error", MB_OK);
         return;
     }
     startPrint(window, n);
@@ -144,7 +145,7 @@ void onPrintAll(HWND window) {
     LRESULT n = SendMessage(list, LB_GETCOUNT, 0, 0);
     // An empty file prints nothing: said at once, before any dialog.
     if (n <= 0) {
-        MessageBox(window, "No addresses chosen", "Print Error", MB_OK);
+        showMessage(window, IDS_NO_ADDRESSES, "Print Error", MB_OK);
         return;
     }
     SendMessage(list, LB_SETSEL, TRUE, -1);
@@ -161,7 +162,7 @@ void onReplicate(HWND window) {
         // The print took the address out of the selection: the title counts what is selected.
         setSelectedTitle(window, "Mardex-", selectedCount(window));
     } else {
-        MessageBox(window, "Only one selection allowed in replication", "Replicate Error", MB_OK);
+        showMessage(window, IDS_REPLICATE_ONE, "Replicate Error", MB_OK);
     }
     replicateMode = 0;
 }
@@ -192,6 +193,8 @@ void onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
 LRESULT ADDRSELECTWINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
+        // Jobs from this window take their pages from its list.
+        addressPageFill = fillAddressPage;
         layOut(window);
         // A file that cannot be read or is not text was reported: no window, nothing loaded,
         // no file open.

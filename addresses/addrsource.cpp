@@ -2,7 +2,7 @@
 // the label lines they make of an address's fields.
 #include "addresses/addrsource.h"
 
-#include "addresses/addrfile.h"
+#include "addresses/addrreader.h"
 #include "common/safetext.h"
 
 #include <cerrno>
@@ -34,41 +34,6 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
 }
 
 } // namespace
-
-bool isValidUtf8(std::string_view t) {
-    size_t i = 0, n = t.size();
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(t[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int more = c >= 0xF0 && c < 0xF5   ? 3
-                   : c >= 0xE0 && c < 0xF0 ? 2
-                   : c >= 0xC2 && c < 0xE0 ? 1
-                                           : -1;
-        if (more < 0 || i + static_cast<size_t>(more) >= n) return false;
-        for (int k = 1; k <= more; ++k)
-            if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
-        // No overlong forms, no surrogates, nothing past U+10FFFF.
-        unsigned char d = static_cast<unsigned char>(t[i + 1]);
-        if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d >= 0xA0) || (c == 0xF0 && d < 0x90) ||
-            (c == 0xF4 && d >= 0x90))
-            return false;
-        i += static_cast<size_t>(more) + 1;
-    }
-    return true;
-}
-
-std::string windows1252ToUtf8(std::string_view bytes) {
-    // One decoder for the whole run: the code page has one byte per character, so it keeps
-    // nothing from one text to the next.
-    static HTEXTDECODER decoder = CreateTextDecoder("windows-1252");
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    DecodeText(decoder, bytes.data(), bytes.size(), out);
-    return out;
-}
 
 TextDecoding decodeAddressText(std::string& data) {
     if (data.size() >= 2 && (static_cast<unsigned char>(data[0]) == 0xFF ||
@@ -194,6 +159,93 @@ std::string readFailure(const char* path, int error) {
 
 } // namespace
 
+namespace {
+
+const char* const kWindows1252Read =
+    " is not in UTF-8; it was read as Windows-1252 (Western European).";
+
+AddressRead readLineRecords(AddressSource& source, const char* path, const char* base,
+                            const EntrySink& add, std::string& notice) {
+    bool windows1252 = false;
+    AddressRead r = readRecordEntries(source, add, &windows1252);
+    if (r == ADDRESSES_FAILED && source.error != EINTR)
+        notice = readFailure(path, source.error);
+    else if (windows1252)
+        notice = std::string(base) + kWindows1252Read;
+    return r;
+}
+
+// How feeding a whole file to a reader went.
+struct StreamRead {
+    bool failed = false;
+    bool notText = false;
+    int error = 0;
+};
+
+// Every piece of the source decoded and parsed as it comes (the first block already read),
+// so that only the entries stay.
+StreamRead streamInto(AddressSource& source, AddressTextReader& reader, StreamDecoder& decoder) {
+    StreamRead got;
+    got.failed = source.failed;
+    got.error = source.error;
+    std::string text;
+    auto take = [&](const char* bytes, size_t n, bool last) {
+        if (!decoder.decode(bytes, n, text, last)) {
+            got.notText = true;
+            return false;
+        }
+        return reader.feed(text);
+    };
+    bool going = take(source.block.data(), source.have, source.ended && !got.failed);
+    // The rest through the source, which decodes UTF-16 as it reads.
+    while (going && !source.ended) {
+        if (readSourceBlock(source)) {
+            going = take(source.block.data() + source.at, source.have - source.at, false);
+        } else if (source.failed) {
+            got.failed = true;
+            got.error = source.error ? source.error : EIO;
+        } else {
+            going = take("", 0, true);
+        }
+    }
+    return got;
+}
+
+std::string overLimitNotice(const char* path, AddressFileKind kind) {
+    char limit[160];
+    std::snprintf(limit, sizeof limit,
+                  kind == ADDRESS_KIND_CSV
+                      ? " could not be read: it holds a row longer than %zu bytes (1 MB)"
+                      : " could not be read: it holds a line longer than %zu bytes (1 MB)",
+                  ADDRESS_LINE_LIMIT);
+    return std::string(path) + limit;
+}
+
+// What the user is told of a CSV or vCard file read whole: how it was decoded, and the rows or
+// contacts skipped.
+std::string readNotice(AddressFileKind kind, const char* base, bool windows1252, long skipped) {
+    std::string notice;
+    if (windows1252) notice = std::string(base) + kWindows1252Read;
+    if (skipped > 0) {
+        char line[256];
+        if (kind == ADDRESS_KIND_VCARD)
+            std::snprintf(line, sizeof line,
+                          skipped == 1 ? "%ld contact without an address was skipped."
+                                       : "%ld contacts without an address were skipped.",
+                          skipped);
+        else
+            std::snprintf(line, sizeof line,
+                          skipped == 1 ? "%ld row without an address was skipped."
+                                       : "%ld rows without an address were skipped.",
+                          skipped);
+        notice += notice.empty() ? "" : " ";
+        notice += line;
+    }
+    return notice;
+}
+
+} // namespace
+
 AddressRead readAnyAddressEntries(HFILE file, const char* path, const EntrySink& add,
                                   std::string& notice) {
     notice.clear();
@@ -206,88 +258,32 @@ AddressRead readAnyAddressEntries(HFILE file, const char* path, const EntrySink&
         addressFileKind(path, std::string_view(source.block.data(), source.have));
     const char* base = std::strrchr(path, '/');
     base = base ? base + 1 : path;
-    if (kind == ADDRESS_KIND_LINES) {
-        bool windows1252 = false;
-        AddressRead r = readRecordEntries(source, add, &windows1252);
-        if (r == ADDRESSES_FAILED && source.error != EINTR)
-            notice = readFailure(path, source.error);
-        else if (windows1252)
-            notice = std::string(base) +
-                     " is not in UTF-8; it was read as Windows-1252 (Western European).";
-        return r;
-    }
+    if (kind == ADDRESS_KIND_LINES) return readLineRecords(source, path, base, add, notice);
 
-    // Read as a stream: every piece is decoded and parsed as it comes, and only the entries
-    // stay.
     std::unique_ptr<AddressTextReader> reader =
         kind == ADDRESS_KIND_CSV ? makeCsvReader(add) : makeVcardReader(add);
     StreamDecoder decoder(kind == ADDRESS_KIND_CSV);
-    std::string text;
-    bool failed = source.failed, notText = false;
-    int error = source.error;
-    auto take = [&](const char* bytes, size_t n, bool last) {
-        if (!decoder.decode(bytes, n, text, last)) {
-            notText = true;
-            return false;
-        }
-        return reader->feed(text);
-    };
-    bool going = take(source.block.data(), source.have, source.ended && !failed);
-    // The rest through the source, which decodes UTF-16 as it reads.
-    while (going && !source.ended) {
-        if (readSourceBlock(source)) {
-            going = take(source.block.data() + source.at, source.have - source.at, false);
-        } else if (source.failed) {
-            failed = true;
-            error = source.error ? source.error : EIO;
-        } else {
-            going = take("", 0, true);
-        }
-    }
-    if (notText) return ADDRESSES_NOT_TEXT;
+    StreamRead got = streamInto(source, *reader, decoder);
+    if (got.notText) return ADDRESSES_NOT_TEXT;
     // A refused header stops the reading at once; a header alone is known at the end.
     if (!reader->report.refusedHeader.empty()) {
         notice = refusal(path, reader->report.refusedHeader);
         return ADDRESSES_REFUSED;
     }
     if (reader->report.overLimit) {
-        char limit[160];
-        std::snprintf(limit, sizeof limit,
-                      kind == ADDRESS_KIND_CSV
-                          ? " could not be read: it holds a row longer than %zu bytes (1 MB)"
-                          : " could not be read: it holds a line longer than %zu bytes (1 MB)",
-                      ADDRESS_LINE_LIMIT);
-        notice = std::string(path) + limit;
+        notice = overLimitNotice(path, kind);
         return ADDRESSES_FAILED;
     }
-    if (failed) {
-        if (error != EINTR) notice = readFailure(path, error);
+    if (got.failed) {
+        if (got.error != EINTR) notice = readFailure(path, got.error);
         return ADDRESSES_FAILED;
     }
     reader->finish();
-    SourceReport r = reader->report;
+    const SourceReport& r = reader->report;
     if (!r.refusedHeader.empty()) {
         notice = refusal(path, r.refusedHeader);
         return ADDRESSES_REFUSED;
     }
-    char line[256];
-    if (decoder.readAsWindows1252()) {
-        notice += base;
-        notice += " is not in UTF-8; it was read as Windows-1252 (Western European).";
-    }
-    if (r.skipped > 0) {
-        if (kind == ADDRESS_KIND_VCARD)
-            std::snprintf(line, sizeof line,
-                          r.skipped == 1 ? "%ld contact without an address was skipped."
-                                         : "%ld contacts without an address were skipped.",
-                          r.skipped);
-        else
-            std::snprintf(line, sizeof line,
-                          r.skipped == 1 ? "%ld row without an address was skipped."
-                                         : "%ld rows without an address were skipped.",
-                          r.skipped);
-        notice += notice.empty() ? "" : " ";
-        notice += line;
-    }
+    notice = readNotice(kind, base, decoder.readAsWindows1252(), r.skipped);
     return ADDRESSES_READ;
 }

@@ -3,7 +3,7 @@
 // (its label lines joined by " ** "), so the selection window and printing treat them alike.
 #pragma once
 
-#include "addresses/addrfile.h"
+#include "addresses/addrreader.h"
 #include "platform/platform.h"
 
 #include <functional>
@@ -25,9 +25,6 @@ enum TextDecoding { TEXT_UTF8, TEXT_UTF16, TEXT_WINDOWS1252, TEXT_NOT_TEXT };
 // mark) is converted, and content that is not valid UTF-8 is read as Windows-1252. Content
 // holding NUL bytes that is not UTF-16 is not text.
 TextDecoding decodeAddressText(std::string& data);
-// Windows-1252 bytes as UTF-8 (also used for a vCard value's 8-bit CHARSET).
-std::string windows1252ToUtf8(std::string_view bytes);
-bool isValidUtf8(std::string_view text);
 
 // The fields of one address, as the Address Editor has them, with the company a row or card
 // may add, and the free lines of an address written as a whole (a vCard LABEL), which stand

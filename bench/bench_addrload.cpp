@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "shell/mainwnd.h"
 #include "common/state.h"
+#include "shell/session.h"
 
 #include <QApplication>
 #include <QDir>
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     qint64 bytes = writeAddresses(big, records, 3);
     std::printf("file: %ld records, %.1f MB\n", records, bytes / 1e6);
 
-    loadSettings();
+    loadStartupSettings();
     registerAddrSelectClass();
 
     // Printing first, while this process is small (a child starts as a copy of it): mardex

@@ -8,6 +8,7 @@
 #include "bench/bench_support.h"
 #include "resources/resources.h"
 #include "shell/mainwnd.h"
+#include "shell/session.h"
 
 #include <QApplication>
 #include <QDir>
@@ -169,7 +170,7 @@ int main(int argc, char** argv) {
     std::remove(pdf.c_str());
     QApplication app(argc, argv);
     installResources();
-    loadSettings();
+    loadStartupSettings();
     registerAddrSelectClass();
     std::printf("dense CSV: %ld rows, %.1f MB of entries\n", rows, entryBytes / 1048576.0);
     bench::timeSelectionWindowLoad(dense.c_str());

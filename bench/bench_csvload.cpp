@@ -11,6 +11,7 @@
 #include "resources/resources.h"
 #include "shell/mainwnd.h"
 #include "common/state.h"
+#include "shell/session.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     std::printf("file: %ld rows, %.1f MB\n", rows, bytes / 1e6);
 
     installResources();
-    loadSettings();
+    loadStartupSettings();
     registerAddrSelectClass();
     bench::timeSelectionWindowLoad(big.toUtf8().constData());
     QElapsedTimer t;

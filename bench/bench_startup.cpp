@@ -5,6 +5,7 @@
 #include "resources/resources.h"
 #include "shell/mainwnd.h"
 #include "common/state.h"
+#include "shell/session.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,7 +37,7 @@ double openMainWindow(PaintWatch& watch) {
     mainWindow =
         CreateWindow(mainClassName, "Mardex", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, 0,
                      CW_USEDEFAULT, 0, nullptr, nullptr, appInstance, nullptr);
-    loadSettings();
+    loadStartupSettings();
     ShowWindow(mainWindow, SW_SHOWMAXIMIZED);
     for (QWidget* top : QApplication::topLevelWidgets())
         for (QObject* c : top->children())

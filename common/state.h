@@ -4,13 +4,11 @@
 
 #include "platform/platform.h"
 #include "common/lengths.h"
+#include "common/profilekeys.h"
 #include "common/safetext.h"
+#include "common/serialstore.h"
 
 #include <cstdint>
-
-// The profile file and its one section.
-#define PROFILE_FILE "Mardex.ini"
-#define PROFILE_SECTION "Mardex"
 
 struct LabelLayout {
     FixedText<50> productCode;
@@ -100,16 +98,26 @@ extern PrinterSetup printerSetup;
 extern DWORD helpContext;
 extern UINT fileOkMessage;
 
-// SerialNumberStart from the profile in 32 bits, or def when the key holds no number.
-int32_t readSerialStart(int32_t def);
-// The step kept as IncrementSerial: a number from -32768 to 32767 other than 0, else 1.
-int16_t storedSerialStep();
 // Keeps the first character of a filler text (a whole UTF-8 sequence), drops the rest.
 void keepFirstCharacter(FixedText<5>& filler);
-// Writes value as SerialNumberStart; false when the profile write failed.
-bool writeSerialStart(int32_t value);
-// Reads the profile into the state, loads the stored label definitions and lays out the cells.
+// Reads the profile's settings into the state and lays out the cells for the default sheet.
 void loadSettings();
+// A sheet's figures as its sources hold them (the profile's default, a stored definition, a
+// sheet of the catalogue), for setCurrentLayout.
+struct SheetFigures {
+    const char* brand;
+    const char* productCode;
+    int rows;
+    int columns;
+    const char* height;
+    const char* width;
+    const char* topMargin;
+    const char* leftMargin;
+    const char* columnGap;
+    int labelType = 0;
+};
+// currentLayout becomes the sheet: its figures and its count of labels, nothing else kept.
+void setCurrentLayout(const SheetFigures& sheet);
 // Lays out entries 0 .. rows x columns - 1 of the cell table for currentLayout, row by row.
 void layOutCellTable();
 // Keeps product code, brand, rows, columns and label type of currentLayout in savedLayout.

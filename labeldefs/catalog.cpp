@@ -2,6 +2,8 @@
 // program, converted into the decimal-inch texts a label definition holds.
 #include "labeldefs/catalog.h"
 
+#include "labeldefs/catalog_internal.h"
+
 #include "common/state.h"
 #include "platform/labeltemplates.h"
 
@@ -145,14 +147,6 @@ void setFigures(CatalogSheet& s, const Length in[6]) {
     s.rowGap = rowGapText(lengthToInches(in[5]));
 }
 
-// Figures in inches as a template gives them (from points or millimetres), to the nearest length.
-void setFigures(CatalogSheet& s, const double in[6]) {
-    Length exact[6];
-    for (int k = 0; k < 6; ++k)
-        exact[k] = static_cast<Length>(std::llround(in[k] * static_cast<double>(LENGTH_PER_INCH)));
-    setFigures(s, exact);
-}
-
 // brand|product|aliases|description|paper|columns|rows|width|height|top|left|column gap|row
 // gap|unit
 bool parseLine(const std::string& line, CatalogSheet& s) {
@@ -205,18 +199,6 @@ bool parseLine(const std::string& line, CatalogSheet& s) {
     setFigures(s, size);
     s.source = "built-in";
     return true;
-}
-
-// "BRAND:CODE" of an alias, or the sheet's own brand and the alias.
-void aliasName(const CatalogSheet& s, const std::string& alias, std::string& brand,
-               std::string& code) {
-    size_t colon = alias.find(':');
-    brand = colon == std::string::npos ? s.brand : alias.substr(0, colon);
-    code = colon == std::string::npos ? alias : alias.substr(colon + 1);
-}
-
-std::string key(const std::string& brand, const std::string& code) {
-    return lower(brand) + "\n" + lower(code);
 }
 
 // The digits and what follows them, the maker's letters before them left out: "L7160" is
@@ -286,6 +268,29 @@ bool wordMatches(const CatalogSheet& s, const std::string& w) {
     return hay.find(w) != std::string::npos;
 }
 
+} // namespace
+
+// Figures in inches as a template gives them (from points or millimetres), to the nearest length.
+void setFigures(CatalogSheet& s, const double in[6]) {
+    Length exact[6];
+    for (int k = 0; k < 6; ++k)
+        exact[k] = static_cast<Length>(std::llround(in[k] * static_cast<double>(LENGTH_PER_INCH)));
+    setFigures(s, exact);
+}
+
+// "BRAND:CODE" of an alias, or the sheet's own brand and the alias.
+void aliasName(const CatalogSheet& s, const std::string& alias, std::string& brand,
+               std::string& code) {
+    size_t colon = alias.find(':');
+    brand = colon == std::string::npos ? s.brand : alias.substr(0, colon);
+    code = colon == std::string::npos ? alias : alias.substr(colon + 1);
+}
+
+// The brand and code of a sheet as one key, without regard to case.
+std::string catalogKey(const std::string& brand, const std::string& code) {
+    return lower(brand) + "\n" + lower(code);
+}
+
 // One entry per product code: the sheet itself, then each alias under its own code.
 void addProducts(const CatalogSheet& s, std::vector<CatalogSheet>& out) {
     out.push_back(s);
@@ -297,25 +302,6 @@ void addProducts(const CatalogSheet& s, std::vector<CatalogSheet>& out) {
         out.push_back(a);
     }
 }
-
-std::string pointsText(double points, const std::string& unit) {
-    double v = unit == "in"   ? points / 72
-               : unit == "mm" ? points * 25.4 / 72
-               : unit == "cm" ? points * 2.54 / 72
-               : unit == "pc" ? points / 12
-                              : points;
-    char t[32];
-    std::snprintf(t, sizeof t, "%.4g", v);
-    return t;
-}
-
-std::string paperName(const std::string& id) {
-    if (id == "US-Letter") return "Letter";
-    if (id == "US-Legal") return "Legal";
-    return id;
-}
-
-} // namespace
 
 std::vector<CatalogSheet> parseCatalog(const char* text, int* rejected) {
     std::vector<CatalogSheet> sheets;
@@ -339,109 +325,6 @@ std::vector<CatalogSheet> parseCatalog(const char* text, int* rejected) {
 const std::vector<CatalogSheet>& catalogSheets() {
     static const std::vector<CatalogSheet> sheets = parseCatalog(catalogSheetsText);
     return sheets;
-}
-
-std::vector<CatalogSheet> templateSheets(const LabelTemplateSet& set,
-                                         const std::vector<CatalogSheet>& builtIn,
-                                         TemplateDatabaseReport* report) {
-    TemplateDatabaseReport r;
-    r.files = set.files;
-    r.problems = set.problems;
-    r.skippedFiles = set.skippedFiles;
-    std::set<std::string> taken;
-    for (const CatalogSheet& s : builtIn) {
-        taken.insert(key(s.brand, s.productCode));
-        for (const std::string& alias : s.aliases) {
-            std::string brand, code;
-            aliasName(s, alias, brand, code);
-            taken.insert(key(brand, code));
-        }
-    }
-    // The offered layouts by brand and part, so that aliases find theirs.
-    std::map<std::string, size_t> byPart;
-    std::vector<CatalogSheet> sheets;
-    for (const LabelTemplate& t : set.templates) {
-        if (!t.equiv.empty()) continue;
-        if (!t.rectangle) {
-            ++r.otherShapes;
-            continue;
-        }
-        if (t.layouts != 1 || t.nx < 1 || t.ny < 1) {
-            ++r.severalLayouts;
-            continue;
-        }
-        // Sizes that the Label dialog cannot hold (nothing above 99 in, no more labels than the
-        // cell table) are left out like another shape.
-        if (t.nx * t.ny > CELL_TABLE_SIZE || t.width / 72 >= 100 || t.height / 72 >= 100 ||
-            t.x0 / 72 >= 100 || t.y0 / 72 >= 100) {
-            ++r.otherShapes;
-            continue;
-        }
-        CatalogSheet s;
-        s.brand = t.brand;
-        s.productCode = t.part;
-        s.paper = paperName(t.paper == "Other" ? pointsText(t.paperWidth, "mm") + " x " +
-                                                     pointsText(t.paperHeight, "mm") + " mm"
-                                               : t.paper);
-        s.paperWidth = t.paperWidth / 72;
-        s.paperHeight = t.paperHeight / 72;
-        s.columns = t.nx;
-        s.rows = t.ny;
-        // The gaps are what the pitch leaves beside the label; a pitch smaller than the label
-        // (overlapping labels) has none.
-        double in[6] = {t.width / 72,
-                        t.height / 72,
-                        t.y0 / 72,
-                        t.x0 / 72,
-                        t.nx > 1 ? std::max(0.0, (t.dx - t.width) / 72) : 0,
-                        t.ny > 1 ? std::max(0.0, (t.dy - t.height) / 72) : 0};
-        setFigures(s, in);
-        std::string unit = t.unit.empty() ? "pt" : t.unit;
-        s.description = std::to_string(t.nx * t.ny) + " per sheet, " + pointsText(t.width, unit) +
-                        " x " + pointsText(t.height, unit) + " " + unit +
-                        (t.description.empty() ? "" : ", " + t.description);
-        size_t slash = t.file.rfind('/');
-        s.source = slash == std::string::npos ? t.file : t.file.substr(slash + 1);
-        byPart[key(t.brand, t.part)] = sheets.size();
-        sheets.push_back(s);
-    }
-    // Aliases: the part they are sold as, followed through a chain of at most a few.
-    for (const LabelTemplate& t : set.templates) {
-        if (t.equiv.empty()) continue;
-        std::string target = t.equiv;
-        auto it = byPart.find(key(t.brand, target));
-        for (int hop = 0; it == byPart.end() && hop < 8; ++hop) {
-            const LabelTemplate* next = nullptr;
-            for (const LabelTemplate& u : set.templates)
-                if (!u.equiv.empty() && key(u.brand, u.part) == key(t.brand, target)) next = &u;
-            if (!next) break;
-            target = next->equiv;
-            it = byPart.find(key(t.brand, target));
-        }
-        if (it == byPart.end()) {
-            ++r.unresolved;
-            continue;
-        }
-        sheets[it->second].aliases.push_back(
-            t.brand == sheets[it->second].brand ? t.part : t.brand + ":" + t.part);
-    }
-    std::vector<CatalogSheet> out;
-    for (const CatalogSheet& s : sheets) {
-        std::vector<CatalogSheet> products;
-        addProducts(s, products);
-        for (CatalogSheet& p : products) {
-            std::string k = key(p.brand, p.productCode);
-            if (taken.count(k)) {
-                ++r.shadowed;
-                continue;
-            }
-            taken.insert(k);
-            out.push_back(p);
-        }
-    }
-    r.sheets = static_cast<int>(out.size());
-    if (report) *report = r;
-    return out;
 }
 
 namespace {
@@ -503,17 +386,9 @@ std::string catalogSheetLine(const CatalogSheet& sheet) {
 
 bool useCatalogSheet(const CatalogSheet& sheet) {
     if (!layoutFitsCellTable(sheet.rows, sheet.columns)) return false;
-    currentLayout = LabelLayout();
-    currentLayout.brand = sheet.brand.c_str();
-    currentLayout.productCode = sheet.productCode.c_str();
-    currentLayout.rows = static_cast<int16_t>(sheet.rows);
-    currentLayout.columns = static_cast<int16_t>(sheet.columns);
-    currentLayout.cellCount = static_cast<int16_t>(sheet.rows * sheet.columns);
-    currentLayout.width = sheet.width.c_str();
-    currentLayout.height = sheet.height.c_str();
-    currentLayout.topMargin = sheet.topMargin.c_str();
-    currentLayout.leftMargin = sheet.leftMargin.c_str();
-    currentLayout.columnGap = sheet.columnGap.c_str();
+    setCurrentLayout({sheet.brand.c_str(), sheet.productCode.c_str(), sheet.rows, sheet.columns,
+                      sheet.height.c_str(), sheet.width.c_str(), sheet.topMargin.c_str(),
+                      sheet.leftMargin.c_str(), sheet.columnGap.c_str()});
     if (sheet.rowGap != "0") currentLayout.rowGap = sheet.rowGap.c_str();
     // The sheet prints from the maker's figures and on its own paper.
     currentLayout.paper = sheet.paper.c_str();

@@ -4,6 +4,7 @@
 
 #include "labeldefs/catalog.h"
 #include "resources/resource_ids.h"
+#include "common/dialogs.h"
 #include "common/state.h"
 
 #include <cstdio>
@@ -73,7 +74,7 @@ void choose(HWND dialog) {
     LRESULT index =
         at >= 0 ? SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0) : LB_ERR;
     if (index < 0 || static_cast<size_t>(index) >= offeredSheets().size()) {
-        MessageBox(dialog, "Choose a sheet in the list, or Cancel.", "Common Label Sheets", MB_OK);
+        showMessage(dialog, IDS_CHOOSE_SHEET, "Common Label Sheets", MB_OK);
         return;
     }
     fillLabelFields(offeredSheets()[static_cast<size_t>(index)]);
@@ -110,7 +111,7 @@ int chooseCatalogSheet(HWND labelDialog) {
     // F1 on OK or Cancel gives the topic of Special...; the Label dialog's comes back after.
     DWORD context = helpContext;
     helpContext = MAKELONG(IDC_LDEF_SPECIAL, 0);
-    int result = DialogBox(appInstance, DLG_SHEET_CATALOG, labelDialog, SHEETCATALOGMSGPROC);
+    int result = runDialog(labelDialog, DLG_SHEET_CATALOG, SHEETCATALOGMSGPROC);
     helpContext = context;
     targetDialog = nullptr;
     return result == 1 ? 1 : 0;

@@ -4,6 +4,7 @@
 #include "labeldefs/labeldefs.h"
 
 #include "resources/resource_ids.h"
+#include "common/dialogs.h"
 #include "common/state.h"
 
 #include <cstdio>
@@ -190,10 +191,10 @@ void onDelete(HWND dialog) {
     setHelpContext(IDC_LDEF_DELETE);
     LRESULT index = SendDlgItemMessage(dialog, IDC_LDEF_LIST, LB_GETCURSEL, 0, 0);
     if (index < 0) {
-        MessageBox(dialog, "No Label definition chosen", "Delete Error", MB_OK);
+        showMessage(dialog, IDS_NO_DEF_CHOSEN, "Delete Error", MB_OK);
         return;
     }
-    if (MessageBox(dialog, "Confirm delete?", "Delete", MB_YESNO) != IDYES) return;
+    if (showMessage(dialog, IDS_CONFIRM_DELETE, "Delete", MB_YESNO) != IDYES) return;
     std::string line = listLine(dialog, index);
     currentDefNumber = static_cast<int16_t>(lineDisplayNumber(line.c_str()) - 1);
     deleteLabelDef();
@@ -245,8 +246,7 @@ void onAdd(HWND dialog) {
     }
     if (!writeLabelDef()) {
         labelDefCount = before;
-        MessageBox(dialog, "The label definition could not be stored in Mardex.ini.", "ERROR",
-                   MB_OK);
+        showMessage(dialog, IDS_DEF_NOT_STORED, "ERROR", MB_OK);
         return;
     }
     // The fields are emptied: what is typed next is a sheet of its own.
@@ -261,7 +261,7 @@ void onAdd(HWND dialog) {
 void onOk(HWND dialog) {
     if (IsDlgButtonChecked(dialog, IDC_LDEF_AS_DEFAULT) && layoutCanBeDefault(currentLayout) &&
         !writeDefaultLayout()) {
-        MessageBox(dialog, "The default sheet could not be stored in Mardex.ini.", "ERROR", MB_OK);
+        showMessage(dialog, IDS_DEFAULT_NOT_STORED, "ERROR", MB_OK);
         return;
     }
     EndDialog(dialog, 1);

@@ -284,7 +284,6 @@ bool isZeroRowGap(const char* text) {
 int applyLabelDef(const char* line, int16_t useAsDefault) {
     int invalid = 0;
     snapshotLayout();
-    currentLayout = LabelLayout();
     int16_t k = lineDisplayNumber(line);
 
     static const LabelDefRecord none;
@@ -297,25 +296,17 @@ int applyLabelDef(const char* line, int16_t useAsDefault) {
         }
     }
 
-    currentLayout.columns = textToInt16(slot->columns);
-    if (currentLayout.columns == 0) invalid = 1;
-    currentLayout.rows = textToInt16(slot->rows);
-    if (currentLayout.rows == 0) invalid = 1;
+    setCurrentLayout({slot->brand, slot->productCode, textToInt16(slot->rows),
+                      textToInt16(slot->columns), slot->height, slot->width, slot->topMargin,
+                      slot->leftMargin, slot->columnGap});
+    if (currentLayout.columns == 0 || currentLayout.rows == 0) invalid = 1;
     // The cell table holds 150 labels: a larger (or negative) sheet is refused like an empty one.
     if (!layoutFitsCellTable(currentLayout.rows, currentLayout.columns)) invalid = 1;
 
-    currentLayout.brand = slot->brand;
-    currentLayout.productCode = slot->productCode;
-    currentLayout.topMargin = slot->topMargin;
-    currentLayout.leftMargin = slot->leftMargin;
-    currentLayout.columnGap = slot->columnGap;
-    currentLayout.height = slot->height;
-    currentLayout.width = slot->width;
     currentLayout.rowGap = slot->rowGap;
 
     currentDefNumber = slot->defNumber;
     currentLayout.chosenDefNumber = slot->defNumber;
-    currentLayout.cellCount = mul16(currentLayout.rows, currentLayout.columns);
 
     if (useAsDefault != 0 && invalid == 0) writeDefaultLayout();
     if (invalid == 1) restoreLayout();
@@ -326,4 +317,49 @@ int applyLabelDef(const char* line, int16_t useAsDefault) {
 void freeLabelDefs() {
     labelDefs.clear();
     labelDefs.shrink_to_fit();
+}
+
+// The default layout's margins: those "Use as default" stored with it; a profile written before
+// they were stored takes them from the first stored definition of the same sheet, or from the
+// built-in sheet's own when it is that one.
+void loadDefaultMargins(LabelLayout& layout) {
+    if (profileHasKey(keys::initTopMargin) || profileHasKey(keys::initLeftMargin) ||
+        profileHasKey(keys::initColumnGap)) {
+        readKey(layout.topMargin, keys::initTopMargin);
+        readKey(layout.leftMargin, keys::initLeftMargin);
+        readKey(layout.columnGap, keys::initColumnGap);
+        return;
+    }
+    for (const LabelDefRecord& d : labelDefs) {
+        if (d.brand.empty()) continue;
+        if (std::strcmp(d.brand, layout.brand) == 0 &&
+            std::strcmp(d.productCode, layout.productCode) == 0 &&
+            textToInt16(d.columns) == layout.columns && textToInt16(d.rows) == layout.rows) {
+            layout.topMargin = d.topMargin;
+            layout.leftMargin = d.leftMargin;
+            layout.columnGap = d.columnGap;
+            layout.rowGap = d.rowGap;
+            return;
+        }
+    }
+    if (std::strcmp(layout.brand, "AVERY") == 0 && std::strcmp(layout.productCode, "5163") == 0 &&
+        layout.columns == 2 && layout.rows == 5) {
+        layout.topMargin = ".5";
+        layout.leftMargin = ".16";
+        layout.columnGap = ".19";
+    }
+}
+
+void useDefaultMargins() {
+    loadDefaultMargins(defaultLayout);
+    currentLayout.topMargin = defaultLayout.topMargin;
+    currentLayout.leftMargin = defaultLayout.leftMargin;
+    currentLayout.columnGap = defaultLayout.columnGap;
+    // "Use as default" stores the row gap with the sheet; a profile written before it has none
+    // and keeps the row gap of the matching definition.
+    char rowGap[16];
+    readKeyText(rowGap, sizeof rowGap, keys::initRowGap, "\x01");
+    if (std::strcmp(rowGap, "\x01") != 0 && isRowGapText(rowGap))
+        defaultLayout.rowGap = isZeroRowGap(rowGap) ? "" : rowGap;
+    currentLayout.rowGap = defaultLayout.rowGap;
 }

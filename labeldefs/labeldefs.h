@@ -67,6 +67,10 @@ bool isZeroRowGap(const char* text);
 std::string formatLabelDefLine(const LabelDefRecord& def);
 // Frees the definitions at exit.
 void freeLabelDefs();
+// Gives defaultLayout its margins (the stored Init keys, else those of the first stored
+// definition of the sheet, else the built-in sheet's) and currentLayout the same. Start-up
+// calls it once the definitions are loaded.
+void useDefaultMargins();
 
 // The dialog procedure of LABEL_DEF.
 BOOL LABELDEFMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

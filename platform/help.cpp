@@ -46,9 +46,6 @@ QString findFile(const QString& name) {
     dirs << QString::fromUtf8(MARDEX_DATA_DIR);
 #endif
     dirs << QDir::currentPath();
-#ifdef MARDEX_SOURCE_DIR
-    dirs << QString::fromUtf8(MARDEX_SOURCE_DIR) + "/resources/files";
-#endif
     for (const QString& d : dirs) {
         // The name matches without regard to case, as on the original platform.
         QDir dir(d);

@@ -5,6 +5,7 @@
 
 #include "print/postal.h"
 #include "resources/resource_ids.h"
+#include "common/dialogs.h"
 #include "common/state.h"
 
 #include <string>
@@ -76,8 +77,7 @@ void accept(HWND dialog) {
         }
     }
     if (!saveBarCodeSettings(s)) {
-        MessageBox(dialog, "The bar code settings could not be stored in Mardex.ini.",
-                   "Postal Bar Code", MB_OK | MB_ICONSTOP);
+        showMessage(dialog, IDS_BARCODE_NOT_STORED, "Postal Bar Code", MB_OK | MB_ICONSTOP);
         return;
     }
     barCodeSettings = s;
@@ -106,6 +106,6 @@ BOOL BARCODEMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }
 
 int openBarCodeDialog(HWND owner) {
-    int result = DialogBox(appInstance, DLG_BARCODE, owner, BARCODEMSGPROC);
+    int result = runDialog(owner, DLG_BARCODE, BARCODEMSGPROC);
     return result == 1 ? 1 : 0;
 }

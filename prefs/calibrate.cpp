@@ -7,6 +7,7 @@
 #include "print/calibration.h"
 #include "print/printer.h"
 #include "resources/resource_ids.h"
+#include "common/dialogs.h"
 #include "common/state.h"
 
 #include <cctype>
@@ -72,20 +73,13 @@ void compute(HWND dialog) {
     double* values[4] = {&ax, &ay, &bx, &by};
     for (int k = 0; k < 4; ++k)
         if (!fieldDistance(dialog, ids[k], *values[k])) {
-            MessageBox(
-                dialog,
-                "Type each distance in inches (such as 1.03) or in millimetres (such as 26 mm).",
-                "Printer Calibration", MB_OK);
+            showMessage(dialog, IDS_CAL_DISTANCE_FORMAT, "Printer Calibration", MB_OK);
             SetFocus(GetDlgItem(dialog, ids[k]));
             return;
         }
     Calibration c;
     if (!calibrationFromCrosses(ax, ay, bx, by, printer.crosses, c)) {
-        MessageBox(
-            dialog,
-            "These distances do not fit the calibration page of this printer. Measure from the "
-            "paper's left and top edges to the centre of each cross, and try again.",
-            "Printer Calibration", MB_OK);
+        showMessage(dialog, IDS_CAL_MISFIT, "Printer Calibration", MB_OK);
         return;
     }
     showCalibration(dialog, c);
@@ -102,15 +96,11 @@ void accept(HWND dialog) {
     }
     Calibration c;
     if (!parseCalibration(text.c_str(), c)) {
-        MessageBox(
-            dialog,
-            "Moves are at most 2 inches each way, scales between 0.5 and 2 (1 is no change).",
-            "Printer Calibration", MB_OK);
+        showMessage(dialog, IDS_CAL_LIMITS, "Printer Calibration", MB_OK);
         return;
     }
     if (!writeCalibration(printer.device.c_str(), c)) {
-        MessageBox(dialog, "The calibration could not be stored in Mardex.ini.",
-                   "Printer Calibration", MB_OK | MB_ICONSTOP);
+        showMessage(dialog, IDS_CAL_NOT_STORED, "Printer Calibration", MB_OK | MB_ICONSTOP);
         return;
     }
     EndDialog(dialog, 1);
@@ -158,13 +148,13 @@ BOOL CALIBRATEMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 int openCalibrationDialog(HWND owner) {
     if (!readPrinter()) {
-        MessageBox(owner, "Cannot create printer DC!", "ERROR", MB_OK | MB_ICONSTOP);
+        showMessage(owner, IDS_NO_PRINTER_DC, "ERROR", MB_OK | MB_ICONSTOP);
         return 0;
     }
     // F1 on OK or Cancel gives the topic of Calibrate...; the owner's comes back after.
     DWORD context = helpContext;
     helpContext = MAKELONG(IDC_PREF_CALIBRATE, 0);
-    int result = DialogBox(appInstance, DLG_CALIBRATE, owner, CALIBRATEMSGPROC);
+    int result = runDialog(owner, DLG_CALIBRATE, CALIBRATEMSGPROC);
     helpContext = context;
     return result == 1 ? 1 : 0;
 }

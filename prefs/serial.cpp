@@ -3,6 +3,7 @@
 #include "prefs/prefs.h"
 
 #include "resources/resource_ids.h"
+#include "common/dialogs.h"
 #include "common/state.h"
 
 #include <cerrno>
@@ -27,30 +28,6 @@ struct SerialSettings {
     int16_t save;
 };
 SerialSettings beforeDialog;
-
-void writeKey(const char* key, const char* value) {
-    WritePrivateProfileString(PROFILE_SECTION, key, value, PROFILE_FILE);
-}
-
-long readInt(const char* key, int def) {
-    return static_cast<long>(GetPrivateProfileInt(PROFILE_SECTION, key, def, PROFILE_FILE));
-}
-
-// A key's text, or def (the setting in use) when the profile does not hold the key.
-template <size_t N> void readText(FixedText<N>& into, const char* key, const char* def) {
-    char text[N];
-    std::memset(text, 0, N);
-    std::string in(def);
-    GetPrivateProfileString(PROFILE_SECTION, key, in.c_str(), text, static_cast<int>(N),
-                            PROFILE_FILE);
-    into = text;
-}
-
-bool profileHasKey(const char* key) {
-    char buf[4];
-    GetPrivateProfileString(PROFILE_SECTION, key, "\n", buf, sizeof buf, PROFILE_FILE);
-    return std::strcmp(buf, "\n") != 0;
-}
 
 // The step field: true with the step when it is empty (step 1) or holds a whole number from
 // -32768 to 32767 other than 0, the steps that are kept and printed as shown.
@@ -101,16 +78,16 @@ void serialSetInit(HWND dialog) {
     beforeDialog = {serialNumbering, serialNext,     serialIncrement,
                     serialPrefix,    serialFillChar, saveSerial};
     // What the profile stores comes back; where it stores nothing, the settings in use show.
-    saveSerial = static_cast<int16_t>(readInt("SaveSerialNumberValue", saveSerial));
+    saveSerial = readKeyInt16(keys::saveSerialValue, saveSerial);
     if (saveSerial) CheckDlgButton(dialog, IDC_SERIAL_SAVE_LAST, 1);
     SendDlgItemMessage(dialog, IDC_SERIAL_PREFIX, EM_LIMITTEXT, serialPrefix.capacity - 1, 0);
-    readText(serialPrefix, "SerialNumberPrefix", serialPrefix);
+    readKey(serialPrefix, keys::serialPrefix, serialPrefix);
     if (!serialPrefix.empty()) SetDlgItemText(dialog, IDC_SERIAL_PREFIX, serialPrefix);
     SendDlgItemMessage(dialog, IDC_SERIAL_FILLER, EM_LIMITTEXT, serialFillChar.capacity - 1, 0);
-    readText(serialFillChar, "SerialNumberFillChar", serialFillChar);
+    readKey(serialFillChar, keys::serialFillChar, serialFillChar);
     keepFirstCharacter(serialFillChar);
     if (!serialFillChar.empty()) SetDlgItemText(dialog, IDC_SERIAL_FILLER, serialFillChar);
-    if (profileHasKey("IncrementSerial"))
+    if (profileHasKey(keys::incrementSerial))
         serialIncrement = storedSerialStep();
     else if (serialIncrement == 0)
         serialIncrement = 1;
@@ -123,10 +100,7 @@ void serialSetInit(HWND dialog) {
 void serialSetOk(HWND dialog) {
     int16_t step = 1;
     if (!readStep(dialog, step)) {
-        MessageBox(dialog,
-                   "Increment by:\n\nThis field takes a whole number from -32768 to 32767, "
-                   "other than 0.",
-                   "Serial Number Preferences", MB_OK);
+        showMessage(dialog, IDS_SERIAL_STEP, "Serial Number Preferences", MB_OK);
         SetFocus(GetDlgItem(dialog, IDC_SERIAL_STEP));
         return;
     }
@@ -160,15 +134,11 @@ void serialSetCancel(HWND dialog) {
     EndDialog(dialog, 0);
 }
 
-void runSerialSettings(HWND owner) {
-    FARPROC proc = MakeProcInstance(reinterpret_cast<FARPROC>(SERIALNUMSETMSGPROC), appInstance);
-    DialogBox(appInstance, DLG_SERIALNUMSET, owner, proc);
-    FreeProcInstance(proc);
-}
+void runSerialSettings(HWND owner) { runDialog(owner, DLG_SERIALNUMSET, SERIALNUMSETMSGPROC); }
 
 void onSerialOk(HWND dialog) {
     serialNumbering = IsDlgButtonChecked(dialog, IDC_SERIAL_ON) ? 1 : 0;
-    writeKey("SerialNumber", serialNumbering ? "1" : "0");
+    writeKey(keys::serialNumber, serialNumbering ? "1" : "0");
     EndDialog(dialog, 1);
 }
 
@@ -197,21 +167,18 @@ void onSerialCommand(HWND dialog, WPARAM wParam) {
 
 } // namespace
 
-void runSerialDialog(HWND owner) {
-    FARPROC proc = MakeProcInstance(reinterpret_cast<FARPROC>(ONSERIALMSGPROC), appInstance);
-    DialogBox(appInstance, DLG_ON_SERIAL, owner, proc);
-    FreeProcInstance(proc);
-}
+void runSerialDialog(HWND owner) { runDialog(owner, DLG_ON_SERIAL, ONSERIALMSGPROC); }
 
 // The five keys in one replacement of the profile, under the profile folder's lock, so that a
 // run killed half-way or a second run at the same time never mixes two sets of them.
 int writeSerialDefaults() {
     std::string increment = std::to_string(serialIncrement);
-    const LPCSTR keys[] = {"SerialNumberFillChar", "IncrementSerial", "SaveSerialNumberValue",
-                           "SerialNumberPrefix", "SerialNumber"};
+    const LPCSTR names[] = {keys::serialFillChar.name, keys::incrementSerial.name,
+                            keys::saveSerialValue.name, keys::serialPrefix.name,
+                            keys::serialNumber.name};
     const LPCSTR values[] = {serialFillChar, increment.c_str(), saveSerial ? "1" : "0",
                              serialPrefix, serialNumbering ? "1" : "0"};
-    WritePrivateProfileStrings(PROFILE_SECTION, keys, values, 5, PROFILE_FILE);
+    WritePrivateProfileStrings(PROFILE_SECTION, names, values, 5, PROFILE_FILE);
     return 1;
 }
 

@@ -13,8 +13,7 @@ namespace {
 void onOk(HWND dialog) {
     intelligentFonting = IsDlgButtonChecked(dialog, IDC_PREF_ACTIVE) ? 1 : 0;
     if (IsDlgButtonChecked(dialog, IDC_PREF_AS_DEFAULT))
-        WritePrivateProfileString(PROFILE_SECTION, "IntelligentFonting",
-                                  intelligentFonting ? "1" : "0", PROFILE_FILE);
+        writeKey(keys::intelligentFonting, intelligentFonting ? "1" : "0");
     EndDialog(dialog, 1);
 }
 

@@ -5,6 +5,8 @@
 #include "platform/print.h"
 #include "print/printer.h"
 #include "print/printjob.h"
+#include "common/dialogs.h"
+#include "resources/resource_ids.h"
 #include "common/state.h"
 
 #include <algorithm>
@@ -308,7 +310,7 @@ void drawCalibrationPage(HDC dc, const char* deviceName) {
 int printCalibrationPage(HWND owner, bool askFile) {
     HDC dc = createPrinterDC();
     if (!dc) {
-        MessageBox(owner, "Cannot create printer DC!", "ERROR", MB_OK | MB_ICONSTOP);
+        showMessage(owner, IDS_NO_PRINTER_DC, "ERROR", MB_OK | MB_ICONSTOP);
         return 0;
     }
     // On the PDF printer the window program asks where the page goes, as it does for labels.
@@ -321,13 +323,13 @@ int printCalibrationPage(HWND owner, bool askFile) {
     DOCINFO info{10, "Mardex calibration page", output.empty() ? nullptr : output.c_str()};
     int result = 0;
     if (StartDoc(dc, &info) < 0) {
-        MessageBox(owner, "STARTDOC escape problem", "ERROR", MB_OK | MB_ICONSTOP);
+        showMessage(owner, IDS_STARTDOC_FAILED, "ERROR", MB_OK | MB_ICONSTOP);
     } else {
         StartPage(dc);
         drawCalibrationPage(dc, printerNames.device.c_str());
         EndPage(dc);
         if (EndDoc(dc) < 0)
-            MessageBox(owner, "EndDoc function problem", "ERROR", MB_OK | MB_ICONSTOP);
+            showMessage(owner, IDS_ENDDOC_FAILED, "ERROR", MB_OK | MB_ICONSTOP);
         else
             result = 1;
     }

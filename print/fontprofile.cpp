@@ -85,7 +85,7 @@ void presetChosenFont(HDC dc) {
     chosenFont.lfItalic = tm.tmItalic;
 }
 
-void realiseChosenFont(HDC dc) {
+void realizeChosenFont(HDC dc) {
     if (printerFont || chosenFontTenths <= 0) return;
     LOGFONT lf = chosenFont;
     int dpiY = GetDeviceCaps(dc, LOGPIXELSY);

@@ -5,6 +5,8 @@
 #include "platform/print.h"
 #include "platform/window.h"
 #include "common/int16.h"
+#include "common/dialogs.h"
+#include "resources/resource_ids.h"
 #include "common/state.h"
 
 #include <algorithm>
@@ -150,9 +152,7 @@ void chooseFonts(HWND owner) {
         printerFontTenths = cf.iPointSize;
         chosenFontTenths = cf.iPointSize;
         if (!saveChosenFont())
-            MessageBox(owner,
-                       "The font could not be kept in Mardex.ini; it is used until Mardex ends.",
-                       "Mardex", MB_OK | MB_ICONEXCLAMATION);
+            showMessage(owner, IDS_FONT_NOT_KEPT, "Mardex", MB_OK | MB_ICONEXCLAMATION);
         InvalidateRect(owner, nullptr, TRUE);
     } else {
         chosenFont = before;

@@ -17,7 +17,7 @@ extern COLORREF chosenColor;
 
 // What printerFont was made for: the dots per inch down of the context it was sized on (0
 // before any font), and the size chosen in the Font dialog in tenths of a point (0 for a
-// fitted font). A job on another resolution realises the font again for its own context.
+// fitted font). A job on another resolution realizes the font again for its own context.
 extern int printerFontDpi;
 extern int printerFontTenths;
 
@@ -54,4 +54,4 @@ bool saveChosenFont();
 // ever chosen, the printer's own font, the one labels print in.
 void presetChosenFont(HDC dc);
 // With no printerFont yet in this run, printerFont made for dc from the font kept in the profile.
-void realiseChosenFont(HDC dc);
+void realizeChosenFont(HDC dc);

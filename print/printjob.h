@@ -5,6 +5,8 @@
 #include "platform/platform.h"
 #include "resources/resource_ids.h"
 #include "common/state.h"
+#include "print/pdfoutput.h"
+#include "print/printgeom.h"
 
 #include <cstdint>
 #include <string>
@@ -33,20 +35,22 @@ int16_t printLabels(HWND owner);
 // pages of one copy before the next when collate is set, else each page copies times in turn.
 int16_t runPrintJob(HWND owner, int copies, bool collate = true);
 
-// Asks in a save dialog titled title where the PDF printer writes: it starts in the folder used
-// last (the documents folder the first time) on baseName.pdf, or baseName-2.pdf and so on
-// where that is taken. False when the user cancelled.
-bool askPdfFile(HWND owner, const char* baseName, const char* title, std::string& path);
-// A decimal-inch text as device units at dpi (16-bit, truncated toward zero).
-int16_t inchesToDevice(const char* text, int dpi);
-// The left and top edges of a cell on the printed page.
-int16_t cellOriginX(const LabelCell& cell, int dpiX);
-int16_t cellOriginY(const LabelCell& cell, int dpiY);
-// Where the last label of the current layout overhangs a paper of the given size ("its last
-// label ends 0.11 in below the paper's bottom edge"); empty when the sheet fits.
-std::string sheetPastPaper(Length paperWidth, Length paperHeight);
-// How far serialNext moves after each serial number printed.
-int16_t serialStep();
+// The pages of a job from an address file come from the address selection window's side
+// (addresses/), which gives its page fill here when the window opens: the next page's cells
+// filled from the owner's selected entries, the cells filled returned. Null: no page to fill.
+extern int16_t (*addressPageFill)(HWND owner);
+// The first free label of a partly used sheet: the cell (from 0, row by row) that the next
+// page filled from an address file starts at; cells before it stay empty. Back to 0 once a
+// page has used it. Replicate ignores it and leaves it for the next print.
+extern int16_t startLabelIndex;
+
+// The addresses still to print, counted past 16 bits for the titles of long files; set with
+// addressesSelected when a print starts, lowered with it by the page fill.
+extern long addressesToPrint;
+// Called after every page fill with the page's number (from 1) and the cells filled, while a
+// print runs; the command line shows its progress line from it. Null: nothing is called.
+extern void (*addressPageFilled)(long page, int filled);
+extern long addressPagesFilled;
 
 BOOL PRINTABORTPROC(HDC dc, int code);
 BOOL PRINTABORTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

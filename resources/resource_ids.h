@@ -164,4 +164,25 @@
 #define LABEL_WIN_CLASS         "LabelWin"
 #define ADDRSELECT_CLASS        "AddrSelectWin"
 
+// Message texts of the message boxes (resources/messages.cpp).
+#define IDS_ALREADY_RUNNING     2000  // a second start turned away
+#define IDS_NO_PRINTER_DC       2001  // the printer errors
+#define IDS_STARTDOC_FAILED     2002
+#define IDS_ENDDOC_FAILED       2003
+#define IDS_FONT_NOT_KEPT       2004
+#define IDS_NO_DEF_CHOSEN       2010  // the Label dialog
+#define IDS_CONFIRM_DELETE      2011
+#define IDS_DEF_NOT_STORED      2012
+#define IDS_DEFAULT_NOT_STORED  2013
+#define IDS_CHOOSE_SHEET        2014  // Special...
+#define IDS_NO_ADDRESSES        2020  // the address window
+#define IDS_REPLICATE_ONE       2021
+#define IDS_REMOVE_ADDRESS      2022  // a click on a filled label
+#define IDS_SERIAL_STEP         2030  // Settings, Serial Number...
+#define IDS_CAL_DISTANCE_FORMAT 2040  // Calibrate...
+#define IDS_CAL_MISFIT          2041
+#define IDS_CAL_LIMITS          2042
+#define IDS_CAL_NOT_STORED      2043
+#define IDS_BARCODE_NOT_STORED  2050  // Settings, Bar Code...
+
 // clang-format on

@@ -8,7 +8,7 @@ void installResources() {
         &mainMenuResources,     &stringResources,      &bitmapResources,   &iconResources,
         &addrEditorResources,   &printDialogResources, &labelDefResources, &onSerialResources,
         &serialNumSetResources, &settingsResources,    &catalogResources,  &calibrateResources,
-        &barCodeResources,
+        &barCodeResources,      &messageResources,
     };
     for (const RESOURCEMODULE* m : modules)
         AddResourceModule(m);

@@ -23,3 +23,4 @@ extern const RESOURCEMODULE settingsResources;     // settings.cpp: the dialog S
 extern const RESOURCEMODULE catalogResources;      // catalog_dlg.cpp: the dialog SHEETCATALOG
 extern const RESOURCEMODULE calibrateResources;    // calibrate_dlg.cpp: the dialog CALIBRATE
 extern const RESOURCEMODULE barCodeResources;      // barcode_dlg.cpp: the dialog BARCODE
+extern const RESOURCEMODULE messageResources;      // messages.cpp: the message box texts

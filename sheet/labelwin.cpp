@@ -8,6 +8,7 @@
 #include "addresses/addrselect.h"
 #include "print/printjob.h"
 #include "common/int16.h"
+#include "common/dialogs.h"
 #include "common/state.h"
 
 #include <algorithm>
@@ -185,17 +186,13 @@ void clickCell(HWND cell) {
         // An address typed on the label is not thrown away by a stray click.
         const LabelCell* e = entryOf(cell);
         if (e && e->lineCount > 0 &&
-            MessageBox(cell, "Remove the address from this label?", "Mardex",
-                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+            showMessage(cell, IDS_REMOVE_ADDRESS, "Mardex", MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         if (!IsWindow(cell)) return;
         emptyCell(cell);
     } else {
         if (addressFileOpen == 0) {
-            FARPROC proc =
-                MakeProcInstance(reinterpret_cast<FARPROC>(ADDRENTERMSGPROC), appInstance);
-            result = DialogBox(appInstance, DLG_ADDR_DE, cell, proc);
-            FreeProcInstance(proc);
+            result = runDialog(cell, DLG_ADDR_DE, ADDRENTERMSGPROC);
             if (result > 0) {
                 lastLineCount = static_cast<int16_t>(formatAddressLines());
                 if (lastLineCount > maxLineCount) maxLineCount = lastLineCount;

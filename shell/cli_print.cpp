@@ -7,6 +7,7 @@
 #include "addresses/addrfile.h"
 #include "addresses/addrselect.h"
 #include "common/state.h"
+#include "shell/session.h"
 #include "platform/platform.h"
 #include "print/printer.h"
 #include "print/printjob.h"
@@ -288,7 +289,7 @@ int printFile(int argc, char** argv, const CliOptions& o) {
     FileSetInterruptFlag(&batchInterrupted);
     catchInterrupts(batchInterrupt);
     PlatformInitHeadless(argc, argv);
-    loadSettings();
+    loadStartupSettings();
     if (int status = applyBarCodeOptions(o)) return status;
     if (int status = checkInput(o)) return status;
     if (refuseWithoutDefaultPrinter(o)) return 2;

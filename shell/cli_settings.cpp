@@ -8,6 +8,7 @@
 #include "print/postal.h"
 
 #include "common/state.h"
+#include "shell/session.h"
 #include "labeldefs/labeldefs.h"
 #include "platform/platform.h"
 #include "resources/resource_ids.h"
@@ -166,7 +167,7 @@ bool applyStoredDefinition(long n, bool asDefault, const std::vector<std::string
 
 int showSettings(int argc, char** argv, const CliOptions& o) {
     PlatformInitHeadless(argc, argv);
-    loadSettings();
+    loadStartupSettings();
     if (int status = applyBarCodeOptions(o)) return status;
     std::vector<std::string> lines = labelDefListLines();
     if (o.haveLabelDef) {

@@ -3,6 +3,7 @@
 #include "shell/cli_internal.h"
 
 #include "common/state.h"
+#include "shell/session.h"
 #include "labeldefs/catalog.h"
 #include "platform/platform.h"
 #include "print/calibration.h"
@@ -66,7 +67,7 @@ int useSheetOption(const CliOptions& o, const char* nothingDone) {
 
 int printCalibrationPageMode(int argc, char** argv, const CliOptions& o) {
     PlatformInitHeadless(argc, argv);
-    loadSettings();
+    loadStartupSettings();
     if (refuseWithoutDefaultPrinter(o)) return 2;
     choosePrinter(o);
     if (!printCalibrationPage(nullptr)) {

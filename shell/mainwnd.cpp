@@ -3,6 +3,7 @@
 #include "shell/mainwnd.h"
 
 #include "addresses/addrfile.h"
+#include "common/dialogs.h"
 #include "addresses/addrselect.h"
 #include "labeldefs/labeldefs.h"
 #include "platform/globalmem.h"
@@ -102,14 +103,6 @@ void toggleAbout(HWND window) {
     InvalidateRect(window, nullptr, TRUE);
 }
 
-// A modal dialog of the program, run through a procedure instance; returns its result.
-int runDialog(HWND owner, const char* name, DLGPROC_T proc) {
-    FARPROC instance = MakeProcInstance(reinterpret_cast<FARPROC>(proc), appInstance);
-    int result = DialogBox(appInstance, name, owner, instance);
-    FreeProcInstance(instance);
-    return result;
-}
-
 // Label: the Define Label Style dialog between a snapshot of the layout and, after Cancel, its
 // restore.
 void defineLabelStyle(HWND window) {
@@ -184,17 +177,6 @@ void unregisterMainClass() {
     WNDCLASS wc{};
     if (GetClassInfo(appInstance, mainClassName, &wc)) DeleteObject(wc.hbrBackground);
     UnregisterClass(mainClassName, appInstance);
-}
-
-int showErrorString(UINT id) {
-    char text[255];
-    std::memset(text, 0, sizeof text);
-    if (LoadString(appInstance, id, text, sizeof text) > 0) {
-        MessageBox(mainWindow, text, "ERROR", MB_OK);
-        return 1;
-    }
-    MessageBox(mainWindow, "Error loading error message", "ERROR", MB_OK);
-    return 0;
 }
 
 LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

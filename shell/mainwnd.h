@@ -21,8 +21,6 @@ int registerClasses();
 BOOL registerAddrSelectClass();
 // Releases the main class and its background brush at exit.
 void unregisterMainClass();
-// Shows string id in a message box captioned "ERROR"; 1 when the string exists, else 0.
-int showErrorString(UINT id);
 
 LRESULT WNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

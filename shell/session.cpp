@@ -4,6 +4,7 @@
 #include "addresses/addrfile.h"
 #include "labeldefs/labeldefs.h"
 #include "platform/globalmem.h"
+#include "print/postal.h"
 #include "print/printer.h"
 #include "sheet/sheet.h"
 #include "common/state.h"
@@ -42,4 +43,12 @@ void resetSessionState() {
     chosenFontTenths = 0;
     chosenColor = 0;
     helpContext = 0;
+}
+
+void loadStartupSettings() {
+    loadSettings();
+    loadChosenFont();
+    loadBarCodeSettings();
+    loadLabelDefs();
+    useDefaultMargins();
 }

@@ -4,7 +4,9 @@
 #include "resources/resource_ids.h"
 #include "resources/resources.h"
 #include "shell/mainwnd.h"
+#include "common/dialogs.h"
 #include "common/state.h"
+#include "shell/session.h"
 
 #include <cstring>
 
@@ -30,8 +32,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int) {
     appInstance = instance;
 
     if (previous) {
-        MessageBox(nullptr, "There is a problem, probably not enough memory to run",
-                   "Unfavorable karmic flux", MB_OK);
+        showMessage(nullptr, IDS_ALREADY_RUNNING, "Unfavorable karmic flux", MB_OK);
         return EXIT_ALREADY_RUNNING;
     }
     if (registerClasses() == -1) {
@@ -49,7 +50,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int) {
     if (!filter) return 0;
     nextFilterHook = SetWindowsHook(WH_MSGFILTER, filter);
 
-    loadSettings();
+    loadStartupSettings();
     ShowWindow(mainWindow, SW_SHOWMAXIMIZED);
     HACCEL accelerators = LoadAccelerators(appInstance, mainClassName);
     // Started with an address file (from the desktop's "Open with"): it opens as File, Open

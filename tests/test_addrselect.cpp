@@ -82,7 +82,7 @@ class TestAddrSelect : public QObject {
     ProfileFolder profile;
     HWND window = nullptr;
 
-    void open(const QString& file, const char* printer = "Recorder,MARDEXREC,REC:") {
+    void open(const QString& file, const char* printer = kRecordingPrinter) {
         if (IsWindow(window)) DestroyWindow(window); // a test that opens a second one
         prepareAddrTest(profile, printer);
         RecordReset();
@@ -226,8 +226,7 @@ class TestAddrSelect : public QObject {
 
     void replicateFillsEveryCellOnce() {
         // A 3 x 10 sheet: all 30 cells get the one entry; it is deselected and counted once.
-        prepareAddrTest(profile,
-                        "Recorder,MARDEXREC,REC:", "LabelDef0=WIDE,T30,3,10,1,2.5,0,.1,.5,.2\n");
+        prepareAddrTest(profile, kRecordingPrinter, "LabelDef0=WIDE,T30,3,10,1,2.5,0,.1,.5,.2\n");
         window = openSelectionOn(kFile25);
         HWND list = selectionList(window);
         SendMessage(list, LB_SETSEL, TRUE, 6);
@@ -348,7 +347,7 @@ class TestAddrSelect : public QObject {
     // A job whose mode is changed under it (Quick, Single while Print All runs) stops, says so
     // and delivers nothing; the entries not printed stay selected.
     void jobCutShortDeliversNothing() {
-        open(kFile25, "PDF,MARDEXPDF,FILE:");
+        open(kFile25, kPdfPrinter);
         QString out = profile.path("short.pdf");
         answerPrint(out);
         addressPageFilled = singleDuringPageTwo;
@@ -433,7 +432,7 @@ class TestAddrSelect : public QObject {
     }
 
     void printAllIntoPdfAtTheCellPositions() {
-        open(kFile25, "PDF,MARDEXPDF,FILE:");
+        open(kFile25, kPdfPrinter);
         QString out = profile.path("labels.pdf");
         answerPrint(out);
         LOGFONT lf{};

@@ -26,8 +26,6 @@ using namespace dlgtest;
 
 namespace {
 
-const char* kRecorder = "Recorder,MARDEXREC,REC:";
-
 void fill(int k, std::vector<std::string> lines) {
     LabelCell& c = cellTable[k];
     for (size_t j = 0; j < lines.size(); ++j)
@@ -100,10 +98,7 @@ class TestBarCode : public QObject {
     // The 2 x 5 sheet of 4 x 1 inch labels on the recording printer (or the PDF printer into
     // pdf at dpi), serial numbers from 1000, the bar code settings given.
     void prepare(const BarCodeSettings& s, int dpi = 300, const QString& pdf = QString()) {
-        p.prepare();
-        QVERIFY(p.files.putDefaultPrinter(pdf.isEmpty() ? kRecorder : "PDF,MARDEXPDF,FILE:"));
-        loadSettings();
-        applyExampleLayout();
+        p.prepare(QByteArray(), pdf.isEmpty() ? kRecordingPrinter : kPdfPrinter);
         barCodeSettings = s;
         multiLabelMode = 1;
         intelligentFonting = 1;
@@ -686,7 +681,7 @@ class TestBarCode : public QObject {
         SendMessage(mainWindow, WM_COMMAND, IDM_BAR_CODE, 0);
         QCOMPARE(dp.file(), before);
         QCOMPARE(barCodeSettings.kind, int(BARCODE_KIND_IMB));
-        loadSettings();
+        loadStartupSettings();
         QCOMPARE(barCodeSettings.mailerId, std::string("123456"));
         QVERIFY(barCodeSettings.above);
 

@@ -3,6 +3,7 @@
 #include "support/pdfwords.h"
 #include "support/profile.h"
 #include "support/runmardex.h"
+#include "support/sheetprint.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,7 +105,7 @@ class TestBatch : public QObject {
     void defaultPrinterWithoutOptions() {
         // The default printer of win.ini is the PDF printer: the document lands in the home
         // folder, named after the address file, and the run says where.
-        QVERIFY(files.putDefaultPrinter("PDF,MARDEXPDF,FILE:"));
+        QVERIFY(files.putDefaultPrinter(kPdfPrinter));
         Run r = mardex(files.dir(), {"--print", kFile25, "--label-def", "0"});
         QCOMPARE(r.status, 0);
         QCOMPARE(wordsByPage(files.path("addresses_25.lbl.pdf"), "Name")[3], names(21, 25));
@@ -331,6 +332,41 @@ class TestBatch : public QObject {
         for (const char* o :
              {"--print FILE", "--output OUT.pdf", "--printer QUEUE", "--copies N", "--replicate"})
             QVERIFY2(r.out.contains(o), o);
+    }
+
+    // --start-at 4 on a sheet of ten: the first page holds seven labels from label 4 on, at the
+    // places labels 4 to 10 take on a full page; the next pages start at label 1; the serial
+    // numbers count the 25 labels printed.
+    void startsOnAPartlyUsedSheet() {
+        CliFolder f;
+        MardexRun r = f.mardex({"--print", kFile25, "--sheet", "5163", "--output", "full.pdf"});
+        QCOMPARE(r.status, 0);
+        QVERIFY(f.contents().contains("SerialNumberStart=125"));
+        r = f.mardex(
+            {"--print", kFile25, "--sheet", "5163", "--start-at", "4", "--output", "part.pdf"});
+        QCOMPARE(r.status, 0);
+        QVERIFY(f.contents().contains("SerialNumberStart=150"));
+        std::map<QString, At> full = positions(f.dir.filePath("full.pdf")),
+                              part = positions(f.dir.filePath("part.pdf"));
+        QCOMPARE(int(part.size()), 25);
+        for (int n = 1; n <= 7; ++n) {
+            QCOMPARE(part[name(n)].page, 1);
+            QCOMPARE(part[name(n)].x, full[name(n + 3)].x);
+            QCOMPARE(part[name(n)].y, full[name(n + 3)].y);
+        }
+        for (int n = 8; n <= 25; ++n) {
+            QCOMPARE(part[name(n)].page, n <= 17 ? 2 : 3);
+            int onFullPage = (n - 8) % 10 + 1; // label of the page it is on
+            QCOMPARE(part[name(n)].x, full[name(onFullPage)].x);
+            QCOMPARE(part[name(n)].y, full[name(onFullPage)].y);
+        }
+        // Serial numbers go on from where the first job left them, seven on the first page.
+        std::map<QString, At> serials = positions(f.dir.filePath("part.pdf"), "QuillSW");
+        QCOMPARE(int(serials.size()), 25);
+        QCOMPARE(serials["QuillSW125"].page, 1);
+        QCOMPARE(serials["QuillSW131"].page, 1);
+        QCOMPARE(serials["QuillSW132"].page, 2);
+        QCOMPARE(serials["QuillSW125"].x > part[name(1)].x, true);
     }
 };
 

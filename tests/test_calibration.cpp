@@ -2,6 +2,7 @@
 // where the calibration page's crosses landed.
 #include "print/calibration.h"
 #include "common/state.h"
+#include "support/sheetprint.h"
 
 #include "platform/print.h"
 
@@ -13,6 +14,8 @@
 #include <cmath>
 
 namespace {
+
+const QString kFile25 = FIXTURES_DIR "/addresses_25.lbl";
 
 // A page rendered to grey pixels (pdftoppm), to find where lines were drawn.
 struct GreyPage {
@@ -266,6 +269,68 @@ class TestCalibration : public QObject {
         CrossPlaces cramped{1, 1, 1.25, 1.25};
         QVERIFY(!calibrationFromCrosses(1, 1, 7.5, 10, cramped, c)); // no room for two crosses
         QCOMPARE(c.dx, 7.0);
+    }
+
+    // The command line's calibration, run as a user runs it.
+    // Only a printer there is takes a correction; PDF is the built-in printer's name.
+    void calibrateKnownPrintersOnly() {
+        CliFolder f;
+        MardexRun r = f.mardex({"--calibrate", "NoSuchQueue", ".1,.1"});
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.startsWith("mardex: no printer NoSuchQueue; known: PDF"), qPrintable(r.err));
+        QVERIFY(!f.contents().contains("NoSuchQueue"));
+        r = f.mardex({"--calibrate", "PDF", ".1,.1"});
+        QCOMPARE(r.status, 0);
+        QVERIFY(f.contents().contains("PDF=.1,.1,1,1"));
+    }
+
+    // A calibration of the PDF printer moves every text by exactly its offset and scale: within
+    // one device unit (1/300 in) of origin + offset + scale x position.
+    void calibrationMovesEveryText() {
+        CliFolder f;
+        MardexRun r = f.mardex({"--print", kFile25, "--sheet", "5160", "--output", "plain.pdf"});
+        QCOMPARE(r.status, 0);
+        r = f.mardex({"--calibrate", "PDF", ".1,-.05,1.01,.99"});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out.trimmed(), QString("calibration.PDF: .1,-.05,1.01,.99"));
+        QVERIFY(f.contents().contains("[Calibration]\nPDF=.1,-.05,1.01,.99"));
+        r = f.mardex({"--show-settings"});
+        QVERIFY(r.out.contains("calibration.PDF: .1,-.05,1.01,.99\n"));
+        r = f.mardex({"--print", kFile25, "--sheet", "5160", "--output", "moved.pdf"});
+        QCOMPARE(r.status, 0);
+        std::map<QString, At> plain = positions(f.dir.filePath("plain.pdf")),
+                              moved = positions(f.dir.filePath("moved.pdf"));
+        QCOMPARE(int(moved.size()), 25);
+        const double unit = 72.0 / 300;
+        for (const auto& [word, at] : plain) {
+            QVERIFY2(std::fabs(moved[word].x - (0.1 * 72 + 1.01 * at.x)) <= unit,
+                     qPrintable(QString("%1 x %2 from %3").arg(word).arg(moved[word].x).arg(at.x)));
+            QVERIFY2(std::fabs(moved[word].y - (-0.05 * 72 + 0.99 * at.y)) <= unit,
+                     qPrintable(QString("%1 y %2 from %3").arg(word).arg(moved[word].y).arg(at.y)));
+        }
+        // 0,0 removes the correction: the next print lands as the first one.
+        r = f.mardex({"--calibrate", "PDF", "0,0"});
+        QCOMPARE(r.status, 0);
+        QVERIFY(!f.contents().contains("PDF="));
+        r = f.mardex({"--print", kFile25, "--sheet", "5160", "--output", "again.pdf"});
+        std::map<QString, At> again = positions(f.dir.filePath("again.pdf"));
+        QCOMPARE(again[name(25)].x, plain[name(25)].x);
+        QCOMPARE(again[name(25)].y, plain[name(25)].y);
+    }
+
+    void calibrationPageOnThePdfPrinter() {
+        CliFolder f;
+        MardexRun r = f.mardex({"--calibration-page", "--output", "cal.pdf"});
+        QCOMPARE(r.status, 0);
+        QVERIFY(r.err.contains("calibration page printed on PDF"));
+        QVector<PdfWord> words;
+        QVERIFY(readPdfWords(f.dir.filePath("cal.pdf"), words));
+        QString text;
+        for (const PdfWord& w : words)
+            text += w.text + " ";
+        QVERIFY2(text.contains("Measure from the LEFT edge of the paper"), qPrintable(text));
+        QVERIFY(text.contains("A at 1.000 in across, 1.000 in down;"));
+        QVERIFY(text.contains("B at 7.500 in across, 10.000 in down."));
     }
 };
 

@@ -6,10 +6,12 @@
 #include "platform/labeltemplates.h"
 #include "print/printjob.h"
 #include "common/state.h"
+#include "support/sheetprint.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QStringList>
@@ -32,6 +34,39 @@ QStringList dataLines() {
 }
 
 const QString kTemplates = QStringLiteral(FIXTURES_DIR "/templates/");
+const QString kFile25 = FIXTURES_DIR "/addresses_25.lbl";
+
+// The desktop's data folders as the program started: the command line's runs find the installed
+// template database there, while the cases of the catalogue itself read none.
+struct DataFolder {
+    const char* name;
+    bool set;
+    QByteArray value;
+};
+DataFolder startHome{"XDG_DATA_HOME", false, {}}, startDirs{"XDG_DATA_DIRS", false, {}};
+
+void keepStartValue(DataFolder& f) {
+    f.set = qEnvironmentVariableIsSet(f.name);
+    f.value = qgetenv(f.name);
+}
+void putStartValue(const DataFolder& f) {
+    if (f.set)
+        qputenv(f.name, f.value);
+    else
+        qunsetenv(f.name);
+}
+
+// A run of the command line with the data folders it started with, in a folder of its own.
+struct CommandLineRun : CliFolder {
+    CommandLineRun() {
+        putStartValue(startHome);
+        putStartValue(startDirs);
+    }
+    ~CommandLineRun() {
+        qputenv("XDG_DATA_HOME", "/nonexistent");
+        qputenv("XDG_DATA_DIRS", "/nonexistent");
+    }
+};
 
 LabelTemplateSet readFixture(const QString& name) {
     LabelTemplateSet set;
@@ -58,6 +93,8 @@ class TestCatalog : public QObject {
   private slots:
     // The lists here are the built-in catalogue's: no installed template database is read.
     void initTestCase() {
+        keepStartValue(startHome);
+        keepStartValue(startDirs);
         qputenv("XDG_DATA_HOME", "/nonexistent");
         qputenv("XDG_DATA_DIRS", "/nonexistent");
     }
@@ -422,6 +459,245 @@ class TestCatalog : public QObject {
         QVERIFY(!useCatalogSheet(big));
         QCOMPARE(QString(currentLayout.productCode.c_str()), QStringLiteral("5163"));
         QCOMPARE(int(currentLayout.cellCount), 10);
+    }
+
+    // The catalogue from the command line, run as a user runs it: listed and used, positions
+    // read back from the PDFs.
+    void listsTheCatalogue() {
+        CommandLineRun f;
+        MardexRun r = f.mardex({"--list-sheets"});
+        QCOMPARE(r.status, 0);
+        QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.size() > 40);
+        QVERIFY(lines[0].startsWith("brand"));
+        QVERIFY2(r.out.contains(QRegularExpression("AVERY +5160 +Letter +3x10 +2.625 +1 +.50 "
+                                                   "+.1875 +.125 +0 +built-in +30 per sheet")),
+                 qPrintable(r.out));
+        QVERIFY(r.out.contains(QRegularExpression("AVERY +L7160 +A4 +3x7 ")));
+    }
+
+    // A sheet of the catalogue prints exactly where the same figures typed as a definition
+    // print, and nothing is stored.
+    void sheetPrintsAtItsPositions() {
+        CommandLineRun f;
+        f.profile("[Mardex]\nSerialNumberStart=100\nLabelDef0=AVERY,5160,3,10,1,2.625,1,.125,.50,."
+                  "1875\n");
+        MardexRun r = f.mardex({"--print", kFile25, "--sheet", "5160", "--output", "sheet.pdf"});
+        QCOMPARE(r.status, 0);
+        r = f.mardex({"--print", kFile25, "--label-def", "0", "--output", "typed.pdf"});
+        QCOMPARE(r.status, 0);
+        std::map<QString, At> a = positions(f.dir.filePath("sheet.pdf")),
+                              b = positions(f.dir.filePath("typed.pdf"));
+        QCOMPARE(int(a.size()), 25);
+        for (const auto& [word, at] : a) {
+            QCOMPARE(at.page, b[word].page);
+            QCOMPARE(at.x, b[word].x);
+            QCOMPARE(at.y, b[word].y);
+        }
+        // Three columns 2.755 in apart and rows an inch apart: 25 labels on one sheet.
+        QCOMPARE(a[name(25)].page, 1);
+        QVERIFY(std::fabs(a[name(2)].x - a[name(1)].x - 2.755 * 72) < 0.5);
+        QVERIFY(std::fabs(a[name(4)].y - a[name(1)].y - 72) < 0.5);
+        // Nothing of the sheet is stored.
+        QVERIFY(!f.contents().contains("InitProductCode"));
+        QVERIFY(!f.contents().contains("LabelDef1"));
+    }
+
+    // The paper of a print: a catalogue sheet's own, else the locale's (LC_PAPER) on the PDF
+    // printer; --paper over both. The pages' sizes read back in points.
+    void paperOfTheSheetOrTheLocale_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::newRow("A4 sheet, US locale")
+            << QStringList{"--sheet", "L7160"} << "en_US.UTF-8" << 595.3 << 841.9;
+        QTest::newRow("Letter sheet, German locale")
+            << QStringList{"--sheet", "5160"} << "de_DE.UTF-8" << 612.0 << 792.0;
+        QTest::newRow("no sheet paper, US locale")
+            << QStringList{} << "en_US.UTF-8" << 612.0 << 792.0;
+        QTest::newRow("no sheet paper, Canada") << QStringList{} << "fr_CA.UTF-8" << 612.0 << 792.0;
+        QTest::newRow("no sheet paper, German locale")
+            << QStringList{} << "de_DE.UTF-8" << 595.3 << 841.9;
+        QTest::newRow("--paper over the sheet")
+            << QStringList{"--sheet", "L7160", "--paper", "Letter"} << "de_DE.UTF-8" << 612.0
+            << 792.0;
+    }
+    void paperOfTheSheetOrTheLocale() {
+        CommandLineRun f;
+        QFETCH(QStringList, args);
+        QFETCH(QString, locale);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QProcess p;
+        QProcessEnvironment env = mardexEnvironment(f.dir.path(), true);
+        env.remove("LC_ALL");
+        env.insert("LC_PAPER", locale);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(f.dir.path());
+        p.start(MARDEX_BINARY, QStringList{"--print", kFile25, "--output", "paper.pdf"} + args);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QVector<PdfWord> words;
+        QVector<PdfPage> pages;
+        QVERIFY(readPdfWords(f.dir.filePath("paper.pdf"), words, &pages));
+        QVERIFY(!pages.isEmpty());
+        QVERIFY2(std::fabs(pages[0].width - width) < 0.5 &&
+                     std::fabs(pages[0].height - height) < 0.5,
+                 qPrintable(QString("%1 x %2").arg(pages[0].width).arg(pages[0].height)));
+    }
+
+    // A sheet longer than the paper is said before it prints, and in --show-settings.
+    void sheetPastThePaperIsSaid() {
+        CommandLineRun f;
+        MardexRun r = f.mardex(
+            {"--print", kFile25, "--sheet", "L7157", "--paper", "Letter", "--output", "cut.pdf"});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.err.contains("the sheet does not fit the paper: its last label ends 0.11 in "
+                                "below the paper's bottom edge",
+                                Qt::CaseInsensitive),
+                 qPrintable(r.err));
+        r = f.mardex({"--show-settings", "--sheet", "L7157"});
+        QVERIFY2(r.out.contains("sheetFitsPaper: yes, on A4\n"), qPrintable(r.out));
+        QVERIFY(r.out.contains("currentLayout.paper: A4\n"));
+        r = f.mardex({"--show-settings", "--sheet", "5160"});
+        QVERIFY(r.out.contains("sheetFitsPaper: yes, on Letter\n"));
+    }
+
+    // A sheet with a gap between its rows: name badges of 2 1/3 x 3 3/8 in, 1/6 in between the
+    // rows. From the catalogue and typed as a definition of eleven fields, every text lands
+    // inside its true label on the PDF printer; without the gap the last row would print a
+    // half inch high.
+    void rowGapSheetPrintsInsideItsLabels() {
+        CommandLineRun f;
+        const TrueSheet badges{2, 4, 3.375, 2.3333, 0.6875, 0.5833, 3.75, 2.5};
+        f.profile("[Mardex]\nSerialNumberStart=100\n"
+                  "LabelDef0=AVERY,5395,2,4,2.333,3.375,1,.38,.58,.69,.1667\n");
+        MardexRun r = f.mardex({"--print", kFile25, "--sheet", "5395", "--output", "sheet.pdf"});
+        QCOMPARE(r.status, 0);
+        checkEveryTextInsideItsLabel(f.dir.filePath("sheet.pdf"), badges);
+        r = f.mardex({"--print", kFile25, "--label-def", "0", "--output", "typed.pdf"});
+        QCOMPARE(r.status, 0);
+        checkEveryTextInsideItsLabel(f.dir.filePath("typed.pdf"), badges);
+        // The alias prints the same sheet.
+        r = f.mardex({"--print", kFile25, "--sheet", "8395", "--output", "alias.pdf"});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(positions(f.dir.filePath("alias.pdf")), positions(f.dir.filePath("sheet.pdf")));
+        r = f.mardex({"--show-settings", "--label-def", "0"});
+        QVERIFY(r.out.contains("currentLayout.rowGap: .1667\n"));
+    }
+
+    // With the desktop's template database installed (as in CI): its sheets are listed beside
+    // the built-in ones, more than a thousand, each with the file it comes from.
+    void listsTheInstalledDatabase() {
+        CommandLineRun f;
+        if (!QFile::exists("/usr/share/libglabels-3.0/templates/avery-us-templates.xml"))
+            QSKIP("glabels-data is not installed (scripts/deps.sh installs it)");
+        MardexRun r = f.mardex({"--list-sheets", "--verbose"});
+        QCOMPARE(r.status, 0);
+        QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() > 1000, qPrintable(QString::number(lines.size())));
+        QVERIFY(r.out.contains(QRegularExpression("\n\\S+ +\\S+ .* avery-us-templates\\.xml ")));
+        QVERIFY(r.out.contains(QRegularExpression("\ntemplate files read: [1-9]")));
+        QVERIFY(r.out.contains(QRegularExpression("\nleft out: [1-9]\\d* built-in already")));
+        // A sheet only the database has, with gaps between its columns and its rows: 2 x 4
+        // labels of 3.5 x 2 in from (.5, .75) in, 4 in across and 2.5 in down, as its template
+        // says. Every text inside its label, every label within one dot of its place.
+        QVERIFY2(r.out.contains(QRegularExpression("\nOnline Labels +OL3072 +Letter +2x4 +3.5 +2 "
+                                                   "+.75 +.50 +.50 +.5 +online-templates.xml ")),
+                 qPrintable(r.out));
+        r = f.mardex({"--print", kFile25, "--sheet", "ol3072", "--output", "installed.pdf"});
+        QCOMPARE(r.status, 0);
+        const TrueSheet ol3072{2, 4, 3.5, 2, 0.5, 0.75, 4, 2.5};
+        checkEveryTextInsideItsLabel(f.dir.filePath("installed.pdf"), ol3072);
+        checkOriginsWithinADot(f.dir.filePath("installed.pdf"), ol3072);
+    }
+
+    // The fixture's template folder as the user's data folder: its sheets listed with their
+    // source, what is left out counted, the broken file named on standard error; a database
+    // sheet printed lands on its template's own figures within one dot.
+    void databaseSheetsFromTheDataFolders() {
+        CommandLineRun f;
+        QTemporaryDir data;
+        const QString folder = data.filePath("libglabels-3.0/templates");
+        QVERIFY(QDir().mkpath(folder));
+        for (const char* f : {"sheets.xml", "broken.xml", "paper-sizes.xml", "ownpaper.xml"})
+            QVERIFY(QFile::copy(FIXTURES_DIR "/templates/" + QString(f), folder + "/" + f));
+        const QByteArray home = qgetenv("XDG_DATA_HOME"), dirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+        qputenv("XDG_DATA_DIRS", "/nonexistent");
+        MardexRun list = f.mardex({"--list-sheets", "--verbose"});
+        MardexRun printed =
+            f.mardex({"--print", kFile25, "--sheet", "testmaker tm-200", "--output", "db.pdf"});
+        MardexRun alias =
+            f.mardex({"--print", kFile25, "--sheet", "TM-102", "--output", "badge.pdf"});
+        qputenv("XDG_DATA_HOME", home);
+        qputenv("XDG_DATA_DIRS", dirs);
+
+        QCOMPARE(list.status, 0);
+        QVERIFY2(
+            list.out.contains(QRegularExpression(
+                "\nTestmaker +TM-200 +Letter +3x10 +2.625 +1 +.50 +.19 +.13 +0 +sheets.xml +30 "
+                "per sheet, 189 x 72 pt")),
+            qPrintable(list.out));
+        QVERIFY(list.out.contains(QRegularExpression("\nTestmaker +TM-102 .* \\(as TM-100\\)")));
+        QVERIFY(list.out.contains("\ntemplate files read: 2\n"));
+        QVERIFY2(list.out.contains("\nleft out: 1 built-in already, 1 of other shapes or sizes, 2 "
+                                   "of several layouts, 1 aliases of nothing offered, 4 "
+                                   "unreadable\n"),
+                 qPrintable(list.out));
+        QVERIFY2(list.err.contains(folder + "/broken.xml: line "), qPrintable(list.err));
+        QVERIFY(!list.out.contains(QRegularExpression("Avery +5160 ")));
+
+        // TM-200: 3 x 10 labels of 189 x 72 pt from (13.68, 36) pt, 198.36 pt across: the PDF
+        // printer's dot is 1/300 in.
+        QCOMPARE(printed.status, 0);
+        const TrueSheet tm200{3, 10, 2.625, 1, 13.68 / 72, 0.5, 198.36 / 72, 1};
+        checkEveryTextInsideItsLabel(f.dir.filePath("db.pdf"), tm200);
+        QCOMPARE(alias.status, 0);
+        const TrueSheet tm100{2,         4,           90 / 25.4, 60 / 25.4,
+                              12 / 25.4, 16.5 / 25.4, 96 / 25.4, 65 / 25.4};
+        checkEveryTextInsideItsLabel(f.dir.filePath("badge.pdf"), tm100);
+        checkOriginsWithinADot(f.dir.filePath("db.pdf"), tm200);
+    }
+
+    void sheetRefusals_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown sheet")
+            << QStringList{"--print", kFile25, "--sheet", "9999", "--output", "x.pdf"} << 2
+            << "no sheet 9999 in the catalogue";
+        QTest::newRow("start past the sheet")
+            << QStringList{"--print",    kFile25, "--sheet",  "5163",
+                           "--start-at", "11",    "--output", "x.pdf"}
+            << 2 << "--start-at 11 is not a label of the sheet in use (1 to 10)";
+        QTest::newRow("start at 0")
+            << QStringList{"--print", kFile25, "--start-at", "0"} << 2 << "from 1";
+        QTest::newRow("start with replicate")
+            << QStringList{"--print", kFile25, "--start-at", "2", "--replicate"} << 2
+            << "--start-at goes with --print";
+        QTest::newRow("sheet and definition")
+            << QStringList{"--print", kFile25, "--sheet", "5160", "--label-def", "0"} << 2
+            << "go separately";
+        QTest::newRow("calibration text")
+            << QStringList{"--calibrate", "PDF", "1;2"} << 2 << "is no correction";
+        QTest::newRow("calibration scale")
+            << QStringList{"--calibrate", "PDF", "0,0,3,1"} << 2 << "is no correction";
+        QTest::newRow("two modes")
+            << QStringList{"--list-sheets", "--calibration-page"} << 2 << "go separately";
+    }
+    void sheetRefusals() {
+        CommandLineRun f;
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QByteArray before = f.contents();
+        MardexRun r = f.mardex(args);
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY(!QFile::exists(f.dir.filePath("x.pdf")));
+        QCOMPARE(f.contents(), before);
     }
 };
 

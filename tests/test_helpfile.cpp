@@ -43,6 +43,19 @@ class TestHelpFile : public QObject {
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), title);
     }
+    // The program looks for its help where it is installed or run, never in the folder it was
+    // built from: the build's source folder is not in the binary. The tests find MHELP.hlp
+    // beside their programs, where the build copies it.
+    void sourceFolderNotInTheProgram() {
+        QFile program(MARDEX_BINARY);
+        QVERIFY(program.open(QIODevice::ReadOnly));
+        QByteArray bytes = program.readAll();
+        QVERIFY(bytes.size() > 0);
+        // The folder's name as a string of its own, its closing zero included (the debugging
+        // information names the folders of the sources only joined to more).
+        QVERIFY(!bytes.contains(QByteArray(SOURCE_DIR, sizeof SOURCE_DIR)));
+        QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + "/MHELP.hlp"));
+    }
 };
 
 int main(int argc, char** argv) {

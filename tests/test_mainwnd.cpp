@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/testseam.h"
 #include "resources/resources.h"
+#include "common/dialogs.h"
 #include "shell/mainwnd.h"
 #include "common/state.h"
 #include "support/profile.h"

@@ -348,7 +348,7 @@ class TestPrefs : public QObject {
         QVERIFY(!QString::fromUtf8(file).contains(QChar(0xFFFD)));
 
         // Drawn as stored: on the recording printer, the serial number and each filler.
-        QVERIFY(p.profile.files.putDefaultPrinter("Recorder,MARDEXREC,REC:"));
+        QVERIFY(p.profile.files.putDefaultPrinter(kRecordingPrinter));
         RecordReset();
         multiLabelMode = 1;
         QVERIFY(setCellLine(cellTable[0], 0, "Jane Doe"));

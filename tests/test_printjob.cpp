@@ -24,6 +24,7 @@
 
 #include <cstring>
 #include <memory>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,6 @@ namespace {
 
 // 2 columns x 5 rows of 4 x 1 inch labels, column gap .2, top margin .5, left margin .15.
 const char* kDefinition = "LabelDef0=TEST,T10,2,5,1,4,0,.2,.5,.15\n";
-const char* kRecorder = "Recorder,MARDEXREC,REC:";
 
 void fill(int k, std::vector<std::string> lines) {
     LabelCell& c = cellTable[k];
@@ -60,29 +60,6 @@ char* toString(const std::vector<Text>& v) {
     return qstrdup(s.toUtf8().constData());
 }
 
-// What one label must look like: the serial number ending one average width inside the right
-// edge, fillers every average width to its left down to the lines' left edge, then the lines.
-std::vector<Text> expectedLabel(int x, int y, int width, int aveW, int lineH,
-                                const std::string& serial, const std::string& fillChar,
-                                const std::vector<std::string>& lines) {
-    std::vector<Text> out;
-    int s = 0;
-    if (!serial.empty()) {
-        s = 1;
-        int xs =
-            x + width - static_cast<int>(serial.size()) * aveW - aveW; // model: every char aveW
-        out.push_back({xs, y, serial});
-        if (!fillChar.empty())
-            for (int k = 1;; ++k) {
-                out.push_back({xs - k * aveW, y, fillChar});
-                if (xs - k * aveW <= x + aveW) break;
-            }
-    }
-    for (size_t j = 0; j < lines.size(); ++j)
-        out.push_back({x + aveW, y + static_cast<int>(j + s) * lineH, lines[j]});
-    return out;
-}
-
 std::vector<std::string> messages() {
     std::vector<std::string> out;
     for (const SeamShown& s : SeamLog())
@@ -103,26 +80,12 @@ class TestPrintJob : public QObject {
     Q_OBJECT
     ProfileFolder profile;
 
-    QByteArray profileValue(const char* key) {
-        char buf[64];
-        GetPrivateProfileString(PROFILE_SECTION, key, "<none>", buf, sizeof buf, PROFILE_FILE);
-        return buf;
-    }
+    QByteArray profileValue(const char* key) { return QByteArray::fromStdString(profile.key(key)); }
     // A fresh profile with the test definition applied, the recording printer as default.
-    void prepare(const char* device = kRecorder, bool model = true, int dpi = 300) {
-        profile.fresh();
-        QVERIFY(profile.putMardex(kDefinition));
-        QVERIFY(profile.putDefaultPrinter(device));
-        resetSessionState();
-        loadSettings();
-        applyLabelDef(formatLabelDefLine(labelDefs[0]).c_str(), 0);
+    void prepare(const char* device = kRecordingPrinter, bool model = true, int dpi = 300) {
+        QVERIFY(profile.startRun(kDefinition, device));
+        usePrintTestSettings();
         multiLabelMode = 1;
-        intelligentFonting = 0;
-        serialNumbering = 1;
-        serialNext = 12;
-        serialPrefix = "QuillSW";
-        serialFillChar = "*";
-        saveSerial = 0;
         RecordReset();
         RecordConfig cfg;
         cfg.dpiX = cfg.dpiY = dpi;
@@ -234,17 +197,39 @@ void TestPrintJob::positionsOfEveryText() {
     fill(9, {"Cy Cole"});
     QCOMPARE(static_cast<int>(runPrintJob(nullptr, 1)), 1);
     // Default printer font, 12 points at 300 dpi in the model: character 50, cell 62, width 31.
-    const int aveW = 31, lineH = 62, width = 1200;
-    std::vector<Text> want;
-    auto add = [&](const std::vector<Text>& v) { want.insert(want.end(), v.begin(), v.end()); };
-    // Cell 3: row 1, column 1: x = 1 x (1200 + 60) + 45, y = 1 x 300 + 150.
-    add(expectedLabel(45, 150, width, aveW, lineH, "QuillSW12", "*",
-                      {"Ann Archer", "1 Oak Lane", "Leeds"}));
-    add(expectedLabel(1305, 450, width, aveW, lineH, "QuillSW13", "*",
-                      {"Bob Baker", "2 Elm Road"}));
-    add(expectedLabel(1305, 1350, width, aveW, lineH, "QuillSW14", "*", {"Cy Cole"}));
+    // Labels 1200 wide: cell 0 at 45, 150; cell 3 (row 1, column 1) at 1 x (1200 + 60) + 45,
+    // 1 x 300 + 150 = 1305, 450; cell 9 at 1305, 1350. Each number ends one width inside the
+    // label's right edge (nine characters of 31), the lines start one width inside its left edge,
+    // a line (62) apart below the number.
     const RecordedDoc& d = lastDoc();
-    QCOMPARE(textsOf(d), want);
+    std::vector<Text> words;
+    std::map<int, std::vector<int>> fillers; // the x of each filler, by the line it stands on
+    for (const Text& t : textsOf(d)) {
+        if (t.text == "*")
+            fillers[t.y].push_back(t.x);
+        else
+            words.push_back(t);
+    }
+    QCOMPARE(words, (std::vector<Text>{{935, 150, "QuillSW12"},
+                                       {76, 212, "Ann Archer"},
+                                       {76, 274, "1 Oak Lane"},
+                                       {76, 336, "Leeds"},
+                                       {2195, 450, "QuillSW13"},
+                                       {1336, 512, "Bob Baker"},
+                                       {1336, 574, "2 Elm Road"},
+                                       {2195, 1350, "QuillSW14"},
+                                       {1336, 1412, "Cy Cole"}}));
+    // 28 fillers left of each number, a width apart, down to within a width of the lines' edge:
+    // 904 to 67 on the first label, 2164 to 1327 on the others.
+    const std::map<int, int> firstFiller{{150, 904}, {450, 2164}, {1350, 2164}};
+    QCOMPARE(int(fillers.size()), 3);
+    for (const auto& [y, xs] : fillers) {
+        QCOMPARE(int(xs.size()), 28);
+        for (int k = 0; k < 28; ++k)
+            QCOMPARE(xs[k], firstFiller.at(y) - 31 * k);
+    }
+    QCOMPARE(fillers[150].back(), 67);
+    QCOMPARE(fillers[450].back(), 1327);
     QVERIFY(d.started && d.ended && !d.abandoned && d.deleted);
     QCOMPARE(d.docName, std::string("Mardex labels"));
     QCOMPARE(d.pagesStarted, 1);
@@ -371,7 +356,7 @@ void TestPrintJob::fontDialogChoiceReachesPrinter() {
     QFETCH(int, dpi);
     QFETCH(int, tenths);
     QFETCH(int, height);
-    prepare(kRecorder, true, dpi);
+    prepare(kRecordingPrinter, true, dpi);
     SeamAnswer a;
     a.kind = SeamKind::FontDialog;
     a.result = 1;
@@ -439,7 +424,7 @@ void TestPrintJob::fontKeptFromRunToRun() {
     // The next start, on a printer of twice the resolution: the same font in points.
     resetSessionState(); // as the program ends
     chosenFontTenths = 0;
-    loadSettings();
+    loadStartupSettings();
     QCOMPARE(QString(chosenFont.lfFaceName), QString("DejaVu Serif"));
     QCOMPARE(chosenFontTenths, 105);
     RecordConfig cfg;
@@ -482,7 +467,7 @@ void TestPrintJob::fontDialogOpensOnTheFontInUse() {
     // A font kept in the profile: the dialog opens on it, sized for the printer.
     profile.put("Mardex.ini",
                 QByteArray("[Mardex]\n") + kDefinition + "FontFace=DejaVu Sans Mono\nFontSize=9\n");
-    loadSettings();
+    loadStartupSettings();
     SeamQueue(a);
     chooseFonts(nullptr);
     QCOMPARE(QString::fromStdString(SeamLog().back().text), QString("DejaVu Sans Mono"));
@@ -506,7 +491,7 @@ void TestPrintJob::spoiledFontKeysAreIgnored() {
     QFETCH(QByteArray, keys);
     prepare();
     profile.put("Mardex.ini", QByteArray("[Mardex]\n") + kDefinition + keys);
-    loadSettings();
+    loadStartupSettings();
     QCOMPARE(chosenFontTenths, 0);
     QCOMPARE(chosenFont.lfFaceName[0], '\0');
     // Printing keeps the printer's own font.
@@ -752,7 +737,7 @@ void TestPrintJob::printDialogCancelAndConfirm() {
 }
 
 void TestPrintJob::pdfPositionsReadBack() {
-    prepare(kRecorder, false);
+    prepare(kRecordingPrinter, false);
     QString out = profile.path("sheet.pdf");
     answerPrint(out);
     printerFont = fontOfHeight(-40, "DejaVu Sans");
@@ -808,7 +793,7 @@ void TestPrintJob::pdfPositionsReadBack() {
 }
 
 void TestPrintJob::cancelledPdfJobLeavesNoFile() {
-    prepare(kRecorder, false);
+    prepare(kRecordingPrinter, false);
     QString out = profile.path("cancelled.pdf");
     answerPrint(out);
     fill(0, {"a"});
@@ -867,7 +852,7 @@ void TestPrintJob::labelTextsStayInsideTheirCells() {
         }
     QCOMPARE(told, 1);
     // On the PDF printer the words read back lie inside their labels too.
-    prepare(kRecorder, false);
+    prepare(kRecordingPrinter, false);
     QString out = profile.path("clipped.pdf");
     answerPrint(out);
     fill(0, {longLine + " tail"});
@@ -889,7 +874,7 @@ void TestPrintJob::labelTextsStayInsideTheirCells() {
 
 void TestPrintJob::fontChosenOnOnePrinterKeepsItsSizeOnAnother() {
     // 10 points chosen on a 300 dpi printer, printed at 1200 dpi: 10 points there too.
-    prepare(kRecorder, true, 300);
+    prepare(kRecordingPrinter, true, 300);
     SeamAnswer a;
     a.kind = SeamKind::FontDialog;
     std::strcpy(a.font.lfFaceName, "DejaVu Sans");
@@ -931,13 +916,13 @@ void TestPrintJob::serialNumbersPast16Bits() {
     // Stored values read as they stand, the 16-bit ones of today included.
     for (const char* v : {"-4115", "40000", "2147483647"}) {
         WritePrivateProfileString(PROFILE_SECTION, "SerialNumberStart", v, PROFILE_FILE);
-        loadSettings();
+        loadStartupSettings();
         QCOMPARE(QByteArray::number(serialNext), QByteArray(v));
     }
 }
 
 void TestPrintJob::pdfPrinterAsksWhereToSave() {
-    prepare("PDF,MARDEXPDF,FILE:", false);
+    prepare(kPdfPrinter, false);
     QDir home(profile.dir());
     QVERIFY(home.mkpath("Documents") && home.mkpath("elsewhere"));
     QByteArray oldHome = qgetenv("HOME");
@@ -996,7 +981,7 @@ void TestPrintJob::pdfPrinterAsksWhereToSave() {
 }
 
 void TestPrintJob::printerSetupPaperReachesThePdfPrinter() {
-    prepare("PDF,MARDEXPDF,FILE:", false);
+    prepare(kPdfPrinter, false);
     SeamAnswer a;
     a.kind = SeamKind::PrintDialog;
     a.paper = "A5";
@@ -1078,7 +1063,7 @@ void TestPrintJob::oneSaveQuestion() {
     // The command line's page goes where --output (or the default) says, unasked.
     int asked = count(SeamKind::SaveFileDialog);
     resetSessionState(); // no printer chosen in a dialog, as on the command line
-    loadSettings();
+    loadStartupSettings();
     PrintSetDefaultOutput(profile.path("cli-page.pdf").toUtf8().constData());
     QCOMPARE(printCalibrationPage(nullptr), 1);
     PrintSetDefaultOutput(nullptr);

@@ -9,6 +9,7 @@
 #include "sheet/sheet.h"
 #include "shell/mainwnd.h"
 #include "common/state.h"
+#include "shell/session.h"
 #include "support/seam_windows.h"
 
 #include <QApplication>
@@ -54,7 +55,7 @@ class TestScale : public QObject {
         installResources();
         std::strcpy(mainClassName, RES_MAIN_NAME);
         QVERIFY(registerClasses() != -1);
-        loadSettings();
+        loadStartupSettings();
     }
 
     // The About picture is drawn from its shapes at two pixels per unit.

@@ -69,7 +69,7 @@ class TestSettings : public QObject {
     }
 
     void defaultsWithoutProfile() {
-        loadSettings();
+        loadStartupSettings();
         QCOMPARE(fields(currentLayout), QString("5163|AVERY|2|4|5|2|1|10|.5|.16|.19||0"));
         QCOMPARE(fields(defaultLayout), QString("5163|AVERY|2|4|5|2|1|10|.5|.16|.19||0"));
         QCOMPARE(serialNumbering, int16_t(1));
@@ -156,7 +156,7 @@ class TestSettings : public QObject {
         QFETCH(QString, serial);
         profile(body);
         QByteArray before = contents();
-        loadSettings();
+        loadStartupSettings();
         QCOMPARE(fields(currentLayout), layout);
         QString flags;
         for (int k = 0; k < 10; ++k)
@@ -176,12 +176,12 @@ class TestSettings : public QObject {
     }
 
     void snapshotAndRestore() {
-        loadSettings();
+        loadStartupSettings();
         restoreLayout(); // no snapshot yet in this test: savedLayout as left by earlier ones
         savedLayout = LabelLayout();
         restoreLayout();
         QCOMPARE(fields(currentLayout), QString("||2|4|0|0|0|0|.5|.16|.19||0"));
-        loadSettings();
+        loadStartupSettings();
         snapshotLayout();
         currentLayout.productCode = "P";
         currentLayout.brand = "B";
@@ -204,7 +204,7 @@ class TestSettings : public QObject {
                 "LabelDef1=SHORT,1,1,1,1,1\n" // 18 characters: skipped
                 "LabelDef2=ACME,100,3,10,1,2.63,1,.12,.5,.19\n"
                 "LabelDef4=LATE,1,1,1,1,1,1,1,1,1\n"); // after a gap: never read
-        loadSettings();
+        loadStartupSettings();
         QCOMPARE(labelDefCount, int16_t(3));
         QCOMPARE(labelDefs.size(), size_t(3));
         QVERIFY(labelDefs[1].brand.empty());
@@ -223,7 +223,7 @@ class TestSettings : public QObject {
 
         // Reloading a shorter list leaves nothing of the longer one behind.
         profile("LabelDef0=ACME,9,2,5,1,4,1,.19,.5,.16\n");
-        loadSettings();
+        loadStartupSettings();
         QCOMPARE(labelDefCount, int16_t(1));
         QCOMPARE(labelDefs.size(), size_t(1));
         QCOMPARE(QString(labelDefs[0].brand), QString("ACME"));
@@ -326,21 +326,21 @@ class TestSettings : public QObject {
     void rowGapAsDefault() {
         profile("LabelDef0=ACME,BADGE,2,4,2.333,3.375,1,.38,.58,.69,.1667\n"
                 "LabelDef1=AVERY,5163,2,5,2,4,1,.19,.5,.16\n");
-        loadSettings();
+        loadStartupSettings();
         applyLabelDef(lineOf(0).c_str(), 1);
         QVERIFY2(contents().contains("\nInitColumnGap=.38\nInitRowGap=.1667\n"),
                  contents().constData());
-        loadSettings();
+        loadStartupSettings();
         QCOMPARE(QString(currentLayout.rowGap), QString(".1667"));
         QCOMPARE(QString(defaultLayout.rowGap), QString(".1667"));
         applyLabelDef(lineOf(1).c_str(), 1);
         QVERIFY(contents().contains("\nInitRowGap=0\n"));
-        loadSettings();
+        loadStartupSettings();
         QCOMPARE(QString(currentLayout.rowGap), QString());
 
         profile("InitProductCode=BADGE\nInitBrand=ACME\nInitCols=2\nInitRows=4\n"
                 "LabelDef0=ACME,BADGE,2,4,2.333,3.375,1,.38,.58,.69,.1667\n");
-        loadSettings();
+        loadStartupSettings();
         QCOMPARE(QString(currentLayout.rowGap), QString(".1667"));
         QCOMPARE(QString(currentLayout.topMargin), QString(".58"));
     }
@@ -370,7 +370,7 @@ class TestSettings : public QObject {
         profile("InitType=3\nLabelDef0=AVERY,5163,2,5,2,4,1,.19,.5,.16\n"
                 "LabelDef1=BLANK,BLANK,0,0,0,0,0,0,0,0\nLabelDef2=ACME,9,0,3,1,1,1,1,1,1\n"
                 "LabelDef3=HUGE,1,20,20,1,1,1,1,1,1\nLabelDef4=ROWLESS,9,3,0,1,1,1,1,1,1\n");
-        loadSettings();
+        loadStartupSettings();
         QByteArray before = contents();
         applyLabelDef(lineOf(0).c_str(), 0);
         QCOMPARE(fields(currentLayout), QString("5163|AVERY|2|4|5|2|0|10|.5|.16|.19||0"));
@@ -411,7 +411,7 @@ class TestSettings : public QObject {
 
         // With none of the keys in the file yet, each is appended in its place.
         profile("LabelDef0=AVERY,5163,2,5,2,4,1,.19,.5,.16\n");
-        loadSettings();
+        loadStartupSettings();
         applyLabelDef(lineOf(0).c_str(), 1);
         QCOMPARE(contents(), QByteArray("[Mardex]\nLabelDef0=AVERY,5163,2,5,2,4,1,.19,.5,.16\n"
                                         "InitProductCode=5163\nInitBrand=AVERY\nInitCols=2\n"

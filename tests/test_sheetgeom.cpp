@@ -1,5 +1,6 @@
 // Where the label sheet puts its cells and buttons.
 #include "sheet/sheet.h"
+#include "common/lengths.h"
 #include "common/state.h"
 
 #include <QTest>
@@ -132,14 +133,38 @@ class TestSheetGeom : public QObject {
         layout(12, 1, "", "", "");
         multiLabelMode = 1;
         g = computeSheetGeometry(600, 660);
-        QCOMPARE(int(g.cellHeight), 660 / 13);
-        QCOMPARE(int(g.buttonHeight), (660 - 12 * (660 / 13)) / 2);
+        // Thirteen shares of 660: cells of 50, buttons of (660 - 12 x 50) / 2.
+        QCOMPARE(int(g.cellHeight), 50);
+        QCOMPARE(int(g.buttonHeight), 30);
         // Nothing divides by zero.
         layout(0, 0, "", "", "");
         multiLabelMode = 0;
         g = computeSheetGeometry(600, 660);
         QCOMPARE(int(g.cellWidth), 600);
         QCOMPARE(int(g.cellHeight), 660);
+    }
+
+    // Decimal texts as exact lengths: inches and millimetres, an exponent, and places past any
+    // length (the zeros of a hand-edited figure) rounding to nothing instead of overflowing.
+    void lengthsFromTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qlonglong>("unit");
+        QTest::addColumn<qlonglong>("length");
+        QTest::newRow(".5 in") << ".5" << qlonglong(LENGTH_PER_INCH) << 127000000LL;
+        QTest::newRow("26 mm") << "26" << qlonglong(LENGTH_PER_MM) << 260000000LL;
+        QTest::newRow("-.25 in") << "-.25" << qlonglong(LENGTH_PER_INCH) << -63500000LL;
+        QTest::newRow("1e-2 in") << "1e-2" << qlonglong(LENGTH_PER_INCH) << 2540000LL;
+        QTest::newRow("no number") << "in" << qlonglong(LENGTH_PER_INCH) << 0LL;
+        QTest::newRow("44 places")
+            << ".00000000000000000000000011077853306070557588" << qlonglong(LENGTH_PER_INCH) << 0LL;
+        QTest::newRow("27 places, a half and more")
+            << ".000000000000000000000000002" << qlonglong(LENGTH_PER_INCH) << 0LL;
+    }
+    void lengthsFromTexts() {
+        QFETCH(QString, text);
+        QFETCH(qlonglong, unit);
+        QFETCH(qlonglong, length);
+        QCOMPARE(qlonglong(parseLength(text.toUtf8().constData(), unit)), length);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "print/printjob.h"
 #include "resources/resources.h"
 #include "common/state.h"
+#include "shell/session.h"
 #include "support/pdfwords.h"
 #include "support/profile.h"
 
@@ -1031,7 +1032,7 @@ int main(int argc, char** argv) {
     }
     if (!profile.putMardex("InitCols=2\nInitRows=5\nInitWidth=4\nInitHeight=2\nSerialNumber=0\n"))
         return failed("no profile");
-    loadSettings();
+    loadStartupSettings();
     if (int rc = calibrationOnTheQueue(queue, outDir, Calibration{.1, .2, 1.01, 1})) return rc;
     if (argc >= 5) {
         if (int rc = calibrationOnTheQueue(argv[3], argv[4], fromCrosses)) return rc;

@@ -13,20 +13,11 @@
 #include <QTest>
 
 void prepareAddrTest(ProfileFolder& p, const char* printer, const char* definitions) {
-    p.fresh();
-    QVERIFY(p.putMardex(definitions ? definitions : "LabelDef0=TEST,T10,2,5,1,4,0,.2,.5,.15\n"));
-    QVERIFY(p.putDefaultPrinter(printer));
-    resetSessionState();
-    loadSettings();
-    if (labelDefCount > 0) applyLabelDef(formatLabelDefLine(labelDefs[0]).c_str(), 0);
+    QVERIFY(p.startRun(definitions ? definitions : "LabelDef0=TEST,T10,2,5,1,4,0,.2,.5,.15\n",
+                       printer));
+    usePrintTestSettings();
     if (!mainWindow) mainWindow = createRecorderWindow("Mardex");
     SetWindowText(mainWindow, "Mardex");
-    intelligentFonting = 0;
-    serialNumbering = 1;
-    serialNext = 12;
-    serialPrefix = "QuillSW";
-    serialFillChar = "*";
-    saveSerial = 0;
     installResources();
     registerAddrSelectClass();
 }

@@ -13,7 +13,7 @@
 // A new profile folder holding definition lines (the 2 x 5 sheet when empty) and win.ini
 // naming printer; starts a new run, loads the settings, applies definition 0, makes a
 // stand-in main window, and switches serial numbers on with the usual defaults.
-void prepareAddrTest(ProfileFolder& p, const char* printer = "Recorder,MARDEXREC,REC:",
+void prepareAddrTest(ProfileFolder& p, const char* printer = kRecordingPrinter,
                      const char* definitions = nullptr);
 // A selection window on the file at path (addressFilePath and addressFileOpen set first),
 // created with a client area of width x height.

@@ -19,8 +19,10 @@ using namespace sheettest;
 struct DialogProfile {
     Profile profile;
     void prepare(const QByteArray& lines = QByteArray()) {
-        profile.prepare(lines);
-        loadSettings(); // as the program starts: no example layout on top
+        // As the program starts: no example layout on top.
+        QVERIFY(profile.files.startRun(lines));
+        registerSheetClasses();
+        SeamEnable(true);
         std::strcpy(helpFileName, "MHELP.hlp");
         static bool hooked = false; // the F1 hook, as start-up installs it
         if (!hooked) nextFilterHook = SetWindowsHook(WH_MSGFILTER, FILTERFUNC);
@@ -31,16 +33,8 @@ struct DialogProfile {
         runQueuedMessages();
         SeamReset();
     }
-    // A key of the profile as it stands on disk; "<none>" when it is missing.
-    std::string key(const char* name) const {
-        char v[256];
-        GetPrivateProfileString(PROFILE_SECTION, name, "<none>", v, sizeof v, PROFILE_FILE);
-        return v;
-    }
-    QByteArray file() const {
-        QFile f(profile.path("Mardex.ini"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    std::string key(const char* name) const { return profile.files.key(name); }
+    QByteArray file() const { return profile.files.contents(); }
 };
 
 // Runs the messages waiting for the dialog as its own loop would, dialog keys included.

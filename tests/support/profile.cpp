@@ -1,5 +1,9 @@
 #include "support/profile.h"
 
+#include "labeldefs/labeldefs.h"
+#include "common/state.h"
+#include "shell/session.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -35,4 +39,27 @@ bool ProfileFolder::putDefaultPrinter(const char* device) const {
 QByteArray ProfileFolder::contents(const char* name) const {
     QFile f(path(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool ProfileFolder::startRun(const QByteArray& mardexLines, const char* printer) {
+    if (!fresh() || !putMardex(mardexLines) || !putDefaultPrinter(printer)) return false;
+    resetSessionState();
+    loadStartupSettings();
+    return true;
+}
+
+std::string ProfileFolder::key(const char* name) const {
+    char v[256];
+    GetPrivateProfileString(PROFILE_SECTION, name, "<none>", v, sizeof v, PROFILE_FILE);
+    return v;
+}
+
+void usePrintTestSettings() {
+    if (labelDefCount > 0) applyLabelDef(formatLabelDefLine(labelDefs[0]).c_str(), 0);
+    intelligentFonting = 0;
+    serialNumbering = 1;
+    serialNext = 12;
+    serialPrefix = "QuillSW";
+    serialFillChar = "*";
+    saveSerial = 0;
 }

@@ -60,13 +60,9 @@ inline void registerSheetClasses() {
 struct Profile {
     ProfileFolder files;
     // A fresh profile directory with Mardex.ini (extra lines of [Mardex]) and the PDF printer
-    // as the default printer; starts a new run and lays out the example sheet.
-    void prepare(const QByteArray& mardexLines = QByteArray()) {
-        files.fresh();
-        QVERIFY(files.putMardex(mardexLines));
-        QVERIFY(files.putDefaultPrinter("PDF,MARDEXPDF,FILE:"));
-        resetSessionState();
-        loadSettings();
+    // (or printer) as the default printer; starts a new run and lays out the example sheet.
+    void prepare(const QByteArray& mardexLines = QByteArray(), const char* printer = kPdfPrinter) {
+        QVERIFY(files.startRun(mardexLines, printer));
         applyExampleLayout();
         registerSheetClasses();
         SeamReset();
