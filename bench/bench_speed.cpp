@@ -3,7 +3,8 @@
 // in alternating pairs, at 10,000 and 100,000 labels; then the memory of a million labels on
 // one core, and `--jobs N` (N: the cores) at 100,000 and a million labels, its words compared
 // with the one-process job's.
-// Usage: bench_speed [folder] [largest]       (largest: 1000000 unless given)
+// Usage: bench_speed [folder] [largest [million]]   (largest: 1000000 unless given; "million":
+//        only the million labels)
 #include "bench/bench_support.h"
 
 #include <QCoreApplication>
@@ -93,16 +94,31 @@ Timed run(const std::vector<std::string>& args) {
 }
 
 // A digest of pdftotext -bbox of a document without its creation date, for comparing two
-// documents. (Only the digest is kept: memory this process holds when it starts a program would
-// count as that program's, since the kernel keeps a process's peak across exec.)
+// documents, read as it comes: this process stays small, since the memory it holds when it
+// starts a program counts as that program's (the kernel keeps a process's peak across exec).
 QByteArray words(const QString& pdf) {
     QProcess p;
     p.start("pdftotext", {"-bbox", pdf, "-"});
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray pending;
+    auto take = [&](bool all) {
+        for (qsizetype nl; (nl = pending.indexOf('\n')) >= 0 || (all && !pending.isEmpty());) {
+            QByteArray line = nl >= 0 ? pending.left(nl + 1) : pending;
+            pending.remove(0, line.size());
+            if (!line.contains("CreationDate")) hash.addData(line);
+        }
+    };
+    while (p.state() != QProcess::NotRunning || p.bytesAvailable() > 0) {
+        if (!p.waitForReadyRead(100) && p.state() == QProcess::NotRunning &&
+            p.bytesAvailable() == 0)
+            break;
+        pending += p.readAllStandardOutput();
+        take(false);
+    }
     p.waitForFinished(-1);
-    QByteArray out;
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-        if (!line.contains("CreationDate")) out += line + '\n';
-    return QCryptographicHash::hash(out, QCryptographicHash::Sha256);
+    pending += p.readAllStandardOutput();
+    take(true);
+    return hash.result();
 }
 
 } // namespace
@@ -112,6 +128,8 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     QString dir = argc > 1 ? QString(argv[1]) : tmp.path();
     long largest = argc > 2 ? std::atol(argv[2]) : 1000000;
+    // "million": the million labels alone.
+    bool millionOnly = argc > 3 && std::string(argv[3]) == "million";
     QDir().mkpath(dir);
     std::string binDir = QCoreApplication::applicationDirPath().toStdString();
     std::string mardex = binDir + "/mardex", limit = binDir + "/bench_limit";
@@ -136,7 +154,7 @@ int main(int argc, char** argv) {
                     std::to_string(jobs)});
     };
     for (long n : {10000L, 100000L}) {
-        if (n > largest) break;
+        if (n > largest || millionOnly) break;
         std::string in = file(n, 5);
         std::string lpdf = (QDir(dir).filePath("limit.pdf")).toStdString();
         std::string mpdf = (QDir(dir).filePath("mardex.pdf")).toStdString();

@@ -141,14 +141,14 @@ int compareWeights(std::string_view a, std::string_view b, size_t from, bool sec
     }
 }
 
-// Eight bytes of a text's primary weights in UTF-8, from byte skip of them on, packed so that
+// Four bytes of a text's primary weights in UTF-8, from byte skip of them on, packed so that
 // comparing the numbers compares the bytes (a text that ends pads with zeros, which sort first,
 // as a shorter text does). UTF-8 keeps the order of what it encodes.
-uint64_t weightBytes(std::string_view t, size_t skip) {
-    unsigned char bytes[8 + 8] = {};
+uint32_t weightBytes(std::string_view t, size_t skip) {
+    unsigned char bytes[4] = {};
     size_t n = 0, seen = 0;
     auto take = [&](unsigned char b) {
-        if (seen++ >= skip && n < 8) bytes[n++] = b;
+        if (seen++ >= skip && n < 4) bytes[n++] = b;
     };
     auto put = [&](uint32_t w) {
         if (w < 0x80) {
@@ -168,7 +168,7 @@ uint64_t weightBytes(std::string_view t, size_t skip) {
         }
     };
     auto p = reinterpret_cast<const unsigned char*>(t.data()), end = p + t.size();
-    while (n < 8 && p < end) {
+    while (n < 4 && p < end) {
         if (*p < 0x80) { // plain ASCII: the letter in lower case
             unsigned char c = *p++;
             take(c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c);
@@ -178,22 +178,18 @@ uint64_t weightBytes(std::string_view t, size_t skip) {
         if (w.first) put(w.first);
         if (w.second) put(w.second);
     }
-    uint64_t k = 0;
-    for (size_t i = 0; i < 8; ++i)
-        k = k << 8 | bytes[i];
-    return k;
+    return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+           static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
 }
 
-#pragma pack(push, 4)
-// One entry during a sort: eight bytes of its weights and where it stood (12 bytes).
+// One entry during a sort: four bytes of its weights and where it stood (8 bytes).
 struct SortKey {
-    uint64_t prefix;
+    uint32_t prefix;
     uint32_t index;
 };
-#pragma pack(pop)
 
-// Sorts keys[0..n) whose weights agree in their first depth x 8 bytes: by the next eight, then
-// the runs that still agree by the next eight, and so on; runs equal to their end (or after
+// Sorts keys[0..n) whose weights agree in their first depth x 4 bytes: by the next four, then
+// the runs that still agree by the next four, and so on; runs equal to their end (or after
 // 32 bytes) by the whole comparison. Equal texts stay in the order they came.
 template <class TextOf> void sortRun(SortKey* k, size_t n, size_t depth, const TextOf& textOf) {
     std::sort(k, k + n, [](const SortKey& a, const SortKey& b) {
@@ -204,14 +200,14 @@ template <class TextOf> void sortRun(SortKey* k, size_t n, size_t depth, const T
         while (b < n && k[b].prefix == k[a].prefix)
             ++b;
         if (b - a > 1) {
-            if ((k[a].prefix & 0xFF) == 0 || depth >= 3) {
+            if ((k[a].prefix & 0xFF) == 0 || depth >= 7) {
                 std::sort(k + a, k + b, [&](const SortKey& x, const SortKey& y) {
                     int c = listCompareNoCase(textOf(x.index), textOf(y.index));
                     return c != 0 ? c < 0 : x.index < y.index;
                 });
             } else {
                 for (size_t i = a; i < b; ++i)
-                    k[i].prefix = weightBytes(textOf(k[i].index), (depth + 1) * 8);
+                    k[i].prefix = weightBytes(textOf(k[i].index), (depth + 1) * 4);
                 sortRun(k + a, b - a, depth + 1, textOf);
             }
         }
@@ -316,20 +312,21 @@ void ListBoxStore::sort() {
     for (size_t i = 0; i < n; ++i)
         keys[i] = {weightBytes(textOf(static_cast<uint32_t>(i)), 0), static_cast<uint32_t>(i)};
     sortRun(keys.data(), n, 0, textOf);
-    // The keys' prefixes are free now: they carry each entry's reference and flag to its
-    // place, so the entries move without a second array of them.
-    for (SortKey& k : keys)
-        k.prefix = static_cast<uint64_t>(refs_[k.index]) | static_cast<uint64_t>(sel_[k.index])
-                                                               << 32;
     if (!data_.empty()) {
         std::vector<LPARAM> moved(n);
         for (size_t i = 0; i < n; ++i)
             moved[i] = data_[keys[i].index];
         data_.swap(moved);
     }
+    // The keys are free now: they carry each entry's reference and flag to its place, so the
+    // entries move without a second array of them.
+    for (SortKey& k : keys) {
+        k.prefix = refs_[k.index];
+        k.index = sel_[k.index];
+    }
     for (size_t i = 0; i < n; ++i) {
-        refs_[i] = static_cast<uint32_t>(keys[i].prefix);
-        sel_[i] = static_cast<uint8_t>(keys[i].prefix >> 32);
+        refs_[i] = keys[i].prefix;
+        sel_[i] = static_cast<uint8_t>(keys[i].index);
     }
     sortedCount = n;
 }

@@ -14,28 +14,51 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// The spool file as the PDF writer sees it: every write goes straight to the file and the
-// first failure (a full disk) is kept, so that EndDoc abandons the document instead of
-// delivering a truncated one.
+// The spool file as the PDF writer sees it: its many small writes gathered into blocks, and
+// the first failure (a full disk) kept, so that EndDoc abandons the document instead of
+// delivering a truncated one. What is still gathered goes out when the device closes.
 class CheckedFile : public QIODevice {
   public:
-    explicit CheckedFile(SafeFile& f) : file_(f) {}
+    explicit CheckedFile(SafeFile& f) : file_(f) { buffer_.reserve(blockSize); }
+    ~CheckedFile() override { flushBlock(); }
     bool isSequential() const override { return true; }
+    void close() override {
+        flushBlock();
+        QIODevice::close();
+    }
 
   protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 len) override {
-        return safeFileWrite(file_, data, static_cast<size_t>(len)) ? len : -1;
+        if (failed_) return -1;
+        size_t n = static_cast<size_t>(len);
+        if (buffer_.size() + n > blockSize && !flushBlock()) return -1;
+        if (n >= blockSize) {
+            failed_ = !safeFileWrite(file_, data, n);
+            return failed_ ? -1 : len;
+        }
+        buffer_.insert(buffer_.end(), data, data + n);
+        return len;
     }
 
   private:
+    static constexpr size_t blockSize = 1 << 16;
+    bool flushBlock() {
+        if (!failed_ && !buffer_.empty())
+            failed_ = !safeFileWrite(file_, buffer_.data(), buffer_.size());
+        buffer_.clear();
+        return !failed_;
+    }
     SafeFile& file_;
+    std::vector<char> buffer_;
+    bool failed_ = false;
 };
 
 std::string systemReason(const std::string& path, int error) {
