@@ -11,6 +11,8 @@
 // The profile file and its one section of settings.
 #define PROFILE_FILE "Mardex.ini"
 #define PROFILE_SECTION "Mardex"
+// The section of the printers' corrections: a key per printer, named as the printer is.
+#define CALIBRATION_SECTION "Calibration"
 
 struct ProfileKey {
     const char* name;
@@ -55,6 +57,13 @@ inline constexpr ProfileKey fontFace          {"FontFace", "", 33};
 inline constexpr ProfileKey fontSize          {"FontSize", "", 32};
 inline constexpr ProfileKey fontWeight        {"FontWeight", "400", 0};
 inline constexpr ProfileKey fontItalic        {"FontItalic", "0", 0};
+// The postal bar code (Settings, Bar Code...); values are read into 64 bytes.
+inline constexpr ProfileKey barCode           {"BarCode", "none", 64};
+inline constexpr ProfileKey barCodeIdentifier {"BarCodeIdentifier", "00", 64};
+inline constexpr ProfileKey barCodeService    {"BarCodeServiceType", "", 64};
+inline constexpr ProfileKey barCodeMailerId   {"BarCodeMailerId", "", 64};
+inline constexpr ProfileKey barCodeSerial     {"BarCodeSerial", "", 64};
+inline constexpr ProfileKey barCodePosition   {"BarCodePosition", "below", 64};
 // The folder the PDF save question opened in last.
 inline constexpr ProfileKey lastPdfFolder     {"LastPdfFolder", "", 4096};
 // clang-format on

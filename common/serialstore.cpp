@@ -89,7 +89,7 @@ SerialClaim claimSerials(long labels) {
         return c;
     }
     char probe[4];
-    c.hadKey = GetPrivateProfileString(PROFILE_SECTION, "SerialNumberStart", "", probe,
+    c.hadKey = GetPrivateProfileString(PROFILE_SECTION, keys::serialNumberStart.name, "", probe,
                                        sizeof probe, PROFILE_FILE) > 0;
     if (serialNext == serialNextStored) serialNext = readSerialStart(serialNext);
     c.start = serialNext;
@@ -120,7 +120,8 @@ void settleSerials(const SerialClaim& c, bool delivered) {
     int32_t stored = readSerialStart(serialNext);
     if (c.claimed) {
         if (stored == c.end && !delivered && !c.hadKey)
-            WritePrivateProfileString(PROFILE_SECTION, "SerialNumberStart", nullptr, PROFILE_FILE);
+            WritePrivateProfileString(PROFILE_SECTION, keys::serialNumberStart.name, nullptr,
+                                      PROFILE_FILE);
         else if (stored == c.end)
             writeSerialStart(serialNext);
         // Otherwise a job that claimed after this one has stored a start past these numbers:

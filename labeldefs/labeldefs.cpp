@@ -20,11 +20,11 @@ namespace {
 
 // Values are read whole: a definition written with long brand and product code (up to about
 // 141 characters) must come back as it was stored, so the buffer is larger than any of them.
-constexpr int kValueBuffer = 1024;
+constexpr int kValueBuffer = keys::labelDefPrefix.capacity;
 
 std::string labelDefKey(int n) {
     char key[32];
-    std::snprintf(key, sizeof key, "LabelDef%d", n);
+    std::snprintf(key, sizeof key, "%s%d", keys::labelDefPrefix.name, n);
     return key;
 }
 
@@ -82,10 +82,11 @@ BOOL writeDefaultLayout() {
     std::snprintf(type, sizeof type, "%d", currentLayout.labelType);
     // The row gap is "0" for rows that touch, so that a default without a gap replaces one with.
     const char* rowGap = isZeroRowGap(currentLayout.rowGap) ? "0" : currentLayout.rowGap.c_str();
-    const LPCSTR keys[] = {"InitProductCode", "InitBrand",     "InitCols",
-                           "InitRows",        "InitType",      "FE",
-                           "InitWidth",       "InitHeight",    "InitTopMargin",
-                           "InitLeftMargin",  "InitColumnGap", "InitRowGap"};
+    const LPCSTR names[] = {
+        keys::initProductCode.name, keys::initBrand.name,     keys::initCols.name,
+        keys::initRows.name,        keys::initType.name,      keys::requiredFieldsKey.name,
+        keys::initWidth.name,       keys::initHeight.name,    keys::initTopMargin.name,
+        keys::initLeftMargin.name,  keys::initColumnGap.name, keys::initRowGap.name};
     const LPCSTR values[] = {currentLayout.productCode,
                              currentLayout.brand,
                              cols,
@@ -98,7 +99,7 @@ BOOL writeDefaultLayout() {
                              currentLayout.leftMargin,
                              currentLayout.columnGap,
                              rowGap};
-    return WritePrivateProfileStrings(PROFILE_SECTION, keys, values, 12, PROFILE_FILE);
+    return WritePrivateProfileStrings(PROFILE_SECTION, names, values, 12, PROFILE_FILE);
 }
 
 bool decimalInches(const char* text, double* inches) {

@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-#define CALIBRATION_SECTION "Calibration"
-
 struct Calibration {
     double dx = 0; // move right, decimal inches
     double dy = 0; // move down, decimal inches

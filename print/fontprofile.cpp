@@ -14,10 +14,10 @@ int chosenFontTenths = 0;
 
 namespace {
 
-const char* const keyFace = "FontFace";
-const char* const keySize = "FontSize";
-const char* const keyWeight = "FontWeight";
-const char* const keyItalic = "FontItalic";
+const char* const keyFace = keys::fontFace.name;
+const char* const keySize = keys::fontSize.name;
+const char* const keyWeight = keys::fontWeight.name;
+const char* const keyItalic = keys::fontItalic.name;
 
 // "12", "10.5": tenths of a point, or 0 for anything else (and sizes past 1,600 points).
 int parseTenths(const char* text) {

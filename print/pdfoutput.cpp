@@ -41,8 +41,8 @@ bool askPdfFile(HWND owner, const char* baseName, const char* title, std::string
     // A folder that has gone since is not offered again.
     if (lastPdfFolder.empty() || !std::filesystem::is_directory(lastPdfFolder.c_str())) {
         char stored[4096];
-        GetPrivateProfileString(PROFILE_SECTION, "LastPdfFolder", "", stored, sizeof stored,
-                                PROFILE_FILE);
+        GetPrivateProfileString(PROFILE_SECTION, keys::lastPdfFolder.name, "", stored,
+                                sizeof stored, PROFILE_FILE);
         if (stored[0] && std::filesystem::is_directory(stored))
             lastPdfFolder = stored;
         else {
@@ -74,7 +74,8 @@ bool askPdfFile(HWND owner, const char* baseName, const char* title, std::string
     std::string dir = std::filesystem::path(path).parent_path().string();
     if (!dir.empty()) {
         lastPdfFolder = dir.c_str();
-        WritePrivateProfileString(PROFILE_SECTION, "LastPdfFolder", dir.c_str(), PROFILE_FILE);
+        WritePrivateProfileString(PROFILE_SECTION, keys::lastPdfFolder.name, dir.c_str(),
+                                  PROFILE_FILE);
     }
     return true;
 }

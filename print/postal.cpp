@@ -21,9 +21,9 @@ namespace {
 
 const char* const kindNames[] = {"none", "imb", "rm4scc", "kix", "japanpost"};
 
-std::string readKey(const char* key, const char* def) {
+std::string readText(const ProfileKey& key) {
     char buf[64];
-    GetPrivateProfileString(PROFILE_SECTION, key, def, buf, sizeof buf, PROFILE_FILE);
+    GetPrivateProfileString(PROFILE_SECTION, key.name, key.fallback, buf, sizeof buf, PROFILE_FILE);
     return buf;
 }
 
@@ -54,27 +54,33 @@ int symbology(int kind) {
 void loadBarCodeSettings() {
     BarCodeSettings s;
     int kind = BARCODE_KIND_NONE;
-    s.kind = parseBarCodeKind(readKey("BarCode", "none").c_str(), kind) ? kind : 0;
-    s.barcodeId = readKey("BarCodeIdentifier", "00");
-    s.serviceType = readKey("BarCodeServiceType", "");
-    s.mailerId = readKey("BarCodeMailerId", "");
-    s.serial = readKey("BarCodeSerial", "");
-    s.above = strcasecmp(readKey("BarCodePosition", "below").c_str(), "above") == 0;
+    s.kind = parseBarCodeKind(readText(keys::barCode).c_str(), kind) ? kind : 0;
+    s.barcodeId = readText(keys::barCodeIdentifier);
+    s.serviceType = readText(keys::barCodeService);
+    s.mailerId = readText(keys::barCodeMailerId);
+    s.serial = readText(keys::barCodeSerial);
+    s.above = strcasecmp(readText(keys::barCodePosition).c_str(), "above") == 0;
     barCodeSettings = s;
 }
 
 bool saveBarCodeSettings(const BarCodeSettings& s) {
     const char* f = PROFILE_FILE;
-    bool ok = WritePrivateProfileString(PROFILE_SECTION, "BarCode", barCodeKindName(s.kind), f);
-    ok = WritePrivateProfileString(PROFILE_SECTION, "BarCodeIdentifier", s.barcodeId.c_str(), f) &&
+    bool ok =
+        WritePrivateProfileString(PROFILE_SECTION, keys::barCode.name, barCodeKindName(s.kind), f);
+    ok = WritePrivateProfileString(PROFILE_SECTION, keys::barCodeIdentifier.name,
+                                   s.barcodeId.c_str(), f) &&
          ok;
-    ok = WritePrivateProfileString(PROFILE_SECTION, "BarCodeServiceType", s.serviceType.c_str(),
+    ok = WritePrivateProfileString(PROFILE_SECTION, keys::barCodeService.name,
+                                   s.serviceType.c_str(), f) &&
+         ok;
+    ok = WritePrivateProfileString(PROFILE_SECTION, keys::barCodeMailerId.name, s.mailerId.c_str(),
                                    f) &&
          ok;
-    ok = WritePrivateProfileString(PROFILE_SECTION, "BarCodeMailerId", s.mailerId.c_str(), f) && ok;
-    ok = WritePrivateProfileString(PROFILE_SECTION, "BarCodeSerial", s.serial.c_str(), f) && ok;
-    ok = WritePrivateProfileString(PROFILE_SECTION, "BarCodePosition", s.above ? "above" : "below",
-                                   f) &&
+    ok =
+        WritePrivateProfileString(PROFILE_SECTION, keys::barCodeSerial.name, s.serial.c_str(), f) &&
+        ok;
+    ok = WritePrivateProfileString(PROFILE_SECTION, keys::barCodePosition.name,
+                                   s.above ? "above" : "below", f) &&
          ok;
     return ok;
 }
