@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -40,6 +41,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <strings.h>
 
 namespace {
@@ -380,15 +382,53 @@ QString sizeText(int tenths) {
                        : QString::number(tenths / 10);
 }
 
-// The style of family nearest to a weight and slant: the slant first, then the weight.
-QString nearestStyle(const QString& family, int weight, bool italic) {
-    QString best;
-    int bestScore = 0;
-    for (const QString& style : QFontDatabase::styles(family)) {
-        int score = std::abs(QFontDatabase::weight(family, style) - weight) +
-                    (QFontDatabase::italic(family, style) != italic ? 10000 : 0);
-        if (best.isEmpty() || score < bestScore) {
-            best = style;
+// A style of a font as a printer font carries it: a weight and upright or slanted.
+struct FontStyle {
+    QString name;
+    int weight = FW_NORMAL;
+    bool slanted = false;
+};
+
+// The font a style stands for, made as the printer makes it: the family, weight and slant.
+QFont styledFont(const QString& family, const FontStyle& style) {
+    QFont f(family);
+    f.setWeight(static_cast<QFont::Weight>(std::clamp(style.weight, 1, 1000)));
+    f.setItalic(style.slanted);
+    return f;
+}
+
+// The styles of a family, one for each weight and slant, lightest first, upright before
+// slanted. Of styles alike in both (a condensed face beside the normal one) the one kept is
+// the face the weight and slant give, so every style listed prints as it is shown.
+std::vector<FontStyle> stylesOf(const QString& family) {
+    std::vector<FontStyle> all;
+    for (const QString& name : QFontDatabase::styles(family))
+        all.push_back({name, QFontDatabase::weight(family, name),
+                       QFontDatabase::font(family, name, 12).style() != QFont::StyleNormal});
+    std::vector<FontStyle> kept;
+    for (const FontStyle& st : all) {
+        auto same = std::find_if(kept.begin(), kept.end(), [&](const FontStyle& k) {
+            return k.weight == st.weight && k.slanted == st.slanted;
+        });
+        if (same == kept.end())
+            kept.push_back(st);
+        else if (QFontInfo(styledFont(family, st)).styleName() == st.name)
+            *same = st;
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const FontStyle& x, const FontStyle& y) {
+        return x.weight != y.weight ? x.weight < y.weight : x.slanted < y.slanted;
+    });
+    return kept;
+}
+
+// The style nearest to a weight and slant: the slant first, then the weight.
+int nearestStyle(const std::vector<FontStyle>& styles, int weight, bool slanted) {
+    int best = -1, bestScore = 0;
+    for (size_t i = 0; i < styles.size(); ++i) {
+        int score =
+            std::abs(styles[i].weight - weight) + (styles[i].slanted != slanted ? 10000 : 0);
+        if (best < 0 || score < bestScore) {
+            best = static_cast<int>(i);
             bestScore = score;
         }
     }
@@ -484,7 +524,7 @@ class FontDialog : public QDialog {
 
         // The start: the font asked for, or the one the font system gives for that name.
         wantWeight = weight;
-        wantItalic = italic;
+        wantSlanted = italic;
         QListWidgetItem* start = exactItem(familyList, family);
         if (!start) start = exactItem(familyList, QFontInfo(QFont(family)).family());
         if (!start && familyList->count() > 0) start = familyList->item(0);
@@ -497,7 +537,8 @@ class FontDialog : public QDialog {
         familyEdit->setFocus();
     }
 
-    QString family, style;
+    QString family;
+    FontStyle style;
     int tenths = 0;
 
     bool strikeOut() const { return strikeBox->isChecked(); }
@@ -524,7 +565,7 @@ class FontDialog : public QDialog {
             return;
         }
         family = f->text();
-        style = s->text();
+        style = styles[static_cast<size_t>(styleList->row(s))];
         tenths = t;
         QDialog::accept();
     }
@@ -598,31 +639,34 @@ class FontDialog : public QDialog {
         updateSample();
     }
 
-    // The styles of the font shown, keeping the style in use where the font has it.
+    // The styles of the font shown, keeping the weight and slant in use as near as it has them.
     void fillStyles() {
         QListWidgetItem* f = familyList->currentItem();
-        QString kept = styleList->currentItem() ? styleList->currentItem()->text() : QString();
-        if (styleList->currentItem()) {
-            wantWeight = QFontDatabase::weight(shownFamily, kept);
-            wantItalic = QFontDatabase::italic(shownFamily, kept);
+        if (const FontStyle* now = shownStyle()) {
+            wantWeight = now->weight;
+            wantSlanted = now->slanted;
         }
         QSignalBlocker block(styleList);
         styleList->clear();
-        shownFamily = f ? f->text() : QString();
-        if (!f) return;
-        styleList->addItems(QFontDatabase::styles(shownFamily));
-        QListWidgetItem* s = exactItem(styleList, kept);
-        if (!s) s = exactItem(styleList, nearestStyle(shownFamily, wantWeight, wantItalic));
-        if (!s && styleList->count() > 0) s = styleList->item(0);
-        styleList->setCurrentItem(s);
-        if (s) styleEdit->setText(s->text());
+        styles = f ? stylesOf(f->text()) : std::vector<FontStyle>();
+        for (const FontStyle& st : styles)
+            styleList->addItem(st.name);
+        int near = nearestStyle(styles, wantWeight, wantSlanted);
+        styleList->setCurrentRow(near);
+        if (near >= 0) styleEdit->setText(styles[static_cast<size_t>(near)].name);
+    }
+
+    const FontStyle* shownStyle() const {
+        int row = styleList->currentRow();
+        return row >= 0 && row < static_cast<int>(styles.size()) ? &styles[static_cast<size_t>(row)]
+                                                                 : nullptr;
     }
 
     void updateSample() {
         QListWidgetItem* f = familyList->currentItem();
-        QListWidgetItem* s = styleList->currentItem();
-        if (!f || !s) return;
-        QFont font = QFontDatabase::font(f->text(), s->text(), 12);
+        const FontStyle* st = shownStyle();
+        if (!f || !st) return;
+        QFont font = styledFont(f->text(), *st);
         int t = parseSizeTenths(sizeEdit->text());
         if (t >= minTenths && t <= maxTenths) sampleTenths = t;
         if (sampleTenths > 0) font.setPointSizeF(sampleTenths / 10.0);
@@ -633,6 +677,9 @@ class FontDialog : public QDialog {
 
     void refuse(QLineEdit* field, const char* text) {
         MessageBox(cf->hwndOwner, text, "Font", MB_OK | MB_ICONEXCLAMATION);
+        // The box gave the input back to the window it stood over: the dialog takes it again.
+        activateWindow();
+        raise();
         field->setFocus();
         field->selectAll();
     }
@@ -642,10 +689,10 @@ class FontDialog : public QDialog {
     QListWidget *familyList = nullptr, *styleList = nullptr, *sizeList = nullptr;
     QCheckBox *strikeBox, *underlineBox;
     QLabel* sample;
-    QString shownFamily;
     int minTenths, maxTenths;
-    int wantWeight = 400;
-    bool wantItalic = false;
+    std::vector<FontStyle> styles;
+    int wantWeight = FW_NORMAL;
+    bool wantSlanted = false;
     int sampleTenths = 0;
 };
 
@@ -691,8 +738,8 @@ BOOL ChooseFont(CHOOSEFONT* cf) {
     LOGFONT lf = start;
     std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);
     std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", dlg.family.toUtf8().constData());
-    lf.lfWeight = QFontDatabase::weight(dlg.family, dlg.style);
-    lf.lfItalic = QFontDatabase::italic(dlg.family, dlg.style);
+    lf.lfWeight = dlg.style.weight;
+    lf.lfItalic = dlg.style.slanted;
     lf.lfUnderline = (cf->Flags & CF_EFFECTS) ? dlg.underline() : 0;
     lf.lfStrikeOut = (cf->Flags & CF_EFFECTS) ? dlg.strikeOut() : 0;
     lf.lfWidth = 0;

@@ -120,9 +120,12 @@ void pressOk(QDialog* d) {
             QTest::mouseClick(ok, Qt::LeftButton);
 }
 
-// Runs chooseFonts on the real dialog: script acts on the dialog once it is shown; a dialog
-// still open after five seconds is cancelled, so the test fails instead of waiting.
-void chooseFontsWith(const std::function<void(QDialog*)>& script) {
+// Runs open (chooseFonts unless told) on the real Font dialog: script acts on the dialog once
+// it is shown; a dialog still open after five seconds is cancelled, so the test fails instead of
+// waiting.
+void chooseFontsWith(
+    const std::function<void(QDialog*)>& script,
+    const std::function<void()>& open = [] { chooseFonts(nullptr); }) {
     MESSAGESINK before = GetMessageSink();
     SetMessageSink(catchMessage);
     sunk.clear();
@@ -133,7 +136,7 @@ void chooseFontsWith(const std::function<void(QDialog*)>& script) {
         if (QDialog* d = fontDialog()) d->reject();
     });
     SeamEnable(false);
-    chooseFonts(nullptr);
+    open();
     SeamEnable(true);
     SetMessageSink(before);
 }
@@ -185,6 +188,7 @@ class TestPrintJob : public QObject {
     void realFontDialogHalfPoints();
     void realFontDialogTypedSizes_data();
     void realFontDialogTypedSizes();
+    void realFontDialogLimitedSizes();
     void fontDialogOpensOnTheFontInUse();
     void spoiledFontKeysAreIgnored_data();
     void spoiledFontKeysAreIgnored();
@@ -516,7 +520,8 @@ void TestPrintJob::realFontDialogHalfPoints() {
     std::strcpy(chosenFont.lfFaceName, "DejaVu Sans");
     chosenFont.lfWeight = FW_NORMAL;
     chosenFontTenths = 105;
-    QString startSize, startListed, startFamily, picked, typed;
+    QString startSize, startListed, startFamily, startStyle, picked, typed;
+    QStringList styleNames;
     double startSample = 0, pickedSample = 0, typedSample = 0;
     QStringList listed;
     std::vector<std::tuple<QString, QString, bool, std::vector<std::string>>> refused;
@@ -531,6 +536,9 @@ void TestPrintJob::realFontDialogHalfPoints() {
         startListed = sizes->currentItem() ? sizes->currentItem()->text() : QString();
         startSample = sample->font().pointSizeF();
         startFamily = family->text();
+        startStyle = styles->currentItem() ? styles->currentItem()->text() : QString();
+        for (int i = 0; i < styles->count(); ++i)
+            styleNames << styles->item(i)->text();
         for (int i = 0; i < sizes->count(); ++i)
             listed << sizes->item(i)->text();
         clickItem(sizes, "9.5");
@@ -553,6 +561,11 @@ void TestPrintJob::realFontDialogHalfPoints() {
     QCOMPARE(startListed, QString("10.5"));
     QCOMPARE(startSample, 10.5);
     QCOMPARE(startFamily, QString("DejaVu Sans"));
+    QCOMPARE(startStyle, QString("Book"));
+    // One style for each weight and slant, as a printer font carries it: the condensed faces
+    // are a family of their own.
+    QVERIFY(styleNames.contains("Bold") && styleNames.contains("Oblique"));
+    QVERIFY2(styleNames.filter("Condensed").isEmpty(), qPrintable(styleNames.join(", ")));
     for (const char* half : {"6.5", "7.5", "8.5", "9.5", "10.5", "11.5", "12", "14", "72"})
         QVERIFY2(listed.contains(half), half);
     QCOMPARE(picked, QString("9.5"));
@@ -598,19 +611,66 @@ void TestPrintJob::realFontDialogTypedSizes() {
     QFETCH(int, tenths);
     QFETCH(QString, profileSize);
     prepare(kRecordingPrinter, true, 600);
-    std::strcpy(chosenFont.lfFaceName, "DejaVu Serif");
+    std::strcpy(chosenFont.lfFaceName, "DejaVu Sans");
+    chosenFont.lfItalic = 1;
     chosenFontTenths = 120;
+    QString style;
     chooseFontsWith([&](QDialog* d) {
+        if (auto* edit = d->findChild<QLineEdit*>("styleEdit")) style = edit->text();
         if (auto* size = d->findChild<QLineEdit*>("sizeEdit")) typeInto(size, keys);
         pressOk(d);
     });
     QVERIFY(sunk.empty());
+    // The font's slanted face is an oblique one; it is italic to the printer.
+    QCOMPARE(style, QString("Oblique"));
+    QCOMPARE(chosenFont.lfItalic, BYTE(1));
     QCOMPARE(chosenFontTenths, tenths);
     QCOMPARE(chosenFont.lfPointTenths, tenths);
     QCOMPARE(profileValue("FontSize"), profileSize.toUtf8());
     fill(0, {"label"});
     runPrintJob(nullptr, 1);
     QCOMPARE(lastDoc().texts.back().fontTenths, tenths);
+}
+
+// A caller's limits narrow the sizes listed and taken.
+void TestPrintJob::realFontDialogLimitedSizes() {
+    LOGFONT lf{};
+    std::strcpy(lf.lfFaceName, "DejaVu Sans");
+    lf.lfPointTenths = 100;
+    CHOOSEFONT cf{};
+    cf.lStructSize = 46;
+    cf.lpLogFont = &lf;
+    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_LIMITSIZE | CF_SCALABLEONLY;
+    cf.nSizeMin = 8;
+    cf.nSizeMax = 12;
+    QStringList listed;
+    bool effectsShown = true, openAfterRefusal = false;
+    std::vector<std::string> refusal;
+    BOOL ok = FALSE;
+    chooseFontsWith(
+        [&](QDialog* d) {
+            auto* size = d->findChild<QLineEdit*>("sizeEdit");
+            auto* sizes = d->findChild<QListWidget*>("sizeList");
+            auto* effects = d->findChild<QWidget*>("effects");
+            if (!size || !sizes || !effects) return;
+            effectsShown = effects->isVisible();
+            for (int i = 0; i < sizes->count(); ++i)
+                listed << sizes->item(i)->text();
+            typeInto(size, "14");
+            pressOk(d);
+            openAfterRefusal = d->isVisible();
+            refusal = sunk;
+            typeInto(size, "8.5");
+            pressOk(d);
+        },
+        [&] { ok = ChooseFont(&cf); });
+    QCOMPARE(listed, (QStringList{"8", "8.5", "9", "9.5", "10", "10.5", "11", "11.5", "12"}));
+    QVERIFY(!effectsShown);
+    QVERIFY(openAfterRefusal);
+    QCOMPARE(refusal, (std::vector<std::string>{"Font: Size must be between 8 and 12 points."}));
+    QCOMPARE(ok, TRUE);
+    QCOMPARE(cf.iPointSize, 85);
+    QCOMPARE(lf.lfPointTenths, 85);
 }
 
 void TestPrintJob::fontDialogOpensOnTheFontInUse() {
