@@ -270,7 +270,10 @@ BOOL runPrintDialog(PRINTDLG* pd, const Printer& start, DEVMODE dm) {
     } else {
         chosen = {CUPS_PRINTER_DRIVER, printer.printerName().toStdString(), CUPS_PRINTER_PORT};
         if (isPdf(start)) out = DEVMODE{};
-        out.dmPrintQuality = out.dmYResolution = static_cast<short>(printer.resolution());
+        // The queue's own resolution (Qt's dialog offers none of its own).
+        int dpi = cupsQueueResolution(chosen.device.c_str());
+        out.dmPrintQuality = out.dmYResolution =
+            static_cast<short>(dpi > 0 ? dpi : printer.resolution());
         out.dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
     }
     std::snprintf(out.dmDeviceName, sizeof out.dmDeviceName, "%s", chosen.device.c_str());
