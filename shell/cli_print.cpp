@@ -22,6 +22,7 @@
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <malloc.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -323,6 +324,9 @@ int printFile(int argc, char** argv, const CliOptions& o) {
         cores = CPU_COUNT(&allowed);
     printWorkers = static_cast<int>(o.jobs > 0 ? o.jobs : std::clamp(cores, 1L, 256L));
     sharedJobProgress = sharedPagesDone;
+    // What the load and its sort freed goes back to the system before the pages are made: the
+    // heap keeps what a page frees for the next one (main), not what the load left behind.
+    malloc_trim(0);
     long left = runBatch(window, entries, o);
     DestroyWindow(window);
     return report(entries, left, o);

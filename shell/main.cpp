@@ -4,11 +4,13 @@
 #include <malloc.h>
 
 int main(int argc, char** argv) {
-    // Every printed page compresses its contents with a fresh compression state of about a
-    // quarter of a megabyte, freed again at the page's end. With the C library's default the
-    // freed top of the heap goes back to the system at once and the next page takes it anew,
-    // page fault by page fault (half the faults of a long job). A few megabytes kept free at
-    // the top are taken again without any.
-    mallopt(M_TRIM_THRESHOLD, 4 << 20);
+    // Every printed page is compressed through buffers the PDF writer takes afresh for it (two
+    // of 16 MB, of which a page touches a few dozen kilobytes, and a compression state of a
+    // quarter of a megabyte). By the C library's defaults such blocks are mapped from the
+    // system and given back at every page, and each page then faults its memory in anew: half
+    // the faults of a long job and most of its system time. Taken from the heap and kept there
+    // when freed, they are used again without a fault; what is never touched costs nothing.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     return mardexMain(argc, argv);
 }
