@@ -372,7 +372,7 @@ void TestPrintDC::joinedDocument() {
     QByteArray a = p1.toUtf8(), b = p2.toUtf8();
     const char* list[] = {a.constData(), b.constData()};
     DOCINFO di{sizeof(DOCINFO), "labels.lbl", nullptr};
-    QVERIFY(PrintJoinedDocument(dc, &di, list, 2, copies, collate ? TRUE : FALSE) > 0);
+    QVERIFY(PrintJoinedDocument(dc, &di, list, 2, copies, collate ? TRUE : FALSE, 0) > 0);
     DeleteDC(dc);
     QCOMPARE(pageWords(out), joined);
     QCOMPARE(filesIn(outDir.path()), QStringList{"labels.pdf"});
@@ -405,7 +405,7 @@ void TestPrintDC::joinThatFailsLeavesOutputAsItWas() {
         QByteArray a = good.toUtf8(), b = c.second.toUtf8();
         const char* list[] = {a.constData(), b.constData()};
         DOCINFO di{sizeof(DOCINFO), "labels.lbl", nullptr};
-        QVERIFY2(PrintJoinedDocument(dc, &di, list, 2, 1, TRUE) < 0, c.name);
+        QVERIFY2(PrintJoinedDocument(dc, &di, list, 2, 1, TRUE, 0) < 0, c.name);
         char reason[512];
         QVERIFY2(PrintLastError(reason, sizeof reason) > 0, c.name);
         DeleteDC(dc);
