@@ -177,8 +177,8 @@ bool readLayout(QPDF& pdf, const MappedFile& file, PartLayout& part, int leadPag
     for (size_t i = 0; i < part.objects.size(); ++i) {
         auto [offset, n] = part.objects[i];
         qpdf_offset_t to = i + 1 < part.objects.size() ? part.objects[i + 1].first : part.end;
-        std::string_view head(data + offset, static_cast<size_t>(std::min<qpdf_offset_t>(
-                                                 to - offset, 96)));
+        std::string_view head(data + offset,
+                              static_cast<size_t>(std::min<qpdf_offset_t>(to - offset, 96)));
         if (isPageFont(pdf, n, head)) part.fonts.push_back(n);
     }
     int k = 0;
@@ -303,9 +303,23 @@ FontGraph fontGraph(const char* data, const PartLayout& l, const std::vector<siz
             return FontGraph{};
         size_t at = index[static_cast<size_t>(n)];
         qpdf_offset_t to = at + 1 < l.objects.size() ? l.objects[at + 1].first : l.end;
+        size_t from = g.text.size();
         StreamOut out(sink);
         copyObject(data, l.objects[at].first, to, 0, number, out);
         out.flush();
+        // A subset's name begins with a tag of six capitals that the writer makes of where the
+        // font stands in its file, not of the glyphs: it is not compared.
+        if (g.text.find("stream", from) == std::string::npos)
+            for (const char* key : {"/FontName /", "/BaseFont /"})
+                for (size_t k = g.text.find(key, from); k != std::string::npos;
+                     k = g.text.find(key, k + 1)) {
+                    size_t tag = k + std::strlen(key);
+                    if (tag + 7 <= g.text.size() && g.text[tag + 6] == '+' &&
+                        std::all_of(g.text.begin() + static_cast<long>(tag),
+                                    g.text.begin() + static_cast<long>(tag + 6),
+                                    [](char c) { return c >= 'A' && c <= 'Z'; }))
+                        g.text.replace(tag, 6, "AAAAAA");
+                }
     }
     return g;
 }
@@ -315,8 +329,7 @@ FontGraph fontGraph(const char* data, const PartLayout& l, const std::vector<siz
 // of a font, and a part's codes name its own subset's glyphs, so only a font that is alike in
 // every byte is shared; any other stays the part's own.)
 void shareFonts(std::vector<std::unique_ptr<Part>>& parts, std::vector<PartLayout>& layouts,
-                const std::vector<int>& base,
-                std::vector<std::unordered_map<int, int>>& redirect) {
+                const std::vector<int>& base, std::vector<std::unordered_map<int, int>>& redirect) {
     struct Held {
         FontGraph graph;
         size_t part;
@@ -347,9 +360,8 @@ void shareFonts(std::vector<std::unique_ptr<Part>>& parts, std::vector<PartLayou
 }
 
 // 1 when the parts were joined, 0 when they are not of the kind copied through, -1 on failure.
-int copyThrough(std::vector<std::unique_ptr<Part>>& parts, int copies, bool collate,
-                int leadPages, const std::function<bool(const void*, size_t)>& write,
-                std::string& error) {
+int copyThrough(std::vector<std::unique_ptr<Part>>& parts, int copies, bool collate, int leadPages,
+                const std::function<bool(const void*, size_t)>& write, std::string& error) {
     std::vector<PartLayout> layouts(parts.size());
     for (size_t k = 0; k < parts.size(); ++k) {
         if (!readLayout(parts[k]->parsed(), parts[k]->file, layouts[k], leadPages)) return 0;
@@ -461,8 +473,8 @@ bool pdfJoin(const PdfJoinRequest& request, const std::function<bool(const void*
         // The usual parts, written by this platform's printers, are copied through; any other
         // kind of PDF is joined through the library's document model.
         const size_t lead = request.leadPages > 0 ? static_cast<size_t>(request.leadPages) : 0;
-        int through = copyThrough(parts, copies, request.collate, static_cast<int>(lead), write,
-                                  error);
+        int through =
+            copyThrough(parts, copies, request.collate, static_cast<int>(lead), write, error);
         if (through != 0) return through > 0;
         for (auto& part : parts) {
             part->pages = QPDFPageDocumentHelper(part->parsed()).getAllPages();

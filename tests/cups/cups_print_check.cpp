@@ -930,8 +930,8 @@ static bool glyphDrawings(const QString& pdf, std::set<std::string>& glyphs) {
             for (auto& [name, proc] : procs.ditems()) {
                 if (!proc.isStream()) continue;
                 auto data = proc.getStreamData(qpdf_dl_generalized);
-                glyphs.insert(std::string(reinterpret_cast<const char*>(data->getBuffer()),
-                                          data->getSize()));
+                glyphs.insert(
+                    std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()));
             }
         }
         return true;
@@ -942,17 +942,17 @@ static bool glyphDrawings(const QString& pdf, std::set<std::string>& glyphs) {
 }
 
 // A job shared among processes (--jobs 3) comes out of the queue as the one process prints it
-// (--jobs 1): 600 labels with serial numbers, every page rendered alike, and every glyph of the
-// queue's PDF cut as one process's. The queue's filters turn each font of the document they get
-// into a font of bitmaps, each glyph cut where it is first drawn: a document holding the font
-// once per process has its later pages' letters cut where the process's first use of them
-// stood, not where the document's did.
+// (--jobs 1): 650 labels with serial numbers (parts of 22, 22 and 21 pages), every page rendered
+// alike, and every glyph of the queue's PDF cut as one process's. The queue's filters turn each
+// font of the document they get into a font of bitmaps, each glyph cut where it is first drawn: a
+// document holding the font once per process has its later pages' letters cut where the process's
+// first use of them stood, not where the document's did.
 static int sharedJobOnTheQueue(const QString& queue, const QString& outDir, const QString& tmp) {
     QDir().mkpath(tmp);
     QFile addresses(tmp + "/addresses.lbl");
     if (!addresses.open(QIODevice::WriteOnly)) return failed("no address file");
-    for (int i = 0; i < 600; ++i)
-        addresses.write("Person " + QByteArray::number(i * 7919 % 600) + "\r\n" +
+    for (int i = 0; i < 650; ++i)
+        addresses.write("Person " + QByteArray::number(i * 7919 % 650) + "\r\n" +
                         QByteArray::number(i % 97 + 1) + " Some Street\r\n" +
                         (i % 5 == 0 ? "Flat " + QByteArray::number(i % 13) + "\r\n" : "") +
                         "Town " + QByteArray::number(i % 31) + "\r\n\r\n");
@@ -993,15 +993,15 @@ static int sharedJobOnTheQueue(const QString& queue, const QString& outDir, cons
         return failed("the shared job's letters are not cut as one process's");
     for (int dpi : {100, 150}) {
         std::vector<QImage> one = renderPages(pdf[0], dpi), shared = renderPages(pdf[1], dpi);
-        if (one.size() != 60 || shared.size() != one.size())
-            return failed("the queue's PDFs do not have 60 pages each");
+        if (one.size() != 65 || shared.size() != one.size())
+            return failed("the queue's PDFs do not have 65 pages each");
         int unlike = 0;
         for (size_t p = 0; p < one.size(); ++p) {
             if (one[p] == shared[p]) continue;
             if (unlike++ < 5) std::printf("  page %d differs at %d dpi\n", int(p) + 1, dpi);
         }
         if (unlike) {
-            std::printf("%d of 60 pages differ at %d dpi\n", unlike, dpi);
+            std::printf("%d of 65 pages differ at %d dpi\n", unlike, dpi);
             return failed("the shared job does not print as one process prints it");
         }
     }
