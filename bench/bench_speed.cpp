@@ -182,6 +182,30 @@ int main(int argc, char** argv) {
             cores, j.seconds, j.peakKb / 1024.0,
             words(QString::fromStdString(jpdf)) == b ? "equal" : "DIFFER FROM");
     }
+    // A machine of two cores, as taskset gives one: the job's default (as many workers as the
+    // processors it may use) against one process, from a job just big enough to be shared.
+    if (!millionOnly && QFile::exists("/usr/bin/taskset") && cores >= 2) {
+        std::printf("two cores (taskset -c 0,1), the default against --jobs 1:\n");
+        for (long n : {450L, 10000L, 100000L}) {
+            if (n > largest) break;
+            std::string in = file(n, 5);
+            std::string one = QDir(dir).filePath("two-1.pdf").toStdString();
+            std::string two = QDir(dir).filePath("two-d.pdf").toStdString();
+            double best1 = 1e9, bestD = 1e9;
+            for (int pair = 0; pair < 3; ++pair) {
+                Timed a = run({"/usr/bin/taskset", "-c", "0,1", mardex, "--print", in, "--output",
+                               one, "--label-def", "0", "--jobs", "1"});
+                Timed b = run({"/usr/bin/taskset", "-c", "0,1", mardex, "--print", in, "--output",
+                               two, "--label-def", "0"});
+                best1 = std::min(best1, a.seconds);
+                bestD = std::min(bestD, b.seconds);
+            }
+            bool same = words(QString::fromStdString(one)) == words(QString::fromStdString(two));
+            std::printf(
+                "  %ld labels: --jobs 1 %.2f s, default %.2f s (best of 3 each); words %s\n", n,
+                best1, bestD, same ? "equal" : "DIFFER");
+        }
+    }
     if (largest >= 1000000) {
         std::string in = file(1000000, 3);
         std::string out = (QDir(dir).filePath("million.pdf")).toStdString();

@@ -2,6 +2,7 @@
 #include "common/lengths.h"
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -57,6 +58,15 @@ Length parseLength(const char* text, Length unit, int* places) {
 }
 
 long lengthToDevice(Length v, int dpi) {
+    // A place on a page times a resolution fits in 64 bits; only a figure beyond any paper
+    // needs the wide product.
+    long long p = 0;
+    if (!__builtin_mul_overflow(static_cast<long long>(v), static_cast<long long>(dpi), &p) &&
+        p > LLONG_MIN / 2 && p < LLONG_MAX / 2) {
+        const long long half = LENGTH_PER_INCH / 2;
+        return static_cast<long>(p >= 0 ? (p + half) / LENGTH_PER_INCH
+                                        : -((-p + half) / LENGTH_PER_INCH));
+    }
     __int128 n = static_cast<__int128>(v) * dpi;
     __int128 half = LENGTH_PER_INCH / 2;
     __int128 q = n >= 0 ? (n + half) / LENGTH_PER_INCH : -((-n + half) / LENGTH_PER_INCH);

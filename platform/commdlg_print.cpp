@@ -1,5 +1,6 @@
-// Print, Printer Setup and Font dialogs on Qt's QPrintDialog and QFontDialog. The printer chosen
-// comes back as DEVMODE and DEVNAMES blocks of our own layout (platform/print.h).
+// Print and Printer Setup dialogs on Qt's QPrintDialog, the Font dialog on Qt widgets of our own.
+// The printer chosen comes back as DEVMODE and DEVNAMES blocks of our own layout
+// (platform/print.h).
 #include "platform/commdlg_print.h"
 
 #include "platform/app.h"
@@ -15,7 +16,15 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
-#include <QFontDialog>
+#include <QFontInfo>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPageSize>
 #include <QPrintDialog>
@@ -24,12 +33,15 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <strings.h>
 
 namespace {
@@ -258,7 +270,10 @@ BOOL runPrintDialog(PRINTDLG* pd, const Printer& start, DEVMODE dm) {
     } else {
         chosen = {CUPS_PRINTER_DRIVER, printer.printerName().toStdString(), CUPS_PRINTER_PORT};
         if (isPdf(start)) out = DEVMODE{};
-        out.dmPrintQuality = out.dmYResolution = static_cast<short>(printer.resolution());
+        // The queue's own resolution (Qt's dialog offers none of its own).
+        int dpi = cupsQueueResolution(chosen.device.c_str());
+        out.dmPrintQuality = out.dmYResolution =
+            static_cast<short>(dpi > 0 ? dpi : printer.resolution());
         out.dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
     }
     std::snprintf(out.dmDeviceName, sizeof out.dmDeviceName, "%s", chosen.device.c_str());
@@ -346,6 +361,344 @@ void storeChoice(CHOOSEFONT* cf, const LOGFONT& chosen, int tenths, int dpi) {
     cf->nFontType = type;
 }
 
+// Sizes in tenths of a point that the Font dialog takes when the caller sets no limits. The
+// profile keeps the same range.
+constexpr int kMinTenths = 10;
+constexpr int kMaxTenths = 16000;
+
+// The sizes the Font dialog lists: half points where labels are set, whole ones above.
+const int kListedTenths[] = {60,  65,  70,  75,  80,  85,  90,  95,  100, 105, 110, 115,
+                             120, 140, 160, 180, 200, 220, 240, 260, 280, 360, 480, 720};
+
+// "10.5", "9", "12,5": tenths of a point; -1 for anything else (more than one decimal too).
+int parseSizeTenths(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,5})(?:[.,](\\d)?)?\\s*$"));
+    QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch()) return -1;
+    int tenths = m.captured(1).toInt() * 10;
+    if (m.capturedLength(2)) tenths += m.captured(2).toInt();
+    return tenths;
+}
+
+QString sizeText(int tenths) {
+    return tenths % 10 ? QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10)
+                       : QString::number(tenths / 10);
+}
+
+// A style of a font as a printer font carries it: a weight and upright or slanted.
+struct FontStyle {
+    QString name;
+    int weight = FW_NORMAL;
+    bool slanted = false;
+};
+
+// The font a style stands for, made as the printer makes it: the family, weight and slant.
+QFont styledFont(const QString& family, const FontStyle& style) {
+    QFont f(family);
+    f.setWeight(static_cast<QFont::Weight>(std::clamp(style.weight, 1, 1000)));
+    f.setItalic(style.slanted);
+    return f;
+}
+
+// The styles of a family, one for each weight and slant, lightest first, upright before
+// slanted. Of styles alike in both (a condensed face beside the normal one) the one kept is
+// the face the weight and slant give, so every style listed prints as it is shown.
+std::vector<FontStyle> stylesOf(const QString& family) {
+    std::vector<FontStyle> all;
+    for (const QString& name : QFontDatabase::styles(family))
+        all.push_back({name, QFontDatabase::weight(family, name),
+                       QFontDatabase::font(family, name, 12).style() != QFont::StyleNormal});
+    std::vector<FontStyle> kept;
+    for (const FontStyle& st : all) {
+        auto same = std::find_if(kept.begin(), kept.end(), [&](const FontStyle& k) {
+            return k.weight == st.weight && k.slanted == st.slanted;
+        });
+        if (same == kept.end())
+            kept.push_back(st);
+        else if (QFontInfo(styledFont(family, st)).styleName() == st.name)
+            *same = st;
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const FontStyle& x, const FontStyle& y) {
+        return x.weight != y.weight ? x.weight < y.weight : x.slanted < y.slanted;
+    });
+    return kept;
+}
+
+// The style nearest to a weight and slant: the slant first, then the weight.
+int nearestStyle(const std::vector<FontStyle>& styles, int weight, bool slanted) {
+    int best = -1, bestScore = 0;
+    for (size_t i = 0; i < styles.size(); ++i) {
+        int score =
+            std::abs(styles[i].weight - weight) + (styles[i].slanted != slanted ? 10000 : 0);
+        if (best < 0 || score < bestScore) {
+            best = static_cast<int>(i);
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+// The Font dialog: a font, its style and its size, each a field over a list, the effects
+// (with CF_EFFECTS) and a sample. Sizes are typed or listed in tenths of a point.
+class FontDialog : public QDialog {
+  public:
+    FontDialog(CHOOSEFONT* c, QWidget* parent, const QString& family, int weight, bool italic,
+               int tenths, bool underline, bool strikeOut)
+        : QDialog(parent), cf(c) {
+        setWindowTitle("Font");
+        minTenths = kMinTenths;
+        maxTenths = kMaxTenths;
+        if ((cf->Flags & CF_LIMITSIZE) && cf->nSizeMin > 0 && cf->nSizeMax >= cf->nSizeMin) {
+            minTenths = std::max(kMinTenths, cf->nSizeMin * 10);
+            maxTenths = std::min(kMaxTenths, cf->nSizeMax * 10);
+        }
+        auto* grid = new QGridLayout(this);
+        familyEdit = column(grid, 0, "&Font:", "familyEdit", familyList, "familyList");
+        styleEdit = column(grid, 1, "Font st&yle:", "styleEdit", styleList, "styleList");
+        sizeEdit = column(grid, 2, "&Size:", "sizeEdit", sizeList, "sizeList");
+        grid->setColumnStretch(0, 3);
+        grid->setColumnStretch(1, 2);
+        grid->setColumnStretch(2, 1);
+        // A size is typed in points with at most one decimal; anything else cannot be typed.
+        sizeEdit->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("\\d{0,5}([.,]\\d?)?")), sizeEdit));
+
+        auto* effects = new QGroupBox("Effects", this);
+        effects->setObjectName("effects");
+        auto* effectsLayout = new QVBoxLayout(effects);
+        strikeBox = new QCheckBox("Stri&keout", effects);
+        strikeBox->setObjectName("strikeout");
+        underlineBox = new QCheckBox("&Underline", effects);
+        underlineBox->setObjectName("underline");
+        effectsLayout->addWidget(strikeBox);
+        effectsLayout->addWidget(underlineBox);
+        effectsLayout->addStretch();
+        effects->setVisible(cf->Flags & CF_EFFECTS);
+        strikeBox->setChecked((cf->Flags & CF_EFFECTS) && strikeOut);
+        underlineBox->setChecked((cf->Flags & CF_EFFECTS) && underline);
+        grid->addWidget(effects, 3, 0);
+
+        auto* sampleBox = new QGroupBox("Sample", this);
+        auto* sampleLayout = new QVBoxLayout(sampleBox);
+        sample = new QLabel("AaBbYyZz", sampleBox);
+        sample->setObjectName("sample");
+        sample->setAlignment(Qt::AlignCenter);
+        sample->setFrameShape(QFrame::StyledPanel);
+        // A large size shows the part that fits: the dialog keeps its size.
+        sample->setFixedSize(sample->fontMetrics().averageCharWidth() * 34,
+                             sample->fontMetrics().height() * 4);
+        sampleLayout->addWidget(sample);
+        grid->addWidget(sampleBox, 3, 1, 1, 2);
+
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        connect(buttons, &QDialogButtonBox::accepted, this, &FontDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &FontDialog::reject);
+        grid->addWidget(buttons, 4, 0, 1, 3);
+
+        for (const QString& f : QFontDatabase::families()) {
+            if (QFontDatabase::isPrivateFamily(f)) continue;
+            if ((cf->Flags & CF_SCALABLEONLY) && !QFontDatabase::isSmoothlyScalable(f)) continue;
+            if ((cf->Flags & CF_FIXEDPITCHONLY) && !QFontDatabase::isFixedPitch(f)) continue;
+            familyList->addItem(f);
+        }
+        for (int t : kListedTenths)
+            if (t >= minTenths && t <= maxTenths) sizeList->addItem(sizeText(t));
+
+        connect(familyEdit, &QLineEdit::textEdited, this,
+                [this](const QString& t) { follow(familyList, t); });
+        connect(styleEdit, &QLineEdit::textEdited, this,
+                [this](const QString& t) { follow(styleList, t); });
+        connect(sizeEdit, &QLineEdit::textEdited, this, [this] { sizeTyped(); });
+        connect(familyList, &QListWidget::currentTextChanged, this, [this](const QString& f) {
+            if (!f.isEmpty()) familyEdit->setText(f);
+            fillStyles();
+            updateSample();
+        });
+        connect(styleList, &QListWidget::currentTextChanged, this, [this](const QString& s) {
+            if (!s.isEmpty()) styleEdit->setText(s);
+            updateSample();
+        });
+        connect(sizeList, &QListWidget::currentTextChanged, this, [this](const QString& s) {
+            if (!s.isEmpty()) sizeEdit->setText(s);
+            updateSample();
+        });
+        connect(strikeBox, &QCheckBox::toggled, this, [this] { updateSample(); });
+        connect(underlineBox, &QCheckBox::toggled, this, [this] { updateSample(); });
+
+        // The start: the font asked for, or the one the font system gives for that name.
+        wantWeight = weight;
+        wantSlanted = italic;
+        QListWidgetItem* start = exactItem(familyList, family);
+        if (!start) start = exactItem(familyList, QFontInfo(QFont(family)).family());
+        if (!start && familyList->count() > 0) start = familyList->item(0);
+        sizeEdit->setText(sizeText(std::clamp(tenths, minTenths, maxTenths)));
+        sizeTyped();
+        if (start) {
+            familyList->setCurrentItem(start);
+            familyList->scrollToItem(start, QAbstractItemView::PositionAtCenter);
+        }
+        familyEdit->setFocus();
+    }
+
+    QString family;
+    FontStyle style;
+    int tenths = 0;
+
+    bool strikeOut() const { return strikeBox->isChecked(); }
+    bool underline() const { return underlineBox->isChecked(); }
+
+    void accept() override {
+        QListWidgetItem* f = exactItem(familyList, familyEdit->text().trimmed());
+        if (!f) {
+            refuse(familyEdit, "There is no font with that name.\nChoose a font from the list of "
+                               "fonts.");
+            return;
+        }
+        QListWidgetItem* s = exactItem(styleList, styleEdit->text().trimmed());
+        if (!s) {
+            refuse(styleEdit, "This font is not available in that style.\nChoose a style from "
+                              "the list of styles.");
+            return;
+        }
+        int t = parseSizeTenths(sizeEdit->text());
+        if (t < minTenths || t > maxTenths) {
+            std::string text = "Size must be between " + toApp(sizeText(minTenths)) + " and " +
+                               toApp(sizeText(maxTenths)) + " points.";
+            refuse(sizeEdit, text.c_str());
+            return;
+        }
+        family = f->text();
+        style = styles[static_cast<size_t>(styleList->row(s))];
+        tenths = t;
+        QDialog::accept();
+    }
+
+  protected:
+    // Up and down in a field move through its list, as in a combo box.
+    bool eventFilter(QObject* obj, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(e);
+            QListWidget* list = obj == familyEdit  ? familyList
+                                : obj == styleEdit ? styleList
+                                : obj == sizeEdit  ? sizeList
+                                                   : nullptr;
+            if (list && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+                         key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown)) {
+                QCoreApplication::sendEvent(list, e);
+                if (list->currentItem()) static_cast<QLineEdit*>(obj)->selectAll();
+                return true;
+            }
+        }
+        return QDialog::eventFilter(obj, e);
+    }
+
+  private:
+    QLineEdit* column(QGridLayout* grid, int col, const char* caption, const char* editName,
+                      QListWidget*& list, const char* listName) {
+        auto* label = new QLabel(caption, this);
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(editName);
+        edit->installEventFilter(this);
+        list = new QListWidget(this);
+        list->setObjectName(listName);
+        list->setFocusPolicy(Qt::NoFocus);
+        label->setBuddy(edit);
+        grid->addWidget(label, 0, col);
+        grid->addWidget(edit, 1, col);
+        grid->addWidget(list, 2, col);
+        return edit;
+    }
+
+    static QListWidgetItem* exactItem(QListWidget* list, const QString& text) {
+        if (text.isEmpty()) return nullptr;
+        QList<QListWidgetItem*> hits = list->findItems(text, Qt::MatchFixedString);
+        return hits.isEmpty() ? nullptr : hits.front();
+    }
+
+    // Typing in a field shows the first entry of its list that starts with the text typed.
+    void follow(QListWidget* list, const QString& typed) {
+        QList<QListWidgetItem*> hits = list->findItems(typed.trimmed(), Qt::MatchStartsWith);
+        QListWidgetItem* exact = exactItem(list, typed.trimmed());
+        QListWidgetItem* hit = exact ? exact : hits.isEmpty() ? nullptr : hits.front();
+        if (!hit) return;
+        QSignalBlocker block(list);
+        list->setCurrentItem(hit);
+        list->scrollToItem(hit);
+        if (list == familyList) fillStyles();
+        updateSample();
+    }
+
+    // The size typed is shown in the list where it is one of the sizes listed.
+    void sizeTyped() {
+        int t = parseSizeTenths(sizeEdit->text());
+        QList<QListWidgetItem*> same = sizeList->findItems(sizeText(t), Qt::MatchExactly);
+        QSignalBlocker block(sizeList);
+        if (t > 0 && !same.isEmpty()) {
+            sizeList->setCurrentItem(same.front());
+            sizeList->scrollToItem(same.front());
+        } else {
+            sizeList->setCurrentItem(nullptr);
+        }
+        updateSample();
+    }
+
+    // The styles of the font shown, keeping the weight and slant in use as near as it has them.
+    void fillStyles() {
+        QListWidgetItem* f = familyList->currentItem();
+        if (const FontStyle* now = shownStyle()) {
+            wantWeight = now->weight;
+            wantSlanted = now->slanted;
+        }
+        QSignalBlocker block(styleList);
+        styleList->clear();
+        styles = f ? stylesOf(f->text()) : std::vector<FontStyle>();
+        for (const FontStyle& st : styles)
+            styleList->addItem(st.name);
+        int near = nearestStyle(styles, wantWeight, wantSlanted);
+        styleList->setCurrentRow(near);
+        if (near >= 0) styleEdit->setText(styles[static_cast<size_t>(near)].name);
+    }
+
+    const FontStyle* shownStyle() const {
+        int row = styleList->currentRow();
+        return row >= 0 && row < static_cast<int>(styles.size()) ? &styles[static_cast<size_t>(row)]
+                                                                 : nullptr;
+    }
+
+    void updateSample() {
+        QListWidgetItem* f = familyList->currentItem();
+        const FontStyle* st = shownStyle();
+        if (!f || !st) return;
+        QFont font = styledFont(f->text(), *st);
+        int t = parseSizeTenths(sizeEdit->text());
+        if (t >= minTenths && t <= maxTenths) sampleTenths = t;
+        if (sampleTenths > 0) font.setPointSizeF(sampleTenths / 10.0);
+        font.setStrikeOut(strikeBox->isChecked());
+        font.setUnderline(underlineBox->isChecked());
+        sample->setFont(font);
+    }
+
+    void refuse(QLineEdit* field, const char* text) {
+        MessageBox(cf->hwndOwner, text, "Font", MB_OK | MB_ICONEXCLAMATION);
+        // The box gave the input back to the window it stood over: the dialog takes it again.
+        activateWindow();
+        raise();
+        field->setFocus();
+        field->selectAll();
+    }
+
+    CHOOSEFONT* cf;
+    QLineEdit *familyEdit, *styleEdit, *sizeEdit;
+    QListWidget *familyList = nullptr, *styleList = nullptr, *sizeList = nullptr;
+    QCheckBox *strikeBox, *underlineBox;
+    QLabel* sample;
+    int minTenths, maxTenths;
+    std::vector<FontStyle> styles;
+    int wantWeight = FW_NORMAL;
+    bool wantSlanted = false;
+    int sampleTenths = 0;
+};
+
 } // namespace
 
 BOOL ChooseFont(CHOOSEFONT* cf) {
@@ -364,39 +717,36 @@ BOOL ChooseFont(CHOOSEFONT* cf) {
     if (PlatformIsHeadless() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return FALSE;
 
-    QFont initial = QApplication::font();
+    QFont app = QApplication::font();
+    QString family = app.family();
+    int weight = app.weight();
+    bool italic = app.italic(), underline = false, strikeOut = false;
+    int tenths = static_cast<int>(std::lround(app.pointSizeF() > 0 ? app.pointSizeF() * 10 : 100));
     if (cf->Flags & CF_INITTOLOGFONTSTRUCT) {
-        if (start.lfFaceName[0]) initial.setFamily(QString::fromUtf8(start.lfFaceName));
+        if (start.lfFaceName[0]) family = QString::fromUtf8(start.lfFaceName);
         // A height in device units is a size in points only to a unit's precision (a quarter
         // point at 300 dpi); the nearest half point is the size the user chose.
         if (start.lfPointTenths > 0)
-            initial.setPointSizeF(start.lfPointTenths / 10.0);
+            tenths = start.lfPointTenths;
         else if (start.lfHeight < 0)
-            initial.setPointSizeF(std::round(-start.lfHeight * 144.0 / dpi) / 2);
-        if (start.lfWeight > 0)
-            initial.setWeight(static_cast<QFont::Weight>(std::clamp(start.lfWeight, 1, 1000)));
-        initial.setItalic(start.lfItalic);
-        initial.setUnderline(start.lfUnderline);
-        initial.setStrikeOut(start.lfStrikeOut);
+            tenths = static_cast<int>(std::lround(-start.lfHeight * 144.0 / dpi)) * 5;
+        if (start.lfWeight > 0) weight = std::clamp(static_cast<int>(start.lfWeight), 1, 1000);
+        italic = start.lfItalic;
+        underline = start.lfUnderline;
+        strikeOut = start.lfStrikeOut;
     }
-    QFontDialog dlg(initial, ownerWidget(cf->hwndOwner));
-    QFontDialog::FontDialogOptions opts;
-    if (cf->Flags & CF_SCALABLEONLY) opts |= QFontDialog::ScalableFonts;
-    if (cf->Flags & CF_FIXEDPITCHONLY) opts |= QFontDialog::MonospacedFonts;
-    dlg.setOptions(opts);
-    dlg.setWindowTitle("Font");
+    FontDialog dlg(cf, ownerWidget(cf->hwndOwner), family, weight, italic, tenths, underline,
+                   strikeOut);
     if (runQtDialog(dlg, cf->hwndOwner, FONTDLG_ID) != QDialog::Accepted) return FALSE;
-    QFont f = dlg.selectedFont();
     LOGFONT lf = start;
     std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);
-    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", f.family().toUtf8().constData());
-    lf.lfWeight = f.weight();
-    lf.lfItalic = f.italic();
-    lf.lfUnderline = (cf->Flags & CF_EFFECTS) ? f.underline() : 0;
-    lf.lfStrikeOut = (cf->Flags & CF_EFFECTS) ? f.strikeOut() : 0;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", dlg.family.toUtf8().constData());
+    lf.lfWeight = dlg.style.weight;
+    lf.lfItalic = dlg.style.slanted;
+    lf.lfUnderline = (cf->Flags & CF_EFFECTS) ? dlg.underline() : 0;
+    lf.lfStrikeOut = (cf->Flags & CF_EFFECTS) ? dlg.strikeOut() : 0;
     lf.lfWidth = 0;
     lf.lfEscapement = lf.lfOrientation = 0;
-    double pts = f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize() * 72.0 / dpi;
-    storeChoice(cf, lf, static_cast<int>(std::lround(pts * 10)), dpi);
+    storeChoice(cf, lf, dlg.tenths, dpi);
     return TRUE;
 }

@@ -1,5 +1,5 @@
 // Common dialogs of printing: Print and Printer Setup (PrintDlg) on Qt's print dialog, and the
-// Font dialog (ChooseFont) on Qt's font dialog.
+// Font dialog (ChooseFont), a dialog of our own on Qt widgets.
 #pragma once
 
 #include "platform/print.h"
@@ -103,6 +103,8 @@ struct CHOOSEFONT {
 };
 
 // Shows the Font dialog. Non-zero when the user confirmed: *lpLogFont then holds the face,
-// weight, italic, underline, strike-out and the height (negative, at the resolution of hDC or
-// of the screen), iPointSize the size. On cancel nothing is changed.
+// weight, italic, underline, strike-out, the height (negative, at the resolution of hDC or of
+// the screen) and lfPointTenths, iPointSize the size in tenths of a point. The dialog lists
+// half points up to 12 and takes a size typed with one decimal, from 1 to 1600 points (from
+// nSizeMin to nSizeMax with CF_LIMITSIZE). On cancel nothing is changed.
 BOOL ChooseFont(CHOOSEFONT* cf);

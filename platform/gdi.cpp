@@ -762,6 +762,13 @@ namespace {
 
 // The part of s at x that lies wholly inside the clip, and where it starts; false when nothing
 // of it is (a line cut by the top or bottom edge is left out whole).
+// A character's own advance in the font's device units, rounded up.
+int charAdvance(const RealizedFont& rf, QChar ch) {
+    return rf.scale != 1.0
+               ? static_cast<int>(std::ceil(rf.metricsF.horizontalAdvance(ch) * rf.scale))
+               : rf.metrics.horizontalAdvance(ch);
+}
+
 // A bound on the shaped width of s, without shaping it: for texts of Latin characters the sum
 // of their own advances with a margin of one average character for kerning; -1 for others.
 long widthBound(HDC dc, const RealizedFont& rf, const QString& s) {
@@ -771,10 +778,7 @@ long widthBound(HDC dc, const RealizedFont& rf, const QString& s) {
         char16_t u = ch.unicode();
         if (u >= 0x300) return -1;
         int& a = rf.charAdvance[u];
-        if (a < 0)
-            a = rf.scale != 1.0
-                    ? static_cast<int>(std::ceil(rf.metricsF.horizontalAdvance(ch) * rf.scale))
-                    : rf.metrics.horizontalAdvance(ch);
+        if (a < 0) a = charAdvance(rf, ch);
         sum += a;
     }
     return sum + std::max(1, rf.tm.tmAveCharWidth);
@@ -991,7 +995,22 @@ DWORD GetTextExtent(HDC dc, LPCSTR text, int count) {
 int TextWidthBound(HDC dc, LPCSTR text, int count) {
     if (!gdiValidDC(dc) || !text) return -1;
     const RealizedFont& rf = gdiRealizedFont(dc);
-    long bound = widthBound(dc, rf, QString::fromUtf8(text, byteCount(text, count)));
+    const int n = byteCount(text, count);
+    // A text of ASCII characters is summed from its bytes, without making a string of it.
+    if (!dc->target->modelMetrics()) {
+        long sum = 0;
+        int i = 0;
+        for (; i < n; ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x80) break;
+            int& a = rf.charAdvance[c];
+            if (a < 0) a = charAdvance(rf, QChar(c));
+            sum += a;
+        }
+        if (i == n)
+            return static_cast<int>(std::min(sum + std::max(1, rf.tm.tmAveCharWidth), 0x7FFFFFFFL));
+    }
+    long bound = widthBound(dc, rf, QString::fromUtf8(text, n));
     return bound > 0x7FFFFFFF ? -1 : static_cast<int>(bound);
 }
 

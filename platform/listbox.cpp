@@ -35,7 +35,12 @@ class ListBoxWidget : public QAbstractScrollArea {
         connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
                 [this] { viewport()->update(); });
     }
-    int rowHeight() const { return std::max(1, fontMetrics().height()); }
+    // The font's row height, kept until the font changes: a list filled with many entries asks
+    // for it at every entry.
+    int rowHeight() const {
+        if (rowHeight_ <= 0) rowHeight_ = std::max(1, fontMetrics().height());
+        return rowHeight_;
+    }
     int pageRows() const { return std::max(1, viewport()->height() / rowHeight()); }
     void refresh() {
         if (!isLiveWindow(hwnd) || !hwnd->redraw) return;
@@ -46,6 +51,10 @@ class ListBoxWidget : public QAbstractScrollArea {
     }
 
   protected:
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::FontChange) rowHeight_ = 0;
+        QAbstractScrollArea::changeEvent(e);
+    }
     void resizeEvent(QResizeEvent* e) override {
         QAbstractScrollArea::resizeEvent(e);
         refresh();
@@ -57,6 +66,7 @@ class ListBoxWidget : public QAbstractScrollArea {
 
   private:
     HWND hwnd;
+    mutable int rowHeight_ = 0;
 };
 
 ListBoxWidget* widgetOf(HWND h) { return static_cast<ListBoxWidget*>(h->frame.data()); }

@@ -12,12 +12,42 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
+#include <cups/cups.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 
 namespace {
+
+// The resolution a queue prints at by default (its PPD's DefaultResolution, as the server
+// reports it), or 0 when it names none. Drawing on the queue's own grid places every text where
+// the queue's filters put it: on another grid their rounding adds up to half their dot.
+int defaultQueueResolution(const QString& queue) {
+    QByteArray name = queue.toUtf8();
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    if (!dest) return 0;
+    int dpi = 0;
+    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+        ipp_attribute_t* a =
+            cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
+        if (a && ippGetValueTag(a) == IPP_TAG_RESOLUTION) {
+            ipp_res_t units = IPP_RES_PER_INCH;
+            int y = 0;
+            int x = ippGetResolution(a, 0, &y, &units);
+            if (units == IPP_RES_PER_CM) {
+                x = static_cast<int>(x * 2.54 + 0.5);
+                y = static_cast<int>(y * 2.54 + 0.5);
+            }
+            // Only a square grid a page can be drawn on is taken.
+            if (x == y && x >= 72 && x <= 4800) dpi = x;
+        }
+        cupsFreeDestInfo(info);
+    }
+    cupsFreeDests(1, dest);
+    return dpi;
+}
 
 class CupsTarget : public SpoolTarget {
   public:
@@ -30,9 +60,10 @@ class CupsTarget : public SpoolTarget {
             init, queueDefault.isValid() ? queueDefault : QPageSize(QPageSize::Letter)));
         if (init && init->dmOrientation == DMORIENT_LANDSCAPE)
             printer_.setPageOrientation(QPageLayout::Landscape);
-        // The resolution the settings name, else Qt's own for a queue (1200 dots per inch; Qt
-        // reads none from a PPD here). Places are rounded once, so the grid changes nothing.
+        // The resolution the settings name, else the queue's own, else Qt's (1200 dots per
+        // inch). Places are rounded once, to this grid.
         int dpi = printResolution(init, 0);
+        if (dpi <= 0) dpi = defaultQueueResolution(queue);
         if (dpi > 0) printer_.setResolution(dpi);
         // The page is drawn from the paper's corner, as the queue prints it and as every sheet
         // is measured; what the queue cannot print is only reported (geometry()).
@@ -146,6 +177,10 @@ class CupsTarget : public SpoolTarget {
 };
 
 } // namespace
+
+int cupsQueueResolution(const char* queue) {
+    return queue && *queue ? defaultQueueResolution(QString::fromUtf8(queue)) : 0;
+}
 
 std::unique_ptr<DcTarget> makeCupsTarget(const char* queue, const DEVMODE* init) {
     if (!queue || !*queue) return nullptr;

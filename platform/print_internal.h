@@ -106,6 +106,8 @@ QPageSize printPageSize(const DEVMODE* init, const QPageSize& none);
 QPageSize printLocalePaper();
 // Its resolution across, or def when it names none.
 int printResolution(const DEVMODE* init, int def);
+// The resolution a CUPS queue prints at by default, or 0 when it names none.
+int cupsQueueResolution(const char* queue);
 // The reason of the last StartDoc or EndDoc that failed, as the system gave it.
 void printSetError(const std::string& reason);
 // Makes a file written through a private temporary name readable as the umask allows.

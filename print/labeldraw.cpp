@@ -85,12 +85,20 @@ void drawFiller(const JobMetrics& m, PageRecord* page, const std::vector<int>& x
     std::string run;
     std::vector<int> dx;
     int cy = calibratedY(y, m.dpiY);
+    run.reserve(x.size() * serialFillChar.length());
+    dx.reserve(x.size());
+    int cx = calibratedX(x.front(), m.dpiX);
+    int at = cx;
     for (size_t k = 0; k < x.size(); ++k) {
         run += serialFillChar;
-        int next = k + 1 < x.size() ? calibratedX(x[k + 1], m.dpiX) : calibratedX(x[k], m.dpiX);
-        dx.push_back(k + 1 < x.size() ? next - calibratedX(x[k], m.dpiX) : -m.aveW);
+        if (k + 1 < x.size()) {
+            int next = calibratedX(x[k + 1], m.dpiX);
+            dx.push_back(next - at);
+            at = next;
+        } else {
+            dx.push_back(-m.aveW);
+        }
     }
-    int cx = calibratedX(x.front(), m.dpiX);
     ExtTextOut(m.dc, cx, cy, 0, nullptr, run.c_str(), static_cast<UINT>(run.size()), dx.data());
     // The run reaches as far left as its last place; its right end is left of the number.
     int leftmost = calibratedX(x.back(), m.dpiX);
@@ -159,10 +167,11 @@ void drawSerialNumber(const JobMetrics& m, PageRecord* page, Length left, Length
         // The filler is one character (one UTF-8 sequence).
         // Every character stands where it would on its own; together they are one text.
         std::vector<int> places;
+        const int stopX = deviceX(stop, m.dpiX);
         for (int k = 1; k <= 32767; ++k) {
-            Length fx = xsLength - k * m.ave;
-            places.push_back(deviceX(fx, m.dpiX));
-            if (deviceX(fx, m.dpiX) <= deviceX(stop, m.dpiX)) break;
+            const int fx = deviceX(xsLength - k * m.ave, m.dpiX);
+            places.push_back(fx);
+            if (fx <= stopX) break;
         }
         drawFiller(m, page, places, y);
     }

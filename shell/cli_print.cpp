@@ -22,6 +22,7 @@
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -313,7 +314,13 @@ int printFile(int argc, char** argv, const CliOptions& o) {
     }
 
     startLabelIndex = static_cast<int16_t>(o.startAt > 0 ? o.startAt - 1 : 0);
+    // The processors this job may run on (a machine's share given with taskset or a
+    // container's set of them), else the machine's.
     long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        cores = CPU_COUNT(&allowed);
     printWorkers = static_cast<int>(o.jobs > 0 ? o.jobs : std::clamp(cores, 1L, 256L));
     sharedJobProgress = sharedPagesDone;
     long left = runBatch(window, entries, o);

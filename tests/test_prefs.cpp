@@ -573,7 +573,7 @@ class TestPrefs : public QObject {
         } cases[] = {
             {IDM_FILE_OPEN, "fileNameEdit", 1180},
             {IDM_PRINTER_SETUP, "", 1191},
-            {IDM_FONTS, "", 1192},
+            {IDM_FONTS, "sizeEdit", 1192},
         };
         for (const Case& c : cases) {
             std::vector<DWORD> seen;

@@ -18,14 +18,23 @@
 #include "support/seam_windows.h"
 #include "support/profile.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -74,6 +83,64 @@ HFONT fontOfHeight(int h, const char* face = "") {
     return CreateFontIndirect(&lf);
 }
 
+// Message boxes of a real dialog run, caught from the message sink (the offscreen platform
+// writes them there instead of showing them).
+std::vector<std::string> sunk;
+void catchMessage(LPCSTR text, LPCSTR caption, UINT) {
+    sunk.push_back(std::string(caption) + ": " + text);
+}
+
+// The real Font dialog on screen.
+QDialog* fontDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->windowTitle() == "Font")
+            return d;
+    return nullptr;
+}
+
+// Types into a field of the dialog as a user does, over what it held; what the field then shows.
+QString typeInto(QLineEdit* field, const QString& keys) {
+    field->setFocus();
+    field->clear();
+    QTest::keyClicks(field, keys);
+    return field->text();
+}
+
+void clickItem(QListWidget* list, const QString& text) {
+    QList<QListWidgetItem*> hits = list->findItems(text, Qt::MatchExactly);
+    if (hits.isEmpty()) return;
+    list->scrollToItem(hits.front());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(hits.front()).center());
+}
+
+void pressOk(QDialog* d) {
+    for (QDialogButtonBox* box : d->findChildren<QDialogButtonBox*>())
+        if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
+            QTest::mouseClick(ok, Qt::LeftButton);
+}
+
+// Runs open (chooseFonts unless told) on the real Font dialog: script acts on the dialog once
+// it is shown; a dialog still open after five seconds is cancelled, so the test fails instead of
+// waiting.
+void chooseFontsWith(
+    const std::function<void(QDialog*)>& script,
+    const std::function<void()>& open = [] { chooseFonts(nullptr); }) {
+    MESSAGESINK before = GetMessageSink();
+    SetMessageSink(catchMessage);
+    sunk.clear();
+    QTimer::singleShot(200, [script] {
+        if (QDialog* d = fontDialog()) script(d);
+    });
+    QTimer::singleShot(5000, [] {
+        if (QDialog* d = fontDialog()) d->reject();
+    });
+    SeamEnable(false);
+    open();
+    SeamEnable(true);
+    SetMessageSink(before);
+}
+
 } // namespace
 
 class TestPrintJob : public QObject {
@@ -118,6 +185,10 @@ class TestPrintJob : public QObject {
     void fontDialogChoiceReachesPrinter();
     void cancelledFontDialogChangesNothing();
     void fontKeptFromRunToRun();
+    void realFontDialogHalfPoints();
+    void realFontDialogTypedSizes_data();
+    void realFontDialogTypedSizes();
+    void realFontDialogLimitedSizes();
     void fontDialogOpensOnTheFontInUse();
     void spoiledFontKeysAreIgnored_data();
     void spoiledFontKeysAreIgnored();
@@ -440,6 +511,166 @@ void TestPrintJob::fontKeptFromRunToRun() {
     QCOMPARE(t.fontHeight, -88);
     QCOMPARE(t.weight, FW_BOLD);
     QVERIFY(t.italic);
+}
+
+// The real Font dialog opened on 10.5 pt shows 10.5, lists half points, refuses sizes it
+// cannot print, and a size typed with a decimal is the size printed.
+void TestPrintJob::realFontDialogHalfPoints() {
+    prepare(kRecordingPrinter, true, 300);
+    std::strcpy(chosenFont.lfFaceName, "DejaVu Sans");
+    chosenFont.lfWeight = FW_NORMAL;
+    chosenFontTenths = 105;
+    QString startSize, startListed, startFamily, startStyle, picked, typed;
+    QStringList styleNames;
+    double startSample = 0, pickedSample = 0, typedSample = 0;
+    QStringList listed;
+    std::vector<std::tuple<QString, QString, bool, std::vector<std::string>>> refused;
+    chooseFontsWith([&](QDialog* d) {
+        auto* size = d->findChild<QLineEdit*>("sizeEdit");
+        auto* sizes = d->findChild<QListWidget*>("sizeList");
+        auto* styles = d->findChild<QListWidget*>("styleList");
+        auto* sample = d->findChild<QLabel*>("sample");
+        auto* family = d->findChild<QLineEdit*>("familyEdit");
+        if (!size || !sizes || !styles || !sample || !family) return;
+        startSize = size->text();
+        startListed = sizes->currentItem() ? sizes->currentItem()->text() : QString();
+        startSample = sample->font().pointSizeF();
+        startFamily = family->text();
+        startStyle = styles->currentItem() ? styles->currentItem()->text() : QString();
+        for (int i = 0; i < styles->count(); ++i)
+            styleNames << styles->item(i)->text();
+        for (int i = 0; i < sizes->count(); ++i)
+            listed << sizes->item(i)->text();
+        clickItem(sizes, "9.5");
+        picked = size->text();
+        pickedSample = sample->font().pointSizeF();
+        // Sizes out of range, letters (which cannot be typed), nothing and a second decimal.
+        for (const char* keys : {"0", "abc", "", "1600.1", "99999"}) {
+            QString shown = typeInto(size, keys);
+            sunk.clear();
+            pressOk(d);
+            refused.emplace_back(keys, shown, d->isVisible(), sunk);
+        }
+        QCOMPARE(typeInto(size, "10.25"), QString("10.2"));
+        typed = typeInto(size, "10.5");
+        typedSample = sample->font().pointSizeF();
+        clickItem(styles, "Bold");
+        pressOk(d);
+    });
+    QCOMPARE(startSize, QString("10.5"));
+    QCOMPARE(startListed, QString("10.5"));
+    QCOMPARE(startSample, 10.5);
+    QCOMPARE(startFamily, QString("DejaVu Sans"));
+    QCOMPARE(startStyle, QString("Book"));
+    // One style for each weight and slant, as a printer font carries it: the condensed faces
+    // are a family of their own.
+    QVERIFY(styleNames.contains("Bold") && styleNames.contains("Oblique"));
+    QVERIFY2(styleNames.filter("Condensed").isEmpty(), qPrintable(styleNames.join(", ")));
+    for (const char* half : {"6.5", "7.5", "8.5", "9.5", "10.5", "11.5", "12", "14", "72"})
+        QVERIFY2(listed.contains(half), half);
+    QCOMPARE(picked, QString("9.5"));
+    QCOMPARE(pickedSample, 9.5);
+    const std::vector<std::string> range{"Font: Size must be between 1 and 1600 points."};
+    using Refusal = std::tuple<QString, QString, bool, std::vector<std::string>>;
+    QCOMPARE(refused, (std::vector<Refusal>{{"0", "0", true, range},
+                                            {"abc", "", true, range},
+                                            {"", "", true, range},
+                                            {"1600.1", "1600.1", true, range},
+                                            {"99999", "99999", true, range}}));
+    QCOMPARE(typed, QString("10.5"));
+    QCOMPARE(typedSample, 10.5);
+    QVERIFY(fontDialog() == nullptr);
+    QCOMPARE(chosenFontTenths, 105);
+    QCOMPARE(chosenFont.lfPointTenths, 105);
+    QCOMPARE(chosenFont.lfHeight, -44);
+    QCOMPARE(chosenFont.lfWeight, FW_BOLD);
+    QCOMPARE(QString(chosenFont.lfFaceName), QString("DejaVu Sans"));
+    QCOMPARE(profileValue("FontSize"), QByteArray("10.5"));
+    fill(0, {"label"});
+    runPrintJob(nullptr, 1);
+    const RecordedText& t = lastDoc().texts.back();
+    QCOMPARE(t.fontTenths, 105);
+    QCOMPARE(t.fontHeight, -44);
+    QCOMPARE(t.weight, FW_BOLD);
+}
+
+void TestPrintJob::realFontDialogTypedSizes_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("tenths");
+    QTest::addColumn<QString>("profileSize");
+    QTest::newRow("tenths are kept as typed") << "10.3" << 103 << "10.3";
+    QTest::newRow("a decimal comma") << "9,5" << 95 << "9.5";
+    QTest::newRow("a whole size") << "12" << 120 << "12";
+    QTest::newRow("a zero decimal") << "7.0" << 70 << "7";
+    QTest::newRow("the largest") << "1600" << 16000 << "1600";
+    QTest::newRow("the smallest") << "1" << 10 << "1";
+}
+
+void TestPrintJob::realFontDialogTypedSizes() {
+    QFETCH(QString, keys);
+    QFETCH(int, tenths);
+    QFETCH(QString, profileSize);
+    prepare(kRecordingPrinter, true, 600);
+    std::strcpy(chosenFont.lfFaceName, "DejaVu Sans");
+    chosenFont.lfItalic = 1;
+    chosenFontTenths = 120;
+    QString style;
+    chooseFontsWith([&](QDialog* d) {
+        if (auto* edit = d->findChild<QLineEdit*>("styleEdit")) style = edit->text();
+        if (auto* size = d->findChild<QLineEdit*>("sizeEdit")) typeInto(size, keys);
+        pressOk(d);
+    });
+    QVERIFY(sunk.empty());
+    // The font's slanted face is an oblique one; it is italic to the printer.
+    QCOMPARE(style, QString("Oblique"));
+    QCOMPARE(chosenFont.lfItalic, BYTE(1));
+    QCOMPARE(chosenFontTenths, tenths);
+    QCOMPARE(chosenFont.lfPointTenths, tenths);
+    QCOMPARE(profileValue("FontSize"), profileSize.toUtf8());
+    fill(0, {"label"});
+    runPrintJob(nullptr, 1);
+    QCOMPARE(lastDoc().texts.back().fontTenths, tenths);
+}
+
+// A caller's limits narrow the sizes listed and taken.
+void TestPrintJob::realFontDialogLimitedSizes() {
+    LOGFONT lf{};
+    std::strcpy(lf.lfFaceName, "DejaVu Sans");
+    lf.lfPointTenths = 100;
+    CHOOSEFONT cf{};
+    cf.lStructSize = 46;
+    cf.lpLogFont = &lf;
+    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_LIMITSIZE | CF_SCALABLEONLY;
+    cf.nSizeMin = 8;
+    cf.nSizeMax = 12;
+    QStringList listed;
+    bool effectsShown = true, openAfterRefusal = false;
+    std::vector<std::string> refusal;
+    BOOL ok = FALSE;
+    chooseFontsWith(
+        [&](QDialog* d) {
+            auto* size = d->findChild<QLineEdit*>("sizeEdit");
+            auto* sizes = d->findChild<QListWidget*>("sizeList");
+            auto* effects = d->findChild<QWidget*>("effects");
+            if (!size || !sizes || !effects) return;
+            effectsShown = effects->isVisible();
+            for (int i = 0; i < sizes->count(); ++i)
+                listed << sizes->item(i)->text();
+            typeInto(size, "14");
+            pressOk(d);
+            openAfterRefusal = d->isVisible();
+            refusal = sunk;
+            typeInto(size, "8.5");
+            pressOk(d);
+        },
+        [&] { ok = ChooseFont(&cf); });
+    QCOMPARE(listed, (QStringList{"8", "8.5", "9", "9.5", "10", "10.5", "11", "11.5", "12"}));
+    QVERIFY(!effectsShown);
+    QVERIFY(openAfterRefusal);
+    QCOMPARE(refusal, (std::vector<std::string>{"Font: Size must be between 8 and 12 points."}));
+    QCOMPARE(ok, TRUE);
+    QCOMPARE(cf.iPointSize, 85);
+    QCOMPARE(lf.lfPointTenths, 85);
 }
 
 void TestPrintJob::fontDialogOpensOnTheFontInUse() {

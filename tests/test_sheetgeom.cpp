@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <climits>
+
 class TestSheetGeom : public QObject {
     Q_OBJECT
     static void layout(int rows, int columns, const char* top, const char* left, const char* gap) {
@@ -165,6 +167,29 @@ class TestSheetGeom : public QObject {
         QFETCH(qlonglong, unit);
         QFETCH(qlonglong, length);
         QCOMPARE(qlonglong(parseLength(text.toUtf8().constData(), unit)), length);
+    }
+
+    // A length rounded to a device's units, the nearest unit and halves away from zero, the
+    // same on either side of the largest product that 64 bits hold.
+    void lengthsToDevice_data() {
+        QTest::addColumn<qlonglong>("length");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<qlonglong>("units");
+        QTest::newRow(".15 in at 300") << 38100000LL << 300 << 45LL;
+        QTest::newRow("-.15 in at 300") << -38100000LL << 300 << -45LL;
+        QTest::newRow("half a unit") << 127000LL << 1000 << 1LL;
+        QTest::newRow("minus half a unit") << -127000LL << 1000 << -1LL;
+        QTest::newRow("below the wide product") << 3843071682022823LL << 1200 << 18156244167LL;
+        QTest::newRow("at the wide product") << 3843071682022824LL << 1200 << 18156244167LL;
+        QTest::newRow("wide") << 7686143364045646LL << 1200 << 36312488334LL;
+        QTest::newRow("wide, negative") << -7686143364045646LL << 1200 << -36312488334LL;
+        QTest::newRow("the largest length") << LLONG_MAX << 4800 << 174299944003555LL;
+    }
+    void lengthsToDevice() {
+        QFETCH(qlonglong, length);
+        QFETCH(int, dpi);
+        QFETCH(qlonglong, units);
+        QCOMPARE(qlonglong(lengthToDevice(length, dpi)), units);
     }
 };
 

@@ -25,6 +25,8 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
@@ -318,6 +320,17 @@ struct Printer {
     QString name() const { return queue.isEmpty() ? QString("PDF printer") : queue; }
 };
 
+// The queue's default resolution as its PPD in the test server's folder says
+// ("*DefaultResolution: 300dpi"), or 0.
+static int queueDefaultResolution(const QString& queue) {
+    QFile ppd(QFileInfo(qEnvironmentVariable("CUPS_SERVER")).path() + "/etc/ppd/" + queue + ".ppd");
+    if (!ppd.open(QIODevice::ReadOnly)) return 0;
+    for (const QString& line : QString::fromLatin1(ppd.readAll()).split('\n'))
+        if (line.startsWith("*DefaultResolution:"))
+            return line.section(':', 1).trimmed().section("dpi", 0, 0).toInt();
+    return 0;
+}
+
 // Waits for cups-pdf's one PDF in dir and moves it to target; false when none comes.
 static bool collectPdf(const QString& dir, const QString& target) {
     QElapsedTimer t;
@@ -467,6 +480,13 @@ static int sheetsOnEveryPrinter(const std::vector<Printer>& printers, const QStr
                                  GetDeviceCaps(dc, PHYSICALOFFSETY)) /
                                 dpi;
             DeleteDC(dc);
+            // A queue is driven at the resolution its PPD prints at by default, so its filters'
+            // grid is the one the places were rounded to.
+            if (!p.queue.isEmpty() && int(dpi) != queueDefaultResolution(p.queue)) {
+                std::printf("%s: driven at %d dpi, its default resolution is %d dpi\n",
+                            qPrintable(p.queue), int(dpi), queueDefaultResolution(p.queue));
+                return failed("the queue's own resolution");
+            }
             QImage img = renderGrey(pdf, r);
             if (img.isNull()) return failed("pdftoppm of a sheet");
             if (std::abs(img.width() - sheet->paperWidth * r) > 2 ||
