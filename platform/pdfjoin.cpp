@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <map>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 #include <exception>
 #include <fcntl.h>
 #include <memory>
@@ -104,7 +106,9 @@ struct PartLayout {
     qpdf_offset_t end = 0;                              // where the cross-reference table starts
     int size = 0;                                       // highest object number + 1
     int root = 0, pages = 0, info = 0;
-    std::vector<int> pageObjects; // in page order
+    std::vector<int> pageObjects; // in page order, the lead pages left out
+    std::vector<int> fonts;       // the font dictionaries (a composite font's, not its parts')
+    std::unordered_set<int> left; // objects not copied: the lead pages' own
 };
 
 // The offset after "startxref" at the end of the file, or -1.
@@ -118,8 +122,36 @@ qpdf_offset_t startXref(const char* data, size_t size) {
     return v >= 0 && static_cast<size_t>(v) < size ? v : -1;
 }
 
+// The page object and its content streams (with their lengths), for a page left out.
+void notePageObjects(QPDFObjectHandle page, std::unordered_set<int>& objects) {
+    objects.insert(page.getObjectID());
+    QPDFObjectHandle contents = page.getKey("/Contents");
+    std::vector<QPDFObjectHandle> streams;
+    if (contents.isArray())
+        streams = contents.getArrayAsVector();
+    else
+        streams.push_back(contents);
+    for (QPDFObjectHandle& c : streams) {
+        if (!c.isIndirect() || !c.isStream()) continue;
+        objects.insert(c.getObjectID());
+        QPDFObjectHandle length = c.getDict().getKey("/Length");
+        if (length.isIndirect()) objects.insert(length.getObjectID());
+    }
+}
+
+// Whether object n, whose first bytes are head, is a font dictionary a page names: a simple
+// font or a composite font, not a composite font's descendant.
+bool isPageFont(QPDF& pdf, int n, std::string_view head) {
+    if (head.find("/Font") == std::string_view::npos) return false;
+    QPDFObjectHandle h = pdf.getObjectByID(n, 0);
+    if (!h.isDictionary() || !h.getKey("/Type").isNameAndEquals("/Font")) return false;
+    QPDFObjectHandle subtype = h.getKey("/Subtype");
+    return subtype.isName() && subtype.getName() != "/CIDFontType0" &&
+           subtype.getName() != "/CIDFontType2";
+}
+
 // False when the part is not of the simple kind this copy handles.
-bool readLayout(QPDF& pdf, const MappedFile& file, PartLayout& part) {
+bool readLayout(QPDF& pdf, const MappedFile& file, PartLayout& part, int leadPages) {
     qpdf_offset_t xref = startXref(static_cast<const char*>(file.data), file.size);
     if (xref < 0) return false;
     part.end = xref;
@@ -141,12 +173,24 @@ bool readLayout(QPDF& pdf, const MappedFile& file, PartLayout& part) {
         part.size = std::max(part.size, og.getObj() + 1);
     }
     std::sort(part.objects.begin(), part.objects.end());
+    const char* data = static_cast<const char*>(file.data);
+    for (size_t i = 0; i < part.objects.size(); ++i) {
+        auto [offset, n] = part.objects[i];
+        qpdf_offset_t to = i + 1 < part.objects.size() ? part.objects[i + 1].first : part.end;
+        std::string_view head(data + offset,
+                              static_cast<size_t>(std::min<qpdf_offset_t>(to - offset, 96)));
+        if (isPageFont(pdf, n, head)) part.fonts.push_back(n);
+    }
+    int k = 0;
     for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
         QPDFObjectHandle h = page.getObjectHandle();
         if (h.getKey("/Parent").getObjectID() != part.pages || h.getGeneration() != 0) return false;
-        part.pageObjects.push_back(h.getObjectID());
+        if (k++ < leadPages)
+            notePageObjects(h, part.left);
+        else
+            part.pageObjects.push_back(h.getObjectID());
     }
-    return true;
+    return k >= leadPages;
 }
 
 // The joined document's writer: buffered output, offsets of the objects written.
@@ -229,12 +273,98 @@ void copyObject(const char* data, qpdf_offset_t from, qpdf_offset_t to, int id, 
     out.put(data + from + copied, static_cast<size_t>(to - from - copied));
 }
 
+// A font of a part with the objects it reaches, in the order they are reached, and its text with
+// every reference numbered in that order: two fonts whose texts are equal are the same font.
+struct FontGraph {
+    std::string text;
+    std::vector<int> objects;
+};
+
+FontGraph fontGraph(const char* data, const PartLayout& l, const std::vector<size_t>& index,
+                    int root) {
+    FontGraph g;
+    std::unordered_map<int, int> seen{{root, 0}};
+    g.objects.push_back(root);
+    std::function<bool(const void*, size_t)> sink = [&g](const void* d, size_t n) {
+        g.text.append(static_cast<const char*>(d), n);
+        return true;
+    };
+    auto number = [&](int n) {
+        auto [it, added] = seen.emplace(n, static_cast<int>(g.objects.size()));
+        if (added) g.objects.push_back(n);
+        return it->second;
+    };
+    // A font reaches a handful of objects (descendant, descriptor, font program, maps, their
+    // lengths); one that reaches more is not shared.
+    for (size_t i = 0; i < g.objects.size(); ++i) {
+        int n = g.objects[i];
+        if (i >= 32 || n <= 0 || static_cast<size_t>(n) >= index.size() ||
+            index[static_cast<size_t>(n)] == SIZE_MAX || n == l.root || n == l.pages)
+            return FontGraph{};
+        size_t at = index[static_cast<size_t>(n)];
+        qpdf_offset_t to = at + 1 < l.objects.size() ? l.objects[at + 1].first : l.end;
+        size_t from = g.text.size();
+        StreamOut out(sink);
+        copyObject(data, l.objects[at].first, to, 0, number, out);
+        out.flush();
+        // A subset's name begins with a tag of six capitals that the writer makes of where the
+        // font stands in its file, not of the glyphs: it is not compared.
+        if (g.text.find("stream", from) == std::string::npos)
+            for (const char* key : {"/FontName /", "/BaseFont /"})
+                for (size_t k = g.text.find(key, from); k != std::string::npos;
+                     k = g.text.find(key, k + 1)) {
+                    size_t tag = k + std::strlen(key);
+                    if (tag + 7 <= g.text.size() && g.text[tag + 6] == '+' &&
+                        std::all_of(g.text.begin() + static_cast<long>(tag),
+                                    g.text.begin() + static_cast<long>(tag + 6),
+                                    [](char c) { return c >= 'A' && c <= 'Z'; }))
+                        g.text.replace(tag, 6, "AAAAAA");
+                }
+    }
+    return g;
+}
+
+// The fonts held alike by several parts: each later part's font objects are left out and its
+// references led to the first part's that holds the font. (Every part draws with its own subset
+// of a font, and a part's codes name its own subset's glyphs, so only a font that is alike in
+// every byte is shared; any other stays the part's own.)
+void shareFonts(std::vector<std::unique_ptr<Part>>& parts, std::vector<PartLayout>& layouts,
+                const std::vector<int>& base, std::vector<std::unordered_map<int, int>>& redirect) {
+    struct Held {
+        FontGraph graph;
+        size_t part;
+    };
+    std::vector<Held> held;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        PartLayout& l = layouts[k];
+        if (l.fonts.empty()) continue;
+        std::vector<size_t> index(static_cast<size_t>(l.size), SIZE_MAX);
+        for (size_t i = 0; i < l.objects.size(); ++i)
+            index[static_cast<size_t>(l.objects[i].second)] = i;
+        const char* data = static_cast<const char*>(parts[k]->file.data);
+        for (int font : l.fonts) {
+            FontGraph g = fontGraph(data, l, index, font);
+            if (g.objects.empty()) continue;
+            auto same = std::find_if(held.begin(), held.end(),
+                                     [&g](const Held& h) { return h.graph.text == g.text; });
+            if (same == held.end()) {
+                held.push_back({std::move(g), k});
+                continue;
+            }
+            for (size_t i = 0; i < g.objects.size(); ++i) {
+                redirect[k][g.objects[i]] = base[same->part] + same->graph.objects[i];
+                l.left.insert(g.objects[i]);
+            }
+        }
+    }
+}
+
 // 1 when the parts were joined, 0 when they are not of the kind copied through, -1 on failure.
-int copyThrough(std::vector<std::unique_ptr<Part>>& parts, int copies, bool collate,
+int copyThrough(std::vector<std::unique_ptr<Part>>& parts, int copies, bool collate, int leadPages,
                 const std::function<bool(const void*, size_t)>& write, std::string& error) {
     std::vector<PartLayout> layouts(parts.size());
     for (size_t k = 0; k < parts.size(); ++k) {
-        if (!readLayout(parts[k]->parsed(), parts[k]->file, layouts[k])) return 0;
+        if (!readLayout(parts[k]->parsed(), parts[k]->file, layouts[k], leadPages)) return 0;
         if (copies > 1 && layouts[k].pageObjects.size() % static_cast<size_t>(copies) != 0) {
             error = "a part does not hold whole copies of its pages";
             return -1;
@@ -250,17 +380,24 @@ int copyThrough(std::vector<std::unique_ptr<Part>>& parts, int copies, bool coll
         base[k] = next;
         next += layouts[k].size;
     }
+    std::vector<std::unordered_map<int, int>> redirect(parts.size());
+    shareFonts(parts, layouts, base, redirect);
     std::vector<qpdf_offset_t> offsets(static_cast<size_t>(next), -1);
     StreamOut out(write);
     out.put("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
     for (size_t k = 0; k < parts.size(); ++k) {
         const PartLayout& l = layouts[k];
         const char* data = static_cast<const char*>(parts[k]->file.data);
-        auto map = [&](int n) { return n == l.pages ? pagesRoot : base[k] + n; };
+        const std::unordered_map<int, int>& shared = redirect[k];
+        auto map = [&](int n) {
+            if (n == l.pages) return pagesRoot;
+            auto it = shared.find(n);
+            return it != shared.end() ? it->second : base[k] + n;
+        };
         for (size_t i = 0; i < l.objects.size(); ++i) {
             auto [offset, n] = l.objects[i];
             qpdf_offset_t to = i + 1 < l.objects.size() ? l.objects[i + 1].first : l.end;
-            if (n == l.root || n == l.pages) continue;
+            if (n == l.root || n == l.pages || l.left.count(n)) continue;
             int id = n == l.info ? (k == 0 ? infoObject : -1) : base[k] + n;
             if (id < 0) continue; // the document has one information dictionary
             offsets[static_cast<size_t>(id)] = out.at();
@@ -335,10 +472,17 @@ bool pdfJoin(const PdfJoinRequest& request, const std::function<bool(const void*
         }
         // The usual parts, written by this platform's printers, are copied through; any other
         // kind of PDF is joined through the library's document model.
-        int through = copyThrough(parts, copies, request.collate, write, error);
+        const size_t lead = request.leadPages > 0 ? static_cast<size_t>(request.leadPages) : 0;
+        int through =
+            copyThrough(parts, copies, request.collate, static_cast<int>(lead), write, error);
         if (through != 0) return through > 0;
         for (auto& part : parts) {
             part->pages = QPDFPageDocumentHelper(part->parsed()).getAllPages();
+            if (part->pages.size() < lead) {
+                error = "a part lacks its first pages";
+                return false;
+            }
+            part->pages.erase(part->pages.begin(), part->pages.begin() + static_cast<long>(lead));
             if (copies > 1 && part->pages.size() % static_cast<size_t>(copies) != 0) {
                 error = "a part does not hold whole copies of its pages";
                 return false;

@@ -211,13 +211,15 @@ int EndDoc(HDC dc) {
 }
 
 int PrintJoinedDocument(HDC dc, const DOCINFO* info, const char* const* parts, int count,
-                        int copies, BOOL collate) {
+                        int copies, BOOL collate, int leadPages) {
     lastError.clear();
-    if (!validPrinter(dc) || dc->target->docOpen() || !parts || count < 1) return SP_ERROR;
+    if (!validPrinter(dc) || dc->target->docOpen() || !parts || count < 1 || leadPages < 0)
+        return SP_ERROR;
     PdfJoinRequest request;
     request.parts.assign(parts, parts + count);
     request.copies = copies;
     request.collate = collate != FALSE;
+    request.leadPages = leadPages;
     return dc->target->placeDocument(info ? info->lpszDocName : nullptr,
                                      info ? info->lpszOutput : nullptr, request);
 }

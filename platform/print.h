@@ -99,9 +99,11 @@ int AbortDoc(HDC dc);
 // In place of StartDoc ... EndDoc: delivers one document made of the pages of finished PDF
 // files printed for this printer (the parts of one job, in order), whole or not at all. With
 // copies > 1 and collate, each part holds its pages copy after copy, and the document takes
-// every part's first copy, then every part's second, ...
+// every part's first copy, then every part's second, ... The first leadPages pages of every
+// part are left out (a part may begin with a page that only gives its fonts their glyphs, so
+// that every part's fonts are alike and the document holds each font once).
 int PrintJoinedDocument(HDC dc, const DOCINFO* info, const char* const* parts, int count,
-                        int copies, BOOL collate);
+                        int copies, BOOL collate, int leadPages);
 
 // The PDF printer's output file when its settings name none (the command line's --output).
 // Null or empty: the document name with ".pdf" in the home folder.

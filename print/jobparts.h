@@ -85,6 +85,8 @@ inline constexpr size_t cutNamesShown = 5;
 // them) but not drawn. A job shared among processes gives each one its range.
 extern long drawFrom;
 extern long drawTo;
+// Called before this process draws its first page; false stops the job.
+extern bool (*beforeFirstDrawnPage)(HDC dc);
 // A page that another process draws: its labels use their serial numbers and are emptied.
 void skipPageCells(const JobMetrics& m);
 void printPageCells(const JobMetrics& m, PageRecord* page);

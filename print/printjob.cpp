@@ -43,6 +43,7 @@ int16_t startLabelIndex = 0;
 long addressesToPrint = 0;
 void (*addressPageFilled)(long page, int filled) = nullptr;
 long addressPagesFilled = 0;
+bool (*beforeFirstDrawnPage)(HDC dc) = nullptr;
 
 namespace {
 
@@ -220,6 +221,10 @@ bool printPages(PrintJob& job, long count, int copies, bool collate) {
             }
         } else {
             count = 0;
+        }
+        if (drawnPages == 0 && beforeFirstDrawnPage && !beforeFirstDrawnPage(job.dc)) {
+            cutShort = true;
+            break;
         }
         if (keep) startKeptPage(*keep);
         StartPage(job.dc);

@@ -51,6 +51,17 @@ QByteArray wordBoxes(const QString& pdf) {
     return out;
 }
 
+// The fonts of a document as pdffonts lists them: name and kind, without their object numbers.
+QByteArrayList fontsOf(const QString& pdf) {
+    QProcess p;
+    p.start("pdffonts", {pdf});
+    if (!p.waitForFinished(60000)) return {"pdffonts did not finish"};
+    QByteArrayList out;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n').mid(2))
+        if (!line.trimmed().isEmpty()) out << line.left(70).simplified();
+    return out;
+}
+
 // The worker processes of pid (its children).
 QList<qint64> childrenOf(qint64 pid) {
     QProcess p;
@@ -159,6 +170,10 @@ class TestJobs : public QObject {
         QVERIFY(a.count("<page ") > 40);
         QVERIFY(a.contains(">QuillSW100<"));
         QVERIFY2(a == b, "the shared job's words and boxes equal the one process's");
+        // Each font once, as in one process's document (not once for every worker).
+        QByteArrayList fonts = fontsOf(files.path("one/labels.pdf"));
+        QVERIFY(!fonts.isEmpty());
+        QCOMPARE(fontsOf(files.path("shared/labels.pdf")), fonts);
         QVERIFY(!serialOne.isEmpty());
         QCOMPARE(serialShared, serialOne);
         QCOMPARE(shared.err, one.err);

@@ -338,19 +338,33 @@ void TestPrintDC::joinedDocument_data() {
     QTest::addColumn<QStringList>("part2");
     QTest::addColumn<int>("copies");
     QTest::addColumn<bool>("collate");
+    QTest::addColumn<int>("lead");
     QTest::addColumn<QStringList>("joined");
+    QTest::addColumn<int>("fonts");
     // A part of another kind (an inner node in its page tree) goes through the library's model.
     QTest::newRow("part of another kind") << QStringList{"a1"} << QStringList{"nested:Nested"} << 1
-                                          << true << QStringList{"a1", "Nested"};
-    QTest::newRow("one copy") << QStringList{"a1", "a2"} << QStringList{"b1"} << 1 << true
-                              << QStringList{"a1", "a2", "b1"};
+                                          << true << 0 << QStringList{"a1", "Nested"} << 2;
+    // Parts that drew other glyphs first number them otherwise: each keeps its font.
+    QTest::newRow("one copy") << QStringList{"a1", "a2"} << QStringList{"b1"} << 1 << true << 0
+                              << QStringList{"a1", "a2", "b1"} << 2;
     // Each part holds its pages copy after copy; the document is copy 1 whole, then copy 2.
     QTest::newRow("collated copies")
-        << QStringList{"a1", "a2", "a1", "a2"} << QStringList{"b1", "b1"} << 2 << true
-        << QStringList{"a1", "a2", "b1", "a1", "a2", "b1"};
+        << QStringList{"a1", "a2", "a1", "a2"} << QStringList{"b1", "b1"} << 2 << true << 0
+        << QStringList{"a1", "a2", "b1", "a1", "a2", "b1"} << 2;
     QTest::newRow("uncollated copies")
-        << QStringList{"a1", "a1", "a2", "a2"} << QStringList{"b1", "b1"} << 2 << false
-        << QStringList{"a1", "a1", "a2", "a2", "b1", "b1"};
+        << QStringList{"a1", "a1", "a2", "a2"} << QStringList{"b1", "b1"} << 2 << false << 0
+        << QStringList{"a1", "a1", "a2", "a2", "b1", "b1"} << 2;
+    // A first page that draws the same glyphs in both parts is left out, and the font, alike in
+    // both, is held once.
+    QTest::newRow("lead page, one font")
+        << QStringList{"12ab", "a1", "a2"} << QStringList{"12ab", "b1"} << 1 << true << 1
+        << QStringList{"a1", "a2", "b1"} << 1;
+    QTest::newRow("lead page, collated copies, one font")
+        << QStringList{"12ab", "a1", "a2", "a1", "a2"} << QStringList{"12ab", "b2", "b2"} << 2
+        << true << 1 << QStringList{"a1", "a2", "b2", "a1", "a2", "b2"} << 1;
+    // Lead pages that drew other glyphs: the fonts are not alike and each part keeps its own.
+    QTest::newRow("lead pages unlike") << QStringList{"12ab", "a1"} << QStringList{"ab12", "b1"}
+                                       << 1 << true << 1 << QStringList{"a1", "b1"} << 2;
 }
 
 void TestPrintDC::joinedDocument() {
@@ -358,7 +372,9 @@ void TestPrintDC::joinedDocument() {
     QFETCH(QStringList, part2);
     QFETCH(int, copies);
     QFETCH(bool, collate);
+    QFETCH(int, lead);
     QFETCH(QStringList, joined);
+    QFETCH(int, fonts);
     QTemporaryDir parts, outDir;
     QString p1 = parts.filePath("1.pdf"), p2 = parts.filePath("2.pdf");
     QVERIFY(printPart(p1, part1));
@@ -372,10 +388,15 @@ void TestPrintDC::joinedDocument() {
     QByteArray a = p1.toUtf8(), b = p2.toUtf8();
     const char* list[] = {a.constData(), b.constData()};
     DOCINFO di{sizeof(DOCINFO), "labels.lbl", nullptr};
-    QVERIFY(PrintJoinedDocument(dc, &di, list, 2, copies, collate ? TRUE : FALSE) > 0);
+    QVERIFY(PrintJoinedDocument(dc, &di, list, 2, copies, collate ? TRUE : FALSE, lead) > 0);
     DeleteDC(dc);
     QCOMPARE(pageWords(out), joined);
     QCOMPARE(filesIn(outDir.path()), QStringList{"labels.pdf"});
+    QProcess listFonts;
+    listFonts.start("pdffonts", {out});
+    QVERIFY(listFonts.waitForFinished());
+    QByteArrayList fontLines = listFonts.readAllStandardOutput().trimmed().split('\n');
+    QCOMPARE(fontLines.size() - 2, fonts);
     // The parts' document information is the joined document's.
     QProcess info;
     info.start("pdfinfo", {out});
@@ -405,7 +426,7 @@ void TestPrintDC::joinThatFailsLeavesOutputAsItWas() {
         QByteArray a = good.toUtf8(), b = c.second.toUtf8();
         const char* list[] = {a.constData(), b.constData()};
         DOCINFO di{sizeof(DOCINFO), "labels.lbl", nullptr};
-        QVERIFY2(PrintJoinedDocument(dc, &di, list, 2, 1, TRUE) < 0, c.name);
+        QVERIFY2(PrintJoinedDocument(dc, &di, list, 2, 1, TRUE, 0) < 0, c.name);
         char reason[512];
         QVERIFY2(PrintLastError(reason, sizeof reason) > 0, c.name);
         DeleteDC(dc);

@@ -17,6 +17,7 @@
 #include "shell/session.h"
 #include "support/pdfwords.h"
 #include "support/profile.h"
+#include "support/runmardex.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,10 +34,16 @@
 #include <QThread>
 #include <QFontMetricsF>
 
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/QPDF.hh>
+#include <qpdf/Buffer.hh>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <cstdio>
@@ -914,6 +921,114 @@ static int rowGapOnTheQueue(const QString& queue, const QString& outDir) {
     return 0;
 }
 
+// Every page of a PDF rendered in grey at dpi; empty when it cannot be rendered.
+static std::vector<QImage> renderPages(const QString& pdf, int dpi) {
+    QString prefix = pdf + QString("-all%1").arg(dpi);
+    QProcess render;
+    render.start("pdftoppm", {"-q", "-r", QString::number(dpi), "-gray", "-png", pdf, prefix});
+    if (!render.waitForFinished(120000) || render.exitCode() != 0) return {};
+    QFileInfo base(prefix);
+    QStringList files = base.dir().entryList({base.fileName() + "-*.png"}, QDir::Files, QDir::Name);
+    std::vector<QImage> pages;
+    for (const QString& f : files)
+        pages.push_back(QImage(base.dir().filePath(f)).convertToFormat(QImage::Format_Grayscale8));
+    return pages;
+}
+
+// The glyphs of a PDF's bitmap fonts (Type 3, as the queue's filters write every font), each
+// glyph's drawing once; false when the file cannot be read.
+static bool glyphDrawings(const QString& pdf, std::set<std::string>& glyphs) {
+    try {
+        QPDF doc;
+        doc.setSuppressWarnings(true);
+        doc.processFile(pdf.toLocal8Bit().constData());
+        for (QPDFObjectHandle& font : doc.getAllObjects()) {
+            if (!font.isDictionary() || !font.getKey("/Subtype").isNameAndEquals("/Type3"))
+                continue;
+            QPDFObjectHandle procs = font.getKey("/CharProcs");
+            if (!procs.isDictionary()) continue;
+            for (auto& [name, proc] : procs.ditems()) {
+                if (!proc.isStream()) continue;
+                auto data = proc.getStreamData(qpdf_dl_generalized);
+                glyphs.insert(
+                    std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()));
+            }
+        }
+        return true;
+    } catch (const std::exception& e) {
+        std::printf("%s: %s\n", qPrintable(pdf), e.what());
+        return false;
+    }
+}
+
+// A job shared among processes (--jobs 3) comes out of the queue as the one process prints it
+// (--jobs 1): 650 labels with serial numbers (parts of 22, 22 and 21 pages), every page rendered
+// alike, and every glyph of the queue's PDF cut as one process's. The queue's filters turn each
+// font of the document they get into a font of bitmaps, each glyph cut where it is first drawn: a
+// document holding the font once per process has its later pages' letters cut where the process's
+// first use of them stood, not where the document's did.
+static int sharedJobOnTheQueue(const QString& queue, const QString& outDir, const QString& tmp) {
+    QDir().mkpath(tmp);
+    QFile addresses(tmp + "/addresses.lbl");
+    if (!addresses.open(QIODevice::WriteOnly)) return failed("no address file");
+    for (int i = 0; i < 650; ++i)
+        addresses.write("Person " + QByteArray::number(i * 7919 % 650) + "\r\n" +
+                        QByteArray::number(i % 97 + 1) + " Some Street\r\n" +
+                        (i % 5 == 0 ? "Flat " + QByteArray::number(i % 13) + "\r\n" : "") +
+                        "Town " + QByteArray::number(i % 31) + "\r\n\r\n");
+    addresses.close();
+    QString pdf[2];
+    const char* jobs[2] = {"1", "3"};
+    for (int k = 0; k < 2; ++k) {
+        for (const QString& f : QDir(outDir).entryList({"*"}, QDir::Files))
+            QFile::remove(QDir(outDir).filePath(f));
+        QString dir = tmp + "/jobs" + jobs[k];
+        QDir().mkpath(dir);
+        QFile ini(dir + "/Mardex.ini");
+        if (!ini.open(QIODevice::WriteOnly) ||
+            ini.write("[Mardex]\nLabelDef0=TEST,T10,2,5,1,4,0,.2,.5,.15\n"
+                      "SaveSerialNumberValue=1\nSerialNumberStart=100\n") < 0)
+            return failed("no profile for the shared job");
+        ini.close();
+        MardexRun run = runMardex(dir,
+                                  {"--print", addresses.fileName(), "--printer", queue, "--paper",
+                                   "Letter", "--label-def", "0", "--jobs", jobs[k]},
+                                  true);
+        if (run.status != 0) {
+            std::printf("--jobs %s: status %d: %s\n", jobs[k], run.status, qPrintable(run.err));
+            return failed("the labels did not print on the queue");
+        }
+        pdf[k] = tmp + "/jobs" + jobs[k] + ".pdf";
+        if (!collectPdf(outDir, pdf[k])) return failed("cups-pdf wrote no PDF of the labels");
+    }
+    std::set<std::string> glyphs[2];
+    if (!glyphDrawings(pdf[0], glyphs[0]) || !glyphDrawings(pdf[1], glyphs[1]))
+        return failed("the queue's PDFs cannot be read");
+    size_t unlikeGlyphs = 0;
+    for (const std::string& g : glyphs[1])
+        unlikeGlyphs += glyphs[0].count(g) ? 0 : 1;
+    std::printf("glyphs cut: one process %d, shared job %d, %d of them not as one process's\n",
+                int(glyphs[0].size()), int(glyphs[1].size()), int(unlikeGlyphs));
+    if (glyphs[0].empty() || glyphs[1] != glyphs[0])
+        return failed("the shared job's letters are not cut as one process's");
+    for (int dpi : {100, 150}) {
+        std::vector<QImage> one = renderPages(pdf[0], dpi), shared = renderPages(pdf[1], dpi);
+        if (one.size() != 65 || shared.size() != one.size())
+            return failed("the queue's PDFs do not have 65 pages each");
+        int unlike = 0;
+        for (size_t p = 0; p < one.size(); ++p) {
+            if (one[p] == shared[p]) continue;
+            if (unlike++ < 5) std::printf("  page %d differs at %d dpi\n", int(p) + 1, dpi);
+        }
+        if (unlike) {
+            std::printf("%d of 65 pages differ at %d dpi\n", unlike, dpi);
+            return failed("the shared job does not print as one process prints it");
+        }
+    }
+    std::printf("OK: the shared job prints on the queue as one process prints it\n");
+    return 0;
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Pages rendered at 600 pixels per inch are larger than Qt reads by default.
@@ -1058,6 +1173,7 @@ int main(int argc, char** argv) {
         if (int rc = calibrationOnTheQueue(argv[3], argv[4], fromCrosses)) return rc;
     }
     if (int rc = rowGapOnTheQueue(queue, outDir)) return rc;
+    if (int rc = sharedJobOnTheQueue(queue, outDir, profile.dir() + "/shared")) return rc;
     if (int rc = barCodesOnTheQueue(queue, outDir)) return rc;
     return argc >= 5 ? barCodesOnTheQueue(argv[3], argv[4]) : 0;
 }
