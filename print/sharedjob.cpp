@@ -50,9 +50,12 @@ long jobPages(long entries) {
 
 int sharedWorkers(long entries) {
     if (printWorkers < 2 || !addressFileOpen || multiLabelMode != 1 || replicateMode) return 1;
-    const long pagesPerWorker = 20;
+    // A shared job costs some hundredths of a second of its own (the workers' start, the pages
+    // before each range filled again, the join): below about 60 pages a worker (a page takes a
+    // millisecond) it would be slower than one process, on two cores as on fifteen.
+    const long pagesPerWorker = 60;
     long pages = jobPages(entries);
-    return static_cast<int>(std::min<long>(printWorkers, pages / pagesPerWorker));
+    return static_cast<int>(std::clamp<long>(pages / pagesPerWorker, 1, printWorkers));
 }
 
 namespace {

@@ -145,8 +145,8 @@ class TestJobs : public QObject {
         QTest::addColumn<int>("entries");
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<bool>("american");
-        QTest::newRow("1,000, collated copies, start label")
-            << 1000 << QStringList{"--copies", "2", "--start-at", "3"} << false;
+        QTest::newRow("2,000, collated copies, start label")
+            << 2000 << QStringList{"--copies", "2", "--start-at", "3"} << false;
         QTest::newRow("25,000, start label") << 25000 << QStringList{"--start-at", "4"} << false;
         // What the workers count (labels without a ZIP code, lines cut) is said as one process
         // says it.
@@ -214,7 +214,7 @@ class TestJobs : public QObject {
         QVERIFY2(!running(), "a worker outlived its job");
         QCOMPARE(QDir(tmp()).entryList({"mardex-parts-*"}, QDir::Dirs).size(), 1);
         // The next shared job sweeps the folder the killed one left.
-        writeAddresses(files.path("small.lbl"), 1000);
+        writeAddresses(files.path("small.lbl"), 1300);
         QProcessEnvironment env = mardexEnvironment(files.dir(), true);
         env.insert("TMPDIR", tmp());
         QProcess next;

@@ -10,6 +10,7 @@
 #include "platform/window.h"
 #include "print/calibration.h"
 #include "print/printer.h"
+#include "print/jobparts.h"
 #include "print/printjob.h"
 #include "resources/resources.h"
 #include "common/state.h"
@@ -176,6 +177,8 @@ class TestPrintJob : public QObject {
 
     void inchesToDeviceTable_data();
     void inchesToDeviceTable();
+    void sharedOnlyWhereItPays_data();
+    void sharedOnlyWhereItPays();
     void cellOrigins();
     void positionsOfEveryText();
     void exampleLabelOfTheWorkedNumbers();
@@ -1311,6 +1314,47 @@ void TestPrintJob::oneSaveQuestion() {
     QCOMPARE(static_cast<int>(SeamLog().size()), 1);
     QCOMPARE(QString::fromStdString(SeamLog().back().text), QString("No labels to print"));
     qputenv("HOME", oldHome);
+}
+
+// A job is shared among processes only where each gets pages enough to pay for starting it:
+// a sheet of ten labels, sixty pages a worker.
+void TestPrintJob::sharedOnlyWhereItPays_data() {
+    QTest::addColumn<int>("workers");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("shared");
+    QTest::newRow("one core") << 1 << 100000 << 0 << 1;
+    QTest::newRow("two cores, 450 labels") << 2 << 450 << 0 << 1;
+    QTest::newRow("two cores, 119 pages") << 2 << 1190 << 0 << 1;
+    QTest::newRow("two cores, 120 pages") << 2 << 1200 << 0 << 2;
+    QTest::newRow("start label adds a page") << 2 << 1195 << 5 << 2;
+    QTest::newRow("fifteen cores, 2,000 labels") << 15 << 2000 << 0 << 3;
+    QTest::newRow("fifteen cores, 100,000 labels") << 15 << 100000 << 0 << 15;
+}
+
+void TestPrintJob::sharedOnlyWhereItPays() {
+    QFETCH(int, workers);
+    QFETCH(int, entries);
+    QFETCH(int, start);
+    QFETCH(int, shared);
+    const LabelLayout layout = currentLayout;
+    const int savedWorkers = printWorkers;
+    const int16_t savedStart = startLabelIndex, savedOpen = addressFileOpen,
+                  savedMulti = multiLabelMode, savedReplicate = replicateMode;
+    currentLayout.cellCount = 10;
+    printWorkers = workers;
+    startLabelIndex = static_cast<int16_t>(start);
+    addressFileOpen = 1;
+    multiLabelMode = 1;
+    replicateMode = 0;
+    const int got = sharedWorkers(entries);
+    currentLayout = layout;
+    printWorkers = savedWorkers;
+    startLabelIndex = savedStart;
+    addressFileOpen = savedOpen;
+    multiLabelMode = savedMulti;
+    replicateMode = savedReplicate;
+    QCOMPARE(got, shared);
 }
 
 QTEST_MAIN(TestPrintJob)

@@ -961,8 +961,8 @@ static bool glyphDrawings(const QString& pdf, std::set<std::string>& glyphs) {
     }
 }
 
-// A job shared among processes (--jobs 3) comes out of the queue as the one process prints it
-// (--jobs 1): 650 labels with serial numbers (parts of 22, 22 and 21 pages), every page rendered
+// A job shared among processes (--jobs 2) comes out of the queue as the one process prints it
+// (--jobs 1): 1,300 labels with serial numbers (parts of 65 pages each), every page rendered
 // alike, and every glyph of the queue's PDF cut as one process's. The queue's filters turn each
 // font of the document they get into a font of bitmaps, each glyph cut where it is first drawn: a
 // document holding the font once per process has its later pages' letters cut where the process's
@@ -971,14 +971,15 @@ static int sharedJobOnTheQueue(const QString& queue, const QString& outDir, cons
     QDir().mkpath(tmp);
     QFile addresses(tmp + "/addresses.lbl");
     if (!addresses.open(QIODevice::WriteOnly)) return failed("no address file");
-    for (int i = 0; i < 650; ++i)
-        addresses.write("Person " + QByteArray::number(i * 7919 % 650) + "\r\n" +
+    const int labels = 1300, pages = labels / 10;
+    for (int i = 0; i < labels; ++i)
+        addresses.write("Person " + QByteArray::number(i * 7919 % labels) + "\r\n" +
                         QByteArray::number(i % 97 + 1) + " Some Street\r\n" +
                         (i % 5 == 0 ? "Flat " + QByteArray::number(i % 13) + "\r\n" : "") +
                         "Town " + QByteArray::number(i % 31) + "\r\n\r\n");
     addresses.close();
     QString pdf[2];
-    const char* jobs[2] = {"1", "3"};
+    const char* jobs[2] = {"1", "2"};
     for (int k = 0; k < 2; ++k) {
         for (const QString& f : QDir(outDir).entryList({"*"}, QDir::Files))
             QFile::remove(QDir(outDir).filePath(f));
@@ -1013,15 +1014,15 @@ static int sharedJobOnTheQueue(const QString& queue, const QString& outDir, cons
         return failed("the shared job's letters are not cut as one process's");
     for (int dpi : {100, 150}) {
         std::vector<QImage> one = renderPages(pdf[0], dpi), shared = renderPages(pdf[1], dpi);
-        if (one.size() != 65 || shared.size() != one.size())
-            return failed("the queue's PDFs do not have 65 pages each");
+        if (one.size() != pages || shared.size() != one.size())
+            return failed("the queue's PDFs do not have a page for every ten labels");
         int unlike = 0;
         for (size_t p = 0; p < one.size(); ++p) {
             if (one[p] == shared[p]) continue;
             if (unlike++ < 5) std::printf("  page %d differs at %d dpi\n", int(p) + 1, dpi);
         }
         if (unlike) {
-            std::printf("%d of 65 pages differ at %d dpi\n", unlike, dpi);
+            std::printf("%d of %d pages differ at %d dpi\n", unlike, pages, dpi);
             return failed("the shared job does not print as one process prints it");
         }
     }
